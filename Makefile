@@ -1,0 +1,51 @@
+# Front door for building and checking Rootwise. Every target first makes sure
+# the Debian packages it needs are there (scripts/install-deps is a no-op when
+# nothing is missing).
+
+BUILD     ?= build
+ASAN      ?= build-asan
+FUZZBUILD ?= build-fuzz
+WERROR    ?= OFF
+JOBS      ?= $(shell nproc)
+FUZZ_SECONDS ?= 60
+
+CMAKE_FLAGS = -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DROOTWISE_WERROR=$(WERROR)
+
+.PHONY: all deps build run test bench fuzz asan clean
+
+all: build
+
+deps:
+	@scripts/install-deps
+
+build: deps
+	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS)
+
+run: build
+	$(BUILD)/src/app/rootwise
+
+test: build
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+bench: deps
+	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS) --target rootwise_bench
+	$(BUILD)/bench/rootwise_bench
+
+asan: deps
+	@cmake -S . -B $(ASAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DROOTWISE_WERROR=$(WERROR) \
+	    -DROOTWISE_SANITIZE=ON -DROOTWISE_E2E=OFF >/dev/null
+	@cmake --build $(ASAN) -j $(JOBS)
+	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+	    ctest --test-dir $(ASAN) --output-on-failure -j $(JOBS)
+
+fuzz: deps
+	@cmake -S . -B $(FUZZBUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	    -DCMAKE_CXX_COMPILER=clang++ -DROOTWISE_WERROR=$(WERROR) \
+	    -DROOTWISE_FUZZ=ON -DROOTWISE_UI=OFF >/dev/null
+	@cmake --build $(FUZZBUILD) -j $(JOBS)
+	fuzz/run-all $(FUZZBUILD)/fuzz $(FUZZ_SECONDS)
+
+clean:
+	rm -rf $(BUILD) $(ASAN) $(FUZZBUILD)

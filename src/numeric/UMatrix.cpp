@@ -1,0 +1,1 @@
+#include "numeric/UMatrix.h"

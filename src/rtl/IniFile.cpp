@@ -1,0 +1,1 @@
+#include "rtl/IniFile.h"

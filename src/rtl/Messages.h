@@ -1,0 +1,22 @@
+#pragma once
+// The modal message box with one OK button, as the core sees it. The user
+// interface installs a handler that shows a real box; tests install one that
+// records. With no handler installed a message goes nowhere.
+
+#include <string_view>
+
+namespace rtl {
+
+class MessageHandler {
+ public:
+  virtual ~MessageHandler() = default;
+  // Returns when the user has closed the box.
+  virtual void ShowMessage(std::string_view text) = 0;
+};
+
+// Installs `handler` (or none, with nullptr) and returns the previous one.
+MessageHandler* SetMessageHandler(MessageHandler* handler) noexcept;
+
+void ShowMessage(std::string_view text);
+
+}  // namespace rtl

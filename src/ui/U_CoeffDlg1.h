@@ -1,0 +1,52 @@
+#pragma once
+// The coefficient dialog: four rows of nine cells, the editable copy of the
+// coefficients. Each cell keeps the number last accepted for it together with
+// the edit box that shows it and the label beside it.
+
+#include <QDialog>
+
+#include "model/Quadratics.h"
+
+class QLabel;
+class QLineEdit;
+
+namespace Ui {
+class TCoeffDlg;
+}
+
+struct TCoeffCell {
+  long double Value = 0;
+  QLineEdit* Edit = nullptr;
+  QLabel* Lbl = nullptr;
+};
+
+class TCoeffDlg : public QDialog {
+  Q_OBJECT
+
+ public:
+  explicit TCoeffDlg(QWidget* parent = nullptr);
+  ~TCoeffDlg() override;
+
+  // Coeffs[row][column], both from 1 (row 1..4, column 1..9); index 0 unused.
+  TCoeffCell Coeffs[kMaxVars + 1][kCoeffColumns + 1];
+
+  // The validation: parses every cell (visible or not), marks the invalid ones
+  // red, and keeps the dialog open (modal result none) while any is invalid.
+  // Also run directly on the hidden dialog after a case is loaded.
+  void OKBtnClick();
+
+  // True when the last validation found every cell valid.
+  bool AllCellsValid() const { return allValid_; }
+
+ private slots:
+  void CoeffChange();
+
+ private:
+  void FormCreate();
+
+  Ui::TCoeffDlg* ui;
+  bool allValid_ = true;
+};
+
+// The one instance, created at start right after the main window.
+extern TCoeffDlg* CoeffDlg;

@@ -1,1 +1,142 @@
 #include "numeric/UNewtonMulti.h"
+
+#include <charconv>
+#include <cmath>
+#include <string_view>
+
+#include "rtl/FloatErrors.h"
+#include "rtl/Messages.h"
+#include "rtl/NumberText.h"
+
+namespace {
+
+constexpr std::string_view kIterationRule = "--------------";
+constexpr std::string_view kTrialTitle = "Current trial X,Y";
+constexpr std::string_view kResidualsTitle = "Residuals";
+constexpr std::string_view kJacobianTitle =
+    "Jacobian Matrix (Function partial derivatives with respect to each variable)";
+constexpr std::string_view kInverseTitle = "Inverse Jacobian Matrix";
+constexpr std::string_view kStepTitle =
+    "Change in variable values after multiplying Residuals by inverse Jacobian";
+
+constexpr int kTraceFieldMax = rtl::kMaxFixedText + 8;
+
+// Text is built only when there is a trace box, and then in a stack buffer:
+// the trace of a long run is hundreds of thousands of lines.
+class Tracer {
+ public:
+  Tracer(rtl::LineList* box, int n) : box_(box), n_(n) {}
+
+  explicit operator bool() const { return box_ != nullptr; }
+
+  void Line(std::string_view text) const { box_->Append(text); }
+
+  void Heading(int k) const {
+    char buf[32] = "Iteration ";
+    const auto end = std::to_chars(buf + 10, buf + sizeof buf, k).ptr;
+    Line("");
+    Line(std::string_view(buf, static_cast<std::size_t>(end - buf)));
+    Line(kIterationRule);
+  }
+
+  void Values(const long double* v) const {
+    char buf[kMaxDim * kTraceFieldMax];
+    int len = 0;
+    for (int m = 0; m < n_; ++m) len += rtl::FormatTraceTo(buf + len, v[m]);
+    Line(std::string_view(buf, static_cast<std::size_t>(len)));
+  }
+
+  void Vector(std::string_view title, const TVector& v) const {
+    Line(title);
+    Values(v.e);
+  }
+
+  void Matrix(std::string_view title, const TMatrix& m) const {
+    Line(title);
+    for (int r = 0; r < n_; ++r) Values(m.e[r]);
+  }
+
+ private:
+  rtl::LineList* box_;
+  int n_;
+};
+
+// dX := Jinv * NegF, each component summed from zero in increasing column
+// order.
+void MultiplyMatrixVector(int N, const TMatrix& M, const TVector& V, TVector& R) {
+  for (int r = 0; r < N; ++r) {
+    long double sum = 0;
+    for (int m = 0; m < N; ++m) sum = M.e[r][m] * V.e[m] + sum;
+    R.e[r] = sum;
+  }
+}
+
+bool WithinTolerance(int N, const TVector& F, long double Tol) {
+  for (int i = 0; i < N; ++i)
+    if (!(std::fabs(F.e[i]) <= Tol)) return false;
+  return true;
+}
+
+}  // namespace
+
+bool NewtonMulti(int N, int MaxIter, TVector& X, long double Tol, int& Iterations,
+                 rtl::LineList* Trace, TEvalProc Eval) {
+  assert(N <= kMaxDim);
+  const int n = N < 0 ? 0 : N;
+  const Tracer trace(Trace, n);
+
+  // The evaluator may see what it left alone in F and J, so both start at
+  // zero; the inverse, the negated residuals and the step are only ever read
+  // where this call wrote them.
+  TVector F;
+  TMatrix J;
+  TMatrix Jinv;
+  TVector NegF;
+  TVector dX;
+  bool converged = false;
+  int k = 0;
+
+  do {
+    ++k;
+    if (trace) {
+      trace.Heading(k);
+      trace.Vector(kTrialTitle, X);
+    }
+
+    // Flags raised by anyone else before this point are not ours to report.
+    rtl::ClearFloatErrors();
+    Eval(N, X, F, J);
+    rtl::CheckFloatErrors();
+
+    if (trace) {
+      trace.Vector(kResidualsTitle, F);
+      trace.Matrix(kJacobianTitle, J);
+      rtl::ClearFloatErrors();
+    }
+
+    const std::uint8_t code = N < 1 ? kBadSize : InvertLeadingBlock(N, J, Jinv);
+    rtl::CheckFloatErrors();
+    if (code != kInverted) {
+      rtl::ShowMessage(kJacobianFailedText);
+      break;
+    }
+
+    for (int i = 0; i < n; ++i) NegF.e[i] = -F.e[i];
+    MultiplyMatrixVector(n, Jinv, NegF, dX);
+    rtl::CheckFloatErrors();
+
+    if (trace) {
+      trace.Matrix(kInverseTitle, Jinv);
+      trace.Vector(kStepTitle, dX);
+      rtl::ClearFloatErrors();
+    }
+
+    for (int i = 0; i < n; ++i) X.e[i] = X.e[i] + dX.e[i];
+    rtl::CheckFloatErrors();
+
+    converged = WithinTolerance(n, F, Tol);
+  } while (!converged && k < MaxIter);
+
+  Iterations = k;
+  return converged;
+}

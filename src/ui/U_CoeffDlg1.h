@@ -9,6 +9,7 @@
 
 class QLabel;
 class QLineEdit;
+class QShowEvent;
 
 namespace Ui {
 class TCoeffDlg;
@@ -38,11 +39,19 @@ class TCoeffDlg : public QDialog {
   // True when the last validation found every cell valid.
   bool AllCellsValid() const { return allValid_; }
 
+  // A cell's mark: its edit box in pure red, or back in the normal window
+  // colour. For whoever rewrites cells outside the dialog's own handlers.
+  static void SetCellMarked(QLineEdit* edit, bool marked);
+  static bool IsCellMarked(const QLineEdit* edit);
+
  private slots:
   void CoeffChange();
+  // The OK button: modal result OK, then the validation, which may withdraw it.
+  void OKBtnPressed();
 
  private:
   void FormCreate();
+  void showEvent(QShowEvent* event) override;
 
   Ui::TCoeffDlg* ui;
   bool allValid_ = true;

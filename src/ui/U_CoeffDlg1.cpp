@@ -1,0 +1,138 @@
+#include "ui/U_CoeffDlg1.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPalette>
+#include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
+#include <string>
+
+#include "rtl/NumberText.h"
+#include "ui_U_CoeffDlg1.h"
+
+TCoeffDlg* CoeffDlg = nullptr;
+
+namespace {
+
+// The dialog's modal result while an invalid cell keeps it open; distinct from
+// both Accepted and Rejected.
+constexpr int kModalResultNone = -1;
+
+// The row panels are plain QFrames; labels are QFrames too, so the exact class
+// tells a panel apart.
+bool IsPanel(const QObject* object) {
+  return object->metaObject() == &QFrame::staticMetaObject;
+}
+
+bool IsBlank(const QString& text) {
+  for (QChar ch : text) {
+    if (ch.unicode() > 32) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+TCoeffDlg::TCoeffDlg(QWidget* parent) : QDialog(parent), ui(new Ui::TCoeffDlg) {
+  ui->setupUi(this);
+  // A fixed dialog frame: a close box, no minimise, maximise or help button.
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+  setFixedSize(size());
+
+  // The OK button first offers the modal result OK; the validation may take it
+  // back. Cancel, Esc and the close box all end in reject().
+  connect(ui->OKBtn, &QPushButton::clicked, this, &TCoeffDlg::OKBtnPressed);
+  connect(ui->CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+
+  FormCreate();
+
+  // The fonts come from the form's style sheet, so the labels can only be
+  // fitted to their texts once it has been applied.
+  ensurePolished();
+  for (QLabel* label : findChildren<QLabel*>()) label->adjustSize();
+}
+
+TCoeffDlg::~TCoeffDlg() { delete ui; }
+
+void TCoeffDlg::FormCreate() {
+  for (QObject* child : children()) {
+    if (!IsPanel(child)) continue;
+    for (QObject* control : child->children()) {
+      const int tag = control->property("tag").toInt();
+      const int row = tag / 10;
+      const int column = tag % 10;
+      if (row < 1 || row > kMaxVars || column < 1 || column > kCoeffColumns) continue;
+      TCoeffCell& cell = Coeffs[row][column];
+      if (auto* edit = qobject_cast<QLineEdit*>(control)) {
+        cell.Edit = edit;
+        // A text that is no number counts as 0 rather than failing the start.
+        cell.Value = rtl::ReadReal(edit->text().toStdString()).value_or(0.0L);
+        connect(edit, &QLineEdit::textChanged, this, &TCoeffDlg::CoeffChange);
+      } else if (auto* label = qobject_cast<QLabel*>(control)) {
+        cell.Lbl = label;
+      }
+    }
+  }
+}
+
+void TCoeffDlg::OKBtnPressed() {
+  setResult(QDialog::Accepted);
+  OKBtnClick();
+  if (result() == QDialog::Accepted) accept();
+}
+
+void TCoeffDlg::OKBtnClick() {
+  bool all_valid = true;
+  for (int row = 1; row <= kMaxVars; ++row) {
+    for (int column = 1; column <= kCoeffColumns; ++column) {
+      TCoeffCell& cell = Coeffs[row][column];
+      if (IsBlank(cell.Edit->text())) cell.Edit->setText(QStringLiteral("0.0"));
+      const std::string text = cell.Edit->text().toStdString();
+      const rtl::CellNumber number = rtl::ParseCell(text);
+      cell.Value = number.value;
+      if (!number.valid) {
+        SetCellMarked(cell.Edit, true);
+        all_valid = false;
+      }
+    }
+  }
+  allValid_ = all_valid;
+  if (!all_valid) setResult(kModalResultNone);
+}
+
+void TCoeffDlg::CoeffChange() {
+  if (auto* edit = qobject_cast<QLineEdit*>(sender())) SetCellMarked(edit, false);
+}
+
+void TCoeffDlg::SetCellMarked(QLineEdit* edit, bool marked) {
+  if (marked) {
+    QPalette palette = edit->palette();
+    palette.setColor(QPalette::Base, QColor(255, 0, 0));
+    edit->setPalette(palette);
+  } else {
+    // An empty palette sets nothing of its own, so the box takes the normal
+    // window colour again.
+    edit->setPalette(QPalette());
+  }
+}
+
+bool TCoeffDlg::IsCellMarked(const QLineEdit* edit) {
+  return edit->palette().color(QPalette::Base) == QColor(255, 0, 0);
+}
+
+void TCoeffDlg::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (event->spontaneous()) return;
+  // Centred on the screen at every showing, not over the main window as a
+  // dialog with a parent would be.
+  const QWidget* anchor = parentWidget() ? parentWidget() : this;
+  if (QScreen* screen = anchor->screen()) {
+    QRect frame = frameGeometry();
+    frame.moveCenter(screen->availableGeometry().center());
+    move(frame.topLeft());
+    setAttribute(Qt::WA_Moved, false);
+  }
+}

@@ -1,1 +1,480 @@
 #include "rtl/IniFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+
+#include "rtl/NumberText.h"
+
+namespace rtl {
+
+namespace {
+
+constexpr std::string_view kLineEnd = "\r\n";
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
+char FoldCase(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+std::uint64_t FoldedHash(std::string_view name) {
+  std::uint64_t h = 14695981039346656037ull;  // FNV-1a
+  for (char c : name) {
+    h ^= static_cast<unsigned char>(FoldCase(c));
+    h *= 1099511628211ull;
+  }
+  return h;
+}
+
+bool SameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (FoldCase(a[i]) != FoldCase(b[i])) return false;
+  }
+  return true;
+}
+
+// Offset of the first CR or LF at or after `from`, or the text's end.
+std::size_t LineEnd(std::string_view text, std::size_t from) {
+  const char* p = text.data();
+  const std::size_t n = text.size();
+  while (from < n && !IsLineEnd(p[from])) ++from;
+  return from;
+}
+
+// Offset just past the line end found at `eol`.
+std::size_t NextLine(std::string_view text, std::size_t eol) {
+  if (eol >= text.size()) return text.size();
+  if (text[eol] == '\r' && eol + 1 < text.size() && text[eol + 1] == '\n') return eol + 2;
+  return eol + 1;
+}
+
+std::size_t SkipBlanks(std::string_view text, std::size_t pos) {
+  while (pos < text.size() && IsBlank(text[pos])) ++pos;
+  return pos;
+}
+
+// The name of the section line starting at `pos`. `stop` receives where the
+// scan ended (at the "]" or at the line's end).
+bool SectionNameAt(std::string_view text, std::size_t pos, std::string_view& name,
+                   std::size_t& stop) {
+  pos = SkipBlanks(text, pos);
+  if (pos >= text.size() || text[pos] != '[') {
+    stop = pos;
+    return false;
+  }
+  std::size_t close = pos + 1;
+  while (close < text.size() && text[close] != ']' && !IsLineEnd(text[close])) ++close;
+  stop = close;
+  if (close >= text.size() || text[close] != ']') return false;
+  name = Trim(text.substr(pos + 1, close - pos - 1));
+  return true;
+}
+
+// The name of the key line starting at `pos`, and the offset of its value.
+// Otherwise `stop` is where the scan ended, at the latest the line's end.
+bool KeyNameAt(std::string_view text, std::size_t pos, std::string_view& name,
+               std::size_t& value, std::size_t& stop) {
+  const std::size_t first = SkipBlanks(text, pos);
+  if (first >= text.size() || text[first] == '[' || text[first] == ';' || text[first] == '#') {
+    stop = first;
+    return false;
+  }
+  std::size_t eq = first;
+  while (eq < text.size() && text[eq] != '=' && !IsLineEnd(text[eq])) ++eq;
+  stop = eq;
+  if (eq >= text.size() || text[eq] != '=') return false;
+  name = Trim(text.substr(first, eq - first));
+  value = eq + 1;
+  return true;
+}
+
+bool StorableSection(std::string_view name) {
+  return name.find_first_of("]\r\n") == std::string_view::npos;
+}
+
+bool StorableKey(std::string_view name) {
+  if (name.find_first_of("=\r\n") != std::string_view::npos) return false;
+  return name.empty() || (name.front() != '[' && name.front() != ';' && name.front() != '#');
+}
+
+// A file's permission bits are copied; set-user and set-group bits are not,
+// since the new file may have another owner.
+constexpr mode_t kPermissionBits = 0777;
+
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (n == 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+std::string FolderPart(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// Follows a chain of symbolic links to the file they finally name, which
+// need not exist (a dangling link names the file a save creates). `exists`
+// and `info` describe that file. False for a loop or an unreadable link.
+bool FinalTarget(const std::string& path, std::string& target, bool& exists, struct stat& info) {
+  constexpr int kMaxLinks = 40;
+  target = path;
+  for (int links = 0;; ++links) {
+    if (::lstat(target.c_str(), &info) != 0) {
+      if (errno != ENOENT) return false;
+      exists = false;
+      return true;
+    }
+    if (!S_ISLNK(info.st_mode)) {
+      exists = true;
+      return true;
+    }
+    if (links == kMaxLinks) return false;
+    std::string link(info.st_size > 0 ? static_cast<std::size_t>(info.st_size) + 1 : 256, '\0');
+    for (;;) {
+      const ssize_t n = ::readlink(target.c_str(), link.data(), link.size());
+      if (n < 0) return false;
+      if (static_cast<std::size_t>(n) < link.size()) {
+        link.resize(static_cast<std::size_t>(n));
+        break;
+      }
+      link.resize(link.size() * 2);
+    }
+    if (link.empty()) return false;
+    target = link.front() == '/' ? link : FolderPart(target) + link;
+  }
+}
+
+// Creates a new file next to `target`, named after it and hidden, with the
+// mode a new file gets from the umask.
+int CreateTemporary(const std::string& target, std::string& name) {
+  constexpr std::size_t kMaxBaseLength = 200;  // leaves room for the suffix within NAME_MAX
+  const std::string folder = FolderPart(target);
+  const std::string base = target.substr(folder.size(), kMaxBaseLength);
+  static unsigned counter = 0;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const auto ticks = static_cast<unsigned long long>(
+        std::chrono::steady_clock::now().time_since_epoch().count());
+    char suffix[64];
+    std::snprintf(suffix, sizeof suffix, ".%ld.%u.%llx.tmp", static_cast<long>(::getpid()),
+                  ++counter, ticks & 0xffffffffull);
+    name = folder + "." + base + suffix;
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
+}  // namespace
+
+IniFile::IniFile(std::string text) : text_(std::move(text)) {}
+
+void IniFile::ForgetIndex() {
+  indexed_ = false;
+  sections_.clear();
+  key_indexes_.clear();
+}
+
+IniFile::LoadResult IniFile::Load(const std::string& path) {
+  // Non-blocking, so that a FIFO does not wait for a writer: it is no
+  // regular file and is refused below, as are devices that never end.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) {
+    if (errno == ENOENT || errno == ENOTDIR) {
+      text_.clear();
+      ForgetIndex();
+      return LoadResult::Missing;
+    }
+    return LoadResult::Unreadable;
+  }
+  struct stat info;
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    return LoadResult::Unreadable;
+  }
+  // One byte beyond the size, so that the end shows without growing.
+  std::string bytes(static_cast<std::size_t>(std::max<off_t>(info.st_size, 0)) + 1, '\0');
+  std::size_t used = 0;
+  for (;;) {
+    if (used == bytes.size()) bytes.resize(bytes.size() * 2);
+    const ssize_t n = ::read(fd, bytes.data() + used, bytes.size() - used);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ::close(fd);
+      return LoadResult::Unreadable;
+    }
+    if (n == 0) break;
+    used += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  bytes.resize(used);
+  text_ = std::move(bytes);
+  ForgetIndex();
+  return LoadResult::Loaded;
+}
+
+bool IniFile::Save(const std::string& path) const {
+  std::string target;
+  bool exists = false;
+  struct stat info;
+  if (!FinalTarget(path, target, exists, info)) return false;
+  if (target.empty() || target.back() == '/') return false;
+  if (exists) {
+    // The rename would succeed over a read-only file in a writable folder;
+    // the user's protection of the file is honoured instead.
+    if (!S_ISREG(info.st_mode)) return false;
+    if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return false;
+  }
+
+  std::string temporary;
+  const int fd = CreateTemporary(target, temporary);
+  if (fd < 0) return false;
+  bool ok = WriteAll(fd, text_);
+  if (ok && exists) {
+    ok = ::fchmod(fd, info.st_mode & kPermissionBits) == 0;
+    // Keeps the owner where the user may (as root, or for the group); a file
+    // that cannot keep its owner is still saved, as the user's own.
+    struct stat made;
+    if (ok && ::fstat(fd, &made) == 0 && (made.st_uid != info.st_uid || made.st_gid != info.st_gid)) {
+      const bool kept = ::fchown(fd, info.st_uid, info.st_gid) == 0;
+      static_cast<void>(kept);
+    }
+  }
+  ok = ok && ::fsync(fd) == 0;
+  ok = (::close(fd) == 0) && ok;
+  ok = ok && ::rename(temporary.c_str(), target.c_str()) == 0;
+  if (!ok) {
+    ::unlink(temporary.c_str());
+    return false;
+  }
+  // The file is in place; making the rename itself durable is a bonus whose
+  // failure changes nothing the user sees.
+  const std::string folder = FolderPart(target);
+  const int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    (void)::fsync(dir);
+    ::close(dir);
+  }
+  return true;
+}
+
+void IniFile::BuildSections() const {
+  sections_.clear();
+  key_indexes_.clear();
+  const std::string_view text = text_;
+  const char* p = text.data();
+  const std::size_t n = text.size();
+  const std::size_t start = text.substr(0, kByteOrderMark.size()) == kByteOrderMark
+                                ? kByteOrderMark.size()
+                                : 0;
+  // Only lines whose first non-blank is "[" can open a section, so the scan
+  // jumps from "[" to "[" and looks back over blanks for the line's start.
+  std::size_t pos = start;
+  while (pos < n) {
+    const void* hit = std::memchr(p + pos, '[', n - pos);
+    if (hit == nullptr) break;
+    const std::size_t bracket = static_cast<std::size_t>(static_cast<const char*>(hit) - p);
+    std::size_t line = bracket;
+    while (line > start && IsBlank(p[line - 1])) --line;
+    if (line != start && !IsLineEnd(p[line - 1])) {
+      pos = bracket + 1;
+      continue;
+    }
+    std::string_view name;
+    std::size_t stop;
+    if (SectionNameAt(text, line, name, stop)) {
+      sections_.push_back(SectionLine{FoldedHash(name), line, n, 0});
+    }
+    pos = LineEnd(text, stop);
+  }
+  for (std::size_t i = 0; i + 1 < sections_.size(); ++i) sections_[i].end = sections_[i + 1].header;
+  std::stable_sort(sections_.begin(), sections_.end(),
+                   [](const SectionLine& a, const SectionLine& b) { return a.hash < b.hash; });
+  indexed_ = true;
+}
+
+std::size_t IniFile::FindSection(std::string_view name) const {
+  if (!indexed_) BuildSections();
+  name = Trim(name);
+  const std::uint64_t hash = FoldedHash(name);
+  auto it = std::lower_bound(sections_.begin(), sections_.end(), hash,
+                             [](const SectionLine& s, std::uint64_t h) { return s.hash < h; });
+  for (; it != sections_.end() && it->hash == hash; ++it) {
+    std::string_view found;
+    std::size_t stop;
+    if (SectionNameAt(text_, it->header, found, stop) && SameName(found, name)) {
+      return static_cast<std::size_t>(it - sections_.begin());
+    }
+  }
+  return kNone;
+}
+
+std::size_t IniFile::KeysOf(std::size_t section) const {
+  SectionLine& s = sections_[section];
+  if (s.keys != 0) return s.keys - 1;
+  const std::string_view text = text_;
+  KeyIndex index;
+  std::size_t eol = LineEnd(text, s.header);
+  index.insert_at = NextLine(text, eol);
+  index.needs_line_end = eol == text.size();
+  for (std::size_t pos = index.insert_at; pos < s.end;) {
+    std::string_view name;
+    std::size_t value;
+    std::size_t stop;
+    const bool key = KeyNameAt(text, pos, name, value, stop);
+    eol = LineEnd(text, stop);
+    const std::size_t next = NextLine(text, eol);
+    if (key) {
+      index.lines.push_back(KeyLine{FoldedHash(name), pos});
+      index.insert_at = next;
+      index.needs_line_end = eol == text.size();
+    }
+    pos = next;
+  }
+  std::stable_sort(index.lines.begin(), index.lines.end(),
+                   [](const KeyLine& a, const KeyLine& b) { return a.hash < b.hash; });
+  key_indexes_.push_back(std::move(index));
+  s.keys = key_indexes_.size();
+  return s.keys - 1;
+}
+
+std::size_t IniFile::FindValue(std::string_view section, std::string_view key) const {
+  const std::size_t s = FindSection(section);
+  if (s == kNone) return kNone;
+  const KeyIndex& index = key_indexes_[KeysOf(s)];
+  key = Trim(key);
+  const std::uint64_t hash = FoldedHash(key);
+  auto it = std::lower_bound(index.lines.begin(), index.lines.end(), hash,
+                             [](const KeyLine& k, std::uint64_t h) { return k.hash < h; });
+  for (; it != index.lines.end() && it->hash == hash; ++it) {
+    std::string_view found;
+    std::size_t value;
+    std::size_t stop;
+    if (KeyNameAt(text_, it->line, found, value, stop) && SameName(found, key)) return value;
+  }
+  return kNone;
+}
+
+bool IniFile::HasSection(std::string_view section) const { return FindSection(section) != kNone; }
+
+bool IniFile::HasKey(std::string_view section, std::string_view key) const {
+  return FindValue(section, key) != kNone;
+}
+
+std::string_view IniFile::CutValue(std::size_t value) const {
+  // Only as far as the cut, however long the line.
+  const std::string_view head = std::string_view(text_).substr(value, kMaxValueLength);
+  return head.substr(0, LineEnd(head, 0));
+}
+
+std::string IniFile::ReadString(std::string_view section, std::string_view key,
+                                std::string_view fallback) const {
+  const std::size_t value = FindValue(section, key);
+  return std::string(value == kNone ? fallback : CutValue(value));
+}
+
+std::int32_t IniFile::ReadInteger(std::string_view section, std::string_view key,
+                                  std::int32_t fallback) const {
+  const std::size_t value = FindValue(section, key);
+  if (value == kNone) return fallback;
+  return ReadWhole(CutValue(value)).value_or(fallback);
+}
+
+void IniFile::Shift(std::size_t from, std::size_t delta) {
+  for (SectionLine& s : sections_) {
+    if (s.header >= from) s.header += delta;
+    if (s.end >= from) s.end += delta;
+  }
+  for (KeyIndex& index : key_indexes_) {
+    if (index.insert_at >= from) index.insert_at += delta;
+    for (KeyLine& k : index.lines) {
+      if (k.line >= from) k.line += delta;
+    }
+  }
+}
+
+void IniFile::EnsureFinalLineEnd() {
+  if (text_.empty() || IsLineEnd(text_.back())) return;
+  const std::size_t end = text_.size();
+  text_ += kLineEnd;
+  // The last line's section and, if that line is its last key, its insertion
+  // point grow with the line end.
+  Shift(end, kLineEnd.size());
+  for (KeyIndex& index : key_indexes_) index.needs_line_end = false;
+}
+
+void IniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
+  section = Trim(section);
+  key = Trim(key);
+  if (!StorableSection(section) || !StorableKey(key)) return;
+  std::string clean(value);
+  std::replace_if(clean.begin(), clean.end(), IsLineEnd, ' ');
+
+  const std::size_t s = FindSection(section);
+  if (s == kNone) {
+    // Appended, so no offset already indexed moves.
+    EnsureFinalLineEnd();
+    const std::size_t header = text_.size();
+    text_.append("[").append(section).append("]").append(kLineEnd);
+    const std::size_t line = text_.size();
+    text_.append(key).append("=").append(clean).append(kLineEnd);
+    key_indexes_.push_back(KeyIndex{{KeyLine{FoldedHash(key), line}}, text_.size(), false});
+    const SectionLine added{FoldedHash(section), header, text_.size(), key_indexes_.size()};
+    auto at = std::upper_bound(sections_.begin(), sections_.end(), added.hash,
+                               [](std::uint64_t h, const SectionLine& x) { return h < x.hash; });
+    sections_.insert(at, added);
+    return;
+  }
+
+  const std::size_t value_at = FindValue(section, key);
+  if (value_at != kNone) {
+    const std::size_t value_end = LineEnd(text_, value_at);
+    text_.replace(value_at, value_end - value_at, clean);
+    if (clean.size() != value_end - value_at) Shift(value_end, clean.size() - (value_end - value_at));
+    return;
+  }
+
+  // A new key goes right after the section's last key line (or after its
+  // section line when it has none), ahead of any blank or comment lines that
+  // follow it: those usually separate it from the next section.
+  const std::size_t slot = KeysOf(s);
+  if (key_indexes_[slot].needs_line_end) EnsureFinalLineEnd();
+  std::string line;
+  line.reserve(key.size() + clean.size() + 3);
+  line.append(key).append("=").append(clean).append(kLineEnd);
+  const std::size_t at = key_indexes_[slot].insert_at;
+  text_.insert(at, line);
+  // Everything from the insertion point on moves, this section's end and
+  // insertion point included.
+  Shift(at, line.size());
+  std::vector<KeyLine>& lines = key_indexes_[slot].lines;
+  const std::uint64_t hash = FoldedHash(key);
+  auto pos = std::upper_bound(lines.begin(), lines.end(), hash,
+                              [](std::uint64_t h, const KeyLine& k) { return h < k.hash; });
+  lines.insert(pos, KeyLine{hash, at});
+}
+
+void IniFile::WriteInteger(std::string_view section, std::string_view key, std::int32_t value) {
+  WriteString(section, key, std::to_string(value));
+}
+
+}  // namespace rtl

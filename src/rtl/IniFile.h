@@ -16,6 +16,25 @@
 // The document lives in memory: it is read whole before anything changes and
 // written back whole, through a temporary file renamed over the target, so a
 // failed save leaves the old file as it was.
+//
+// Line forms (after optional leading blanks, that is spaces and tabs):
+// - "[" name "]": a section line; whatever follows the first "]" on the line
+//   is ignored, so "[General]  ; main" opens "General". A "[" line without
+//   "]" is no section and no key. A UTF-8 byte-order mark before the first
+//   line is skipped.
+// - a line starting with ";" or "#" is a comment;
+// - any other line with an "=" is a key line, its name the text before the
+//   first "=".
+// Every other line is kept and ignored; lines before the first section line
+// belong to no section. Line ends are CR LF, LF or CR alone.
+//
+// Names that no line could hold are not written (the call changes nothing):
+// a section name with "]", CR or LF; a key name with "=", CR or LF, or one
+// starting with "[", ";" or "#". Names are written without their outer blanks.
+//
+// Sections and keys are indexed the first time they are looked up, and the
+// index is kept up to date by the writes, so a lookup does not rescan the
+// text. Not safe for use from several threads at once, not even for reads.
 
 #include <cstddef>
 #include <cstdint>
@@ -55,11 +74,48 @@ class IniFile {
   void WriteString(std::string_view section, std::string_view key, std::string_view value);
   void WriteInteger(std::string_view section, std::string_view key, std::int32_t value);
 
+  // Whether the document has a section line of that name, or a key of that
+  // name in the first such section.
+  bool HasSection(std::string_view section) const;
+  bool HasKey(std::string_view section, std::string_view key) const;
+
   // The document's bytes as they would be saved.
   const std::string& Text() const { return text_; }
 
  private:
+  // One section line. Every section line is listed, repeated names included;
+  // the list is sorted by (hash, header), so the first of equal names wins.
+  struct SectionLine {
+    std::uint64_t hash;  // of the name folded to lower case
+    std::size_t header;  // offset of the line's start
+    std::size_t end;     // offset of the next section line, or the text's end
+    std::size_t keys;    // 1 + its slot in key_indexes_, or 0 while not built
+  };
+  struct KeyLine {
+    std::uint64_t hash;
+    std::size_t line;  // offset of the line's start
+  };
+  struct KeyIndex {
+    std::vector<KeyLine> lines;  // sorted by (hash, line)
+    std::size_t insert_at;       // where a new key line goes
+    bool needs_line_end;         // the line before insert_at ends the text without a line end
+  };
+  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+  void BuildSections() const;
+  std::size_t FindSection(std::string_view name) const;  // slot in sections_, or kNone
+  std::size_t KeysOf(std::size_t section) const;         // slot in key_indexes_
+  // Offset of the first value byte of `key` in `section`, or kNone.
+  std::size_t FindValue(std::string_view section, std::string_view key) const;
+  std::string_view CutValue(std::size_t value) const;  // the value there, cut to kMaxValueLength
+  void Shift(std::size_t from, std::size_t delta);  // offsets >= from move by delta (mod 2^64)
+  void EnsureFinalLineEnd();
+  void ForgetIndex();
+
   std::string text_;
+  mutable bool indexed_ = false;
+  mutable std::vector<SectionLine> sections_;
+  mutable std::vector<KeyIndex> key_indexes_;
 };
 
 }  // namespace rtl

@@ -1,0 +1,284 @@
+#include "ui/MainWindow.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
+#include <QShowEvent>
+#include <QStyle>
+#include <algorithm>
+#include <string>
+
+#include "model/EquationText.h"
+#include "model/Quadratics.h"
+#include "rtl/NumberText.h"
+#include "ui/NbrSpinEdit.h"
+#include "ui/PixelFonts.h"
+#include "ui/U_CoeffDlg1.h"
+#include "ui_MainWindow.h"
+
+#ifndef ROOTWISE_HOMEPAGE_URL
+#error "ROOTWISE_HOMEPAGE_URL must name the page the credit line opens"
+#endif
+
+TForm1* Form1 = nullptr;
+
+namespace {
+
+const char* const kExplanatoryText[] = {
+    "This is an intial version to test our NewtonMulti",
+    "procedure which finds zeros of a system of non-linear ",
+    "(or linear) equations.  It works by successively ",
+    "estimating variable values which satisfy the equations.  ",
+    "Each estimate moves closer to the solution by ",
+    "calculating where the function would equal zero if it ",
+    "were on a straight line passing through the previous ",
+    "estimate and with a slope represented by the partial ",
+    "derivative of that variable at that point.",
+    "",
+    "For simplicity, this program solves a 1 to 4  variable ",
+    "systems with the same number of quadratic ",
+    "equations.  The initial equations are:  ",
+    "",
+    "   f1(x,y) = x^2 + y^2 - 4 = 0  (A circle with radius 2 ",
+    "                                        centered at the origin)",
+    "",
+    "   f2(x,y) = x^2 - y - 1 = 0  (A parabola opening upward ",
+    "                                and crossing the Y axis at (0,-1)",
+    "",
+    "This example is adapted from lecture notes found at",
+    "https://en.wikipedia.org/wiki/Newton%27s_method#Systems_of_equations.  ",
+    "The code was developed based largely on information ",
+    "contained there. ",
+    "",
+    "The \"Nbr of Variables\" field  sets the size of the ",
+    "system ",
+    "to be solved.  A \"Set Coefficients\" button allows ",
+    "equation coeffiecients to be  set for the specified ",
+    "system size.",
+    "",
+    "For the above initial equations, the partial derivatives",
+    "are:",
+    "",
+    "   d(f1)/d(x)= 2x  d(f1)/d(y) = 2y",
+    "   d(f2)/d(x)= 2X  d(f2)/d(y))= -1",
+    "",
+    "This matrix, called the Jacobian matrix, is required to ",
+    "calculate the next guess for each variable as the ",
+    "Newton-Raphson method is applied.  For this demo ",
+    "the code to evaluate the Jacobian for quadratic ",
+    "equations is included in the code.  It is possible to ",
+    "define a set of coordinates for which no solution ",
+    "exists, specifically if the Jacobian is \"singular\", it ",
+    "determinant =0 which occurs if any row of column of ",
+    "coefficients is zero, or ant two row or columns of ",
+    "coefficients have matching values.   ",
+    "",
+    "The user can set the maximum error for any variable ",
+    "value before terminatinbg the N-R search as well as ",
+    "the maximum number of iterations before stopping..",
+};
+
+const QStringList kIniFilter = {QStringLiteral("Ini files (*.ini)"),
+                                QStringLiteral("All files(*.*)")};
+
+TFileDialogSettings IniDialogSettings() {
+  TFileDialogSettings settings;
+  settings.Filter = kIniFilter;
+  settings.DefaultExt = QStringLiteral("ini");
+  return settings;
+}
+
+}  // namespace
+
+TForm1::TForm1(Services& services, QWidget* parent)
+    : QWidget(parent),
+      ui(std::make_unique<Ui::TForm1>()),
+      services_(services),
+      messageHook_(services) {
+  ui->setupUi(this);
+  UsePixelFontSizes(this);
+
+  XLbl = ui->XLbl;
+  YLbl = ui->YLbl;
+  Label3 = ui->Label3;
+  Label5 = ui->Label5;
+  Label4 = ui->Label4;
+  ZLbl = ui->ZLbl;
+  WLbl = ui->WLbl;
+  Label8 = ui->Label8;
+  CurrentLbl = ui->CurrentLbl;
+  DescLbl = ui->DescLbl;
+  Solvebtn = ui->Solvebtn;
+  Memo1 = ui->Memo1;
+  Memo2 = ui->Memo2;
+  Xedt = ui->Xedt;
+  YEdt = ui->YEdt;
+  MaxiterEdt = ui->MaxiterEdt;
+  MaxTolEdt = ui->MaxTolEdt;
+  StaticText1 = ui->StaticText1;
+  VerboseBox = ui->VerboseBox;
+  SetCoeffBtn = ui->SetCoeffBtn;
+  ZEdt = ui->ZEdt;
+  WEdt = ui->WEdt;
+  NbrVar = ui->NbrVar;
+  LoadBtn = ui->LoadBtn;
+  SaveBtn = ui->SaveBtn;
+
+  for (QLabel* label : {XLbl, YLbl, ZLbl, WLbl, Label8, CurrentLbl})
+    autoSizeLabels_.emplace_back(label, label->size());
+  FitAutoSizeLabels();
+
+  QStringList lines;
+  for (const char* line : kExplanatoryText) lines << QString::fromUtf8(line);
+  Memo2->setPlainText(lines.join(QLatin1Char('\n')));
+
+  OpenDialog1 = IniDialogSettings();
+  SaveDialog1 = IniDialogSettings();
+
+  memo1Lines_ = std::make_unique<TMemoLines>(Memo1);
+  services_.SetBeforeModal([this] { memo1Lines_->Flush(); });
+  previousMessageHook_ = rtl::SetMessageHandler(&messageHook_);
+
+  // The first control of the tab order has the focus when the window opens.
+  Solvebtn->setFocus();
+
+  FormCreate();
+
+  // Connected only now: loading the layout raises no change of the count.
+  connect(NbrVar, &TNbrSpinEdit::Change, this, &TForm1::NbrVarChange);
+  connect(StaticText1, &TLinkLabel::clicked, this, &TForm1::StaticText1Click);
+  connect(Solvebtn, &QPushButton::clicked, this, &TForm1::SolvebtnClick);
+  connect(SetCoeffBtn, &QPushButton::clicked, this, &TForm1::SetCoeffBtnClick);
+  connect(LoadBtn, &QPushButton::clicked, this, &TForm1::LoadBtnClick);
+  connect(SaveBtn, &QPushButton::clicked, this, &TForm1::SaveBtnClick);
+}
+
+TForm1::~TForm1() {
+  rtl::SetMessageHandler(previousMessageHook_);
+  services_.SetBeforeModal({});
+}
+
+int TForm1::VariableCountInUse() const { return NbrVar->Value(); }
+
+void TForm1::FormCreate() {
+  ClearModel();
+  NbrVars = VariableCountInUse();
+  const QString folder = QDir::toNativeSeparators(QCoreApplication::applicationDirPath());
+  const QString withSeparator =
+      folder.endsWith(QDir::separator()) ? folder : folder + QDir::separator();
+  OpenDialog1.InitialDir = withSeparator;
+  SaveDialog1.InitialDir = OpenDialog1.InitialDir;
+}
+
+void TForm1::FormActivate() {
+  NbrVarChange();
+  ShowEquations();
+}
+
+void TForm1::NbrVarChange() {
+  RunHandler([this] {
+    const int n = VariableCountInUse();
+    NbrVars = n;
+    if (CoeffDlg != nullptr) {
+      for (int i = 1; i <= kMaxVars; ++i) {
+        for (int j = 1; j <= kCoeffColumns; ++j) {
+          const bool shown = i <= n && (j <= 2 * n || j == kCoeffColumns);
+          TCoeffCell& cell = CoeffDlg->Coeffs[i][j];
+          cell.Edit->setVisible(shown);
+          cell.Lbl->setVisible(shown);
+        }
+      }
+    }
+    WLbl->setVisible(n >= 4);
+    WEdt->setVisible(n >= 4);
+    ZLbl->setVisible(n >= 3);
+    ZEdt->setVisible(n >= 3);
+    YLbl->setVisible(n >= 2);
+    YEdt->setVisible(n >= 2);
+    memo1Lines_->Clear();
+    ShowEquations();
+  });
+}
+
+void TForm1::ShowEquations() {
+  TMemoLines& lines = *memo1Lines_;
+  lines.Clear();
+  lines.Append("Current equations:");
+  for (int i = 1; i <= NbrVars; ++i) {
+    if (CoeffDlg != nullptr) {
+      long double row[kCoeffColumns];
+      for (int j = 1; j <= kCoeffColumns; ++j) row[j - 1] = CoeffDlg->Coeffs[i][j].Value;
+      SetModelRow(i, row);
+    }
+    const std::string equation = EquationText(i);
+    lines.Append("Eq " + rtl::FormatInt(i) + ": ");
+    lines.Append(equation);
+    lines.Append("");
+  }
+}
+
+void TForm1::StaticText1Click() {
+  RunHandler([this] { services_.OpenUrl(QStringLiteral(ROOTWISE_HOMEPAGE_URL)); });
+}
+
+void TForm1::SolvebtnClick() {
+  // The Solve command is added on its own.
+}
+
+void TForm1::SetCoeffBtnClick() {
+  // The Set coefficients command is added on its own.
+}
+
+void TForm1::LoadBtnClick() {
+  // Loading a case is added on its own.
+}
+
+void TForm1::SaveBtnClick() {
+  // Saving a case is added on its own.
+}
+
+void TForm1::FitAutoSizeLabels() {
+  for (const auto& [label, designed] : autoSizeLabels_) {
+    const QSize text = label->sizeHint();
+    label->resize(std::max(designed.width(), text.width()),
+                  std::max(designed.height(), text.height()));
+  }
+}
+
+void TForm1::ShowFloatError(const rtl::FloatError& error) {
+  memo1Lines_->Flush();
+  services_.ShowFloatError(QString::fromUtf8(error.what()));
+}
+
+bool TForm1::event(QEvent* event) {
+  const bool handled = QWidget::event(event);
+  // A label's new text asks its parent for a new layout.
+  if (event->type() == QEvent::LayoutRequest) FitAutoSizeLabels();
+  // Only the first activation lists the default case; coming back from a
+  // dialog, a message box or another application changes nothing.
+  if (event->type() == QEvent::WindowActivate && !activated_) {
+    activated_ = true;
+    RunHandler([this] { FormActivate(); });
+  }
+  return handled;
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+  FitAutoSizeLabels();
+  if (!placed_ && !event->spontaneous()) {
+    placed_ = true;
+    if (QScreen* screen = this->screen())
+      setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(),
+                                      screen->availableGeometry()));
+  }
+  QWidget::showEvent(event);
+}
+
+void TForm1::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  // Docked at the bottom over the full width; the other controls stay put.
+  const int height = StaticText1->height();
+  StaticText1->setGeometry(0, this->height() - height, width(), height);
+}

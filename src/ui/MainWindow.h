@@ -1,0 +1,120 @@
+#pragma once
+// The main window: the inputs of a solve, the four commands, the results box
+// Memo1, the explanatory text and the link to the program's page.
+
+#include <QWidget>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "rtl/FloatErrors.h"
+#include "ui/MemoLines.h"
+#include "ui/Services.h"
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class TLinkLabel;
+class TNbrSpinEdit;
+
+namespace Ui {
+class TForm1;
+}
+
+class TForm1 : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit TForm1(Services& services, QWidget* parent = nullptr);
+  ~TForm1() override;
+
+  // The controls, by the names of the layout.
+  QLabel* XLbl;
+  QLabel* YLbl;
+  QLabel* Label3;
+  QLabel* Label5;
+  QLabel* Label4;
+  QLabel* ZLbl;
+  QLabel* WLbl;
+  QLabel* Label8;
+  QLabel* CurrentLbl;
+  QLabel* DescLbl;
+  QPushButton* Solvebtn;
+  QPlainTextEdit* Memo1;
+  QPlainTextEdit* Memo2;
+  QLineEdit* Xedt;
+  QLineEdit* YEdt;
+  QLineEdit* MaxiterEdt;
+  QLineEdit* MaxTolEdt;
+  TLinkLabel* StaticText1;
+  QCheckBox* VerboseBox;
+  QPushButton* SetCoeffBtn;
+  QLineEdit* ZEdt;
+  QLineEdit* WEdt;
+  TNbrSpinEdit* NbrVar;
+  QPushButton* LoadBtn;
+  QPushButton* SaveBtn;
+
+  TFileDialogSettings OpenDialog1;
+  TFileDialogSettings SaveDialog1;
+
+  // Memo1 as the core's list of lines; appends show at the next Flush.
+  TMemoLines& Memo1Lines() { return *memo1Lines_; }
+  Services& AppServices() { return services_; }
+
+  // The number of variables as every reader takes it: the spin box's text
+  // as a whole number, brought into 1 to 4.
+  int VariableCountInUse() const;
+
+  // Runs the body of an event handler. A floating-point error ends the body
+  // and shows its error box, and the program goes on; whatever was written
+  // to Memo1 is on screen when the handler returns.
+  template <class Body>
+  void RunHandler(Body&& body) {
+    try {
+      body();
+    } catch (const rtl::FloatError& error) {
+      ShowFloatError(error);
+    }
+    memo1Lines_->Flush();
+  }
+
+ public slots:
+  void NbrVarChange();
+  void StaticText1Click();
+  // The four commands; each is added on its own.
+  void SolvebtnClick();
+  void SetCoeffBtnClick();
+  void LoadBtnClick();
+  void SaveBtnClick();
+
+ protected:
+  bool event(QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void FormCreate();
+  void FormActivate();
+  // Copies rows 1 to NbrVars of the dialog's grid into the model and lists
+  // the current equations as the whole content of Memo1.
+  void ShowEquations();
+  void ShowFloatError(const rtl::FloatError& error);
+  // Labels that are not word-wrapped grow to show their whole text (a case
+  // file name, say), and never get smaller than the layout draws them.
+  void FitAutoSizeLabels();
+
+  std::unique_ptr<Ui::TForm1> ui;
+  Services& services_;
+  std::unique_ptr<TMemoLines> memo1Lines_;
+  ServicesMessageHandler messageHook_;
+  rtl::MessageHandler* previousMessageHook_ = nullptr;
+  std::vector<std::pair<QLabel*, QSize>> autoSizeLabels_;
+  bool activated_ = false;
+  bool placed_ = false;
+};
+
+// The one instance, created first at start.
+extern TForm1* Form1;

@@ -18,8 +18,15 @@ namespace rtl {
 // on a text that shows only zeros, no thousands separators. Magnitudes of
 // 10^18 and more come out in scientific form: the significant digits (at most
 // 18, trailing zeros dropped), "E" and an exponent of at least three digits,
-// as in "1.5E020" and "1E4000".
+// as in "1.5E020" and "1E4000". Infinities and NaN give "INF", "-INF" and
+// "NAN"; `decimals` outside 0 to 18 counts as 2.
 std::string FormatFixed(long double value, int decimals);
+
+// The 18-significant-digit decimal form on which the fixed formats round:
+// writes the digits d0 d1 ... d17 into `digits` (no terminator) and returns E
+// such that d0.d1...d17 * 10^E is the magnitude of `value` correctly rounded
+// to nearest, ties to even. `value` must be finite and non-zero.
+int DecimalDigits18(long double value, char* digits);
 
 // The same into a caller's buffer, for the trace hot path. Returns the number
 // of characters written; `out` must hold at least `kMaxFixedText` characters.
@@ -40,6 +47,8 @@ std::string FormatPrecision(long double value, int precision);
 // The general form of cell texts: at most 15 significant digits, trailing
 // zeros dropped, fixed notation for rounded magnitudes in [1e-4, 1e15) and
 // "1E15" / "-2.5E-7" scientific notation otherwise; zero (also -0) is "0".
+// Every text it writes for a finite value is valid in the cell syntax below;
+// infinities and NaN, which no cell can hold, give "INF", "-INF" and "NAN".
 std::string FormatGeneral(long double value);
 
 // Real-number text of the main window's boxes: optional leading blanks, an
@@ -58,7 +67,8 @@ std::optional<std::int32_t> ReadWhole(std::string_view text);
 
 // The coefficient cell syntax. A text that breaks the syntax is invalid and
 // still yields a value: the mantissa digits read before the failing character
-// as one whole number, unsigned and unscaled ("2.5x" gives 25). A text whose
+// as one whole number, unsigned and unscaled ("2.5x" gives 25; 0 when there
+// were none or that number is beyond the extended range). A text whose
 // value lies outside the extended range is invalid too, with value 0; one
 // that underflows is valid with value 0 or a denormal.
 struct CellNumber {

@@ -1,2 +1,223 @@
+// Speed of the numerical core, against the GNU Scientific Library's Newton
+// solver and against a hand-written floor, with the heap allocations of a
+// solve counted. The ratios are printed from the same run.
+
 #include <benchmark/benchmark.h>
-BENCHMARK_MAIN();
+#include <gsl/gsl_errno.h>
+#include <gsl/gsl_multiroots.h>
+#include <gsl/gsl_vector.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <new>
+#include <string>
+
+#include "model/Quadratics.h"
+#include "numeric/UMatrix.h"
+#include "numeric/UNewtonMulti.h"
+#include "rtl/LineList.h"
+
+// Every operator new of the process is counted, so a solve can show that it
+// allocates nothing.
+namespace {
+std::atomic<long> heapAllocations{0};
+}
+
+void* operator new(std::size_t size) {
+  heapAllocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return operator new(size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+constexpr long double kTol = 0.0001L;
+
+void LoadDefaultCase() {
+  ClearModel();
+  NbrVars = 2;
+  const long double eq1[kCoeffColumns] = {1, 0, 1, 0, 1, 0, 1, 0, -4};
+  const long double eq2[kCoeffColumns] = {1, 0, 0, -1, 1, 0, 1, 0, -1};
+  SetModelRow(1, eq1);
+  SetModelRow(2, eq2);
+}
+
+TVector DefaultStart() {
+  TVector x;
+  x[1] = 1;
+  x[2] = 2;
+  return x;
+}
+
+// A results box that keeps its text in one reused buffer.
+class MemoryLines : public rtl::LineList {
+ public:
+  void Clear() override { text_.clear(); }
+  void Append(std::string_view line) override {
+    text_.append(line);
+    text_.push_back('\n');
+  }
+  std::size_t Size() const { return text_.size(); }
+
+ private:
+  std::string text_;
+};
+
+void BM_InvertMatrix(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  TMatrix a;
+  for (int r = 1; r <= n; ++r)
+    for (int c = 1; c <= n; ++c) a(r, c) = (r == c ? 4.0L : 0.0L) + 1.0L / (r + c);
+  TMatrix result;
+  std::uint8_t error = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(a);
+    InvertMatrix(n, a, result, error);
+    benchmark::DoNotOptimize(result);
+  }
+  if (error != kInverted) state.SkipWithError("not inverted");
+}
+BENCHMARK(BM_InvertMatrix)->Arg(2)->Arg(4);
+
+void BM_NewtonMulti(benchmark::State& state) {
+  LoadDefaultCase();
+  int iterations = 0;
+  bool solved = false;
+  const long before = heapAllocations.load();
+  for (auto _ : state) {
+    TVector x = DefaultStart();
+    solved = NewtonMulti(2, 10, x, kTol, iterations, nullptr, EvalQuadratics);
+    benchmark::DoNotOptimize(x);
+  }
+  state.counters["allocs_per_solve"] =
+      static_cast<double>(heapAllocations.load() - before) / static_cast<double>(state.iterations());
+  if (!solved || iterations != 5) state.SkipWithError("default case not solved in 5 iterations");
+}
+BENCHMARK(BM_NewtonMulti);
+
+void BM_NewtonMultiTraced(benchmark::State& state) {
+  LoadDefaultCase();
+  MemoryLines lines;
+  int iterations = 0;
+  for (auto _ : state) {
+    lines.Clear();
+    TVector x = DefaultStart();
+    NewtonMulti(2, 10, x, kTol, iterations, &lines, EvalQuadratics);
+    benchmark::DoNotOptimize(x);
+  }
+  state.counters["trace_bytes"] = static_cast<double>(lines.Size());
+}
+BENCHMARK(BM_NewtonMultiTraced);
+
+// The same system in the GNU Scientific Library, with the same stopping rule:
+// every residual at the start of an iteration within the tolerance.
+int GslF(const gsl_vector* v, void*, gsl_vector* f) {
+  const double x = gsl_vector_get(v, 0), y = gsl_vector_get(v, 1);
+  gsl_vector_set(f, 0, x * x + y * y - 4);
+  gsl_vector_set(f, 1, x * x - y - 1);
+  return GSL_SUCCESS;
+}
+int GslDf(const gsl_vector* v, void*, gsl_matrix* j) {
+  const double x = gsl_vector_get(v, 0), y = gsl_vector_get(v, 1);
+  gsl_matrix_set(j, 0, 0, 2 * x);
+  gsl_matrix_set(j, 0, 1, 2 * y);
+  gsl_matrix_set(j, 1, 0, 2 * x);
+  gsl_matrix_set(j, 1, 1, -1);
+  return GSL_SUCCESS;
+}
+int GslFdf(const gsl_vector* v, void* p, gsl_vector* f, gsl_matrix* j) {
+  GslF(v, p, f);
+  return GslDf(v, p, j);
+}
+
+void BM_GslNewton(benchmark::State& state) {
+  gsl_multiroot_function_fdf system{GslF, GslDf, GslFdf, 2, nullptr};
+  gsl_multiroot_fdfsolver* solver = gsl_multiroot_fdfsolver_alloc(gsl_multiroot_fdfsolver_newton, 2);
+  gsl_vector* start = gsl_vector_alloc(2);
+  int iterations = 0;
+  for (auto _ : state) {
+    gsl_vector_set(start, 0, 1);
+    gsl_vector_set(start, 1, 2);
+    gsl_multiroot_fdfsolver_set(solver, &system, start);  // evaluates at the start
+    iterations = 0;
+    bool met = false;
+    while (!met && iterations < 10) {
+      ++iterations;
+      met = std::fabs(gsl_vector_get(solver->f, 0)) <= 1e-4 && std::fabs(gsl_vector_get(solver->f, 1)) <= 1e-4;
+      gsl_multiroot_fdfsolver_iterate(solver);  // the step, then f and J at the new point
+    }
+    benchmark::DoNotOptimize(solver->x->data);
+  }
+  if (iterations != 5) state.SkipWithError("GSL did not take 5 iterations");
+  gsl_vector_free(start);
+  gsl_multiroot_fdfsolver_free(solver);
+}
+BENCHMARK(BM_GslNewton);
+
+// The floor: this one 2 x 2 system, by hand, with no matrix types at all.
+void BM_Floor(benchmark::State& state) {
+  int iterations = 0;
+  for (auto _ : state) {
+    long double x = 1, y = 2;
+    bool met = false;
+    iterations = 0;
+    do {
+      ++iterations;
+      const long double f1 = x * x + y * y - 4, f2 = x * x - y - 1;
+      const long double a = 2 * x, b = 2 * y, c = 2 * x, d = -1;
+      const long double det = a * d - b * c;
+      x += -(d * f1 - b * f2) / det;
+      y += -(a * f2 - c * f1) / det;
+      met = std::fabs(f1) <= kTol && std::fabs(f2) <= kTol;
+    } while (!met && iterations < 10);
+    benchmark::DoNotOptimize(x);
+    benchmark::DoNotOptimize(y);
+  }
+  if (iterations != 5) state.SkipWithError("the floor did not take 5 iterations");
+}
+BENCHMARK(BM_Floor);
+
+// Prints the runs as usual and keeps each one's time per iteration.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs)
+      if (run.run_type == Run::RT_Iteration && !run.error_occurred)
+        nanos_[run.benchmark_name()] = run.GetAdjustedRealTime();
+  }
+
+  void PrintRatios() const {
+    Ratio("GSL / NewtonMulti (target: at least 3)", "BM_GslNewton", "BM_NewtonMulti");
+    Ratio("NewtonMulti / floor (the closer to 1 the better)", "BM_NewtonMulti", "BM_Floor");
+  }
+
+ private:
+  void Ratio(const char* what, const std::string& top, const std::string& bottom) const {
+    const auto t = nanos_.find(top), b = nanos_.find(bottom);
+    if (t == nanos_.end() || b == nanos_.end() || b->second <= 0) return;
+    std::printf("%-52s %6.2f\n", what, t->second / b->second);
+  }
+
+  std::map<std::string, double> nanos_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.PrintRatios();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -241,10 +241,10 @@ void Invalid(int, TVector X, TVector& F, TMatrix& J) {
   F[1] = (X[1] - X[1]) / zero;
   J(1, 1) = 1;
 }
-int stepCalls = 0;
 void HugeStepInSecondIteration(int, TVector X, TVector& F, TMatrix& J) {
-  // The first step lands near the top of the range; the second overflows X.
-  F[1] = ++stepCalls == 1 ? -1e4931L : -1e4932L;
+  // Each step is 0.7e4932: the first lands below the top of the range, the
+  // second takes X beyond it.
+  F[1] = -0.7e4932L;
   J(1, 1) = 1;
   (void)X;
 }
@@ -259,8 +259,7 @@ TEST(NewtonMulti, FloatErrorsEndTheCallAndKeepTheTraceSoFar) {
   for (const Case& c : {Case{"overflow", Overflowing, "Floating point overflow", 5},
                         Case{"division", DividingByZero, "Floating point division by zero", 5},
                         Case{"invalid", Invalid, "Invalid floating point operation", 5},
-                        Case{"overflow of X", HugeStepInSecondIteration, "Floating point overflow", 15 + 11}}) {
-    stepCalls = 0;
+                        Case{"overflow of X", HugeStepInSecondIteration, "Floating point overflow", 13 + 13}}) {
     RecordedLines trace;
     TVector x = Point({1});
     int iterations = -7;

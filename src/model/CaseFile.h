@@ -1,0 +1,45 @@
+#pragma once
+// What a case file holds, by section and key, and its defaults.
+//
+//   [General]  NbrVars, MaxIter, MaxTol, Description
+//   [Eq1]..[Eq4]  VarNbr1 .. VarNbr(2N), Constant
+//
+// Only rows 1 to N, columns 1 to 2N and the constant are part of a case.
+
+#include <cstdint>
+#include <string>
+
+#include "model/Quadratics.h"
+#include "rtl/IniFile.h"
+
+inline constexpr const char* kGeneralSection = "General";
+inline constexpr const char* kNbrVarsKey = "NbrVars";
+inline constexpr const char* kMaxIterKey = "MaxIter";
+inline constexpr const char* kMaxTolKey = "MaxTol";
+inline constexpr const char* kDescriptionKey = "Description";
+
+inline constexpr std::int32_t kDefaultNbrVars = 3;
+inline constexpr const char* kDefaultMaxIter = "20";
+inline constexpr const char* kDefaultMaxTol = "1E-4";
+inline constexpr const char* kDefaultCoefficient = "0.0";
+
+// "Eq1" .. "Eq4"
+std::string EquationSection(int i);
+// "VarNbr1" .. "VarNbr8" for columns 1 to 8, "Constant" for column 9.
+std::string CoefficientKey(int column);
+
+// The texts of a case as the controls show them.
+struct CaseTexts {
+  std::int32_t nbrVars = 2;
+  std::string maxIter;
+  std::string maxTol;
+  std::string description;
+  std::string cells[kMaxVars][kCoeffColumns];  // [row - 1][column - 1]
+};
+
+// Writes the case into the document: General, then each equation's keys.
+// Other keys and sections of the document stay as they are.
+void WriteCase(rtl::IniFile& ini, const CaseTexts& texts);
+
+// The coefficient text of row i, column j of a loaded case, or "0.0".
+std::string ReadCoefficient(const rtl::IniFile& ini, int i, int column);

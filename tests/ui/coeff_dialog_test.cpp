@@ -2,6 +2,7 @@
 // presses on the shown dialog, on the offscreen platform.
 
 #include <QApplication>
+#include <QFontInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -236,6 +237,8 @@ void CoeffDialogTest::fonts() {
   QCOMPARE(font.family(), family);
   QCOMPARE(font.pixelSize(), pixelSize);
   QCOMPARE(font.bold(), bold);
+  // Neither face is installed here; Liberation Sans stands in for both.
+  QCOMPARE(QFontInfo(font).family(), QString("Liberation Sans"));
 }
 
 void CoeffDialogTest::shownCentredOnTheScreen() {

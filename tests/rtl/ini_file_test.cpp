@@ -613,15 +613,18 @@ TEST(IniSave, AWritableFileInAReadOnlyFolderIsNotReplaced) {
 // ---------------------------------------------------------------------------
 // Hostile documents
 
-// A case at the start and end of about 50 MB of other sections.
+// A case at the start and end of about 50 MB of other sections: one
+// megabyte of them, repeated.
 std::string BigDocument(std::size_t bytes) {
-  std::string text = "[General]\r\nNbrVars=4\r\nMaxIter=10\r\n";
-  text.reserve(bytes + 4096);
+  std::string chunk;
   const std::string filler(60, 'f');
-  for (int i = 0; text.size() < bytes; ++i) {
-    text += "[Filler" + std::to_string(i) + "]\r\n";
-    for (int j = 0; j < 10; ++j) text += "Key" + std::to_string(j) + "=" + filler + "\r\n";
+  for (int i = 0; chunk.size() < (1u << 20); ++i) {
+    chunk += "[Filler" + std::to_string(i) + "]\r\n";
+    for (int j = 0; j < 10; ++j) chunk += "Key" + std::to_string(j) + "=" + filler + "\r\n";
   }
+  std::string text = "[General]\r\nNbrVars=4\r\nMaxIter=10\r\n";
+  text.reserve(bytes + chunk.size() + 4096);
+  while (text.size() < bytes) text += chunk;
   for (int i = 1; i <= 4; ++i) {
     text += "[Eq" + std::to_string(i) + "]\r\n";
     for (int j = 1; j <= 8; ++j) text += "VarNbr" + std::to_string(j) + "=" + std::to_string(i * j) + "\r\n";

@@ -1,0 +1,993 @@
+// The main window driven as a user drives it: real key presses and mouse
+// clicks on the shown window, on the offscreen platform, with the modal
+// services scripted.
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFontInfo>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+#include <QTimer>
+#include <QToolButton>
+#include <functional>
+#include <memory>
+
+#include "model/Quadratics.h"
+#include "rtl/FloatErrors.h"
+#include "rtl/Messages.h"
+#include "ui/AppTitle.h"
+#include "ui/LinkLabel.h"
+#include "ui/MainWindow.h"
+#include "ui/MemoLines.h"
+#include "ui/NbrSpinEdit.h"
+#include "ui/QtServices.h"
+#include "ui/U_CoeffDlg1.h"
+#include "ui/FakeServices.h"
+
+namespace {
+
+// The two windows of a run, made as the program makes them at start.
+struct Program {
+  FakeServices services;
+  TForm1 form{services};
+  TCoeffDlg dialog;
+  int beeps = 0;
+
+  Program() {
+    Form1 = &form;
+    CoeffDlg = &dialog;
+    form.NbrVar->SetBeep([this] { ++beeps; });
+  }
+  ~Program() {
+    CoeffDlg = nullptr;
+    Form1 = nullptr;
+  }
+
+  // Shows the main window and waits for its first activation.
+  [[nodiscard]] bool Start() {
+    form.show();
+    if (!QTest::qWaitForWindowExposed(&form)) return false;
+    form.activateWindow();
+    return QTest::qWaitForWindowActive(&form);
+  }
+};
+
+QStringList Lines(const QPlainTextEdit* memo) {
+  QStringList lines;
+  for (QTextBlock block = memo->document()->begin(); block.isValid(); block = block.next())
+    lines << block.text();
+  return lines;
+}
+
+const QStringList kDefaultListing = {
+    "Current equations:", "Eq 1: ", " X^2 + Y^2 - 4.00 = 0", "",
+    "Eq 2: ",             " X^2 - Y - 1.00 = 0", "",
+};
+
+// The equation lines of the default case for each count.
+const QStringList kDefaultEquations[] = {
+    {},
+    {" X^2 - 4.00 = 0"},
+    {" X^2 + Y^2 - 4.00 = 0", " X^2 - Y - 1.00 = 0"},
+    {" X^2 + Y^2 + Z^2 - 4.00 = 0", " X^2 - Y + Z^2 - 1.00 = 0", " X^2 + Y^2 + Z^2 - 4.00 = 0"},
+    {" X^2 + Y^2 + Z^2 + W^2 - 4.00 = 0", " X^2 - Y + Z^2 + W^2 - 1.00 = 0",
+     " X^2 + Y^2 + Z^2 + W^2 - 4.00 = 0", " X^2 + Y^2 + Z^2 + W^2 - 4.00 = 0"},
+};
+
+QStringList DefaultListing(int n) {
+  QStringList lines = {"Current equations:"};
+  for (int i = 1; i <= n; ++i)
+    lines << QStringLiteral("Eq %1: ").arg(i) << kDefaultEquations[n][i - 1] << "";
+  return lines;
+}
+
+// Types into a box as a user does: click into it, select all, type (or
+// delete when `text` is empty).
+void TypeInto(QLineEdit* edit, const QString& text) {
+  QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(4, edit->height() / 2));
+  QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+  if (text.isEmpty()) {
+    QTest::keyClick(edit, Qt::Key_Delete);
+  } else {
+    QTest::keyClicks(edit, text);
+  }
+}
+
+// Types each character as a key of its own; QTest knows keys for ASCII only.
+void TypeKeys(QWidget* widget, const QString& text) {
+  for (QChar c : text) {
+    if (c.unicode() < 128) {
+      QTest::keyClick(widget, c.toLatin1());
+    } else {
+      QTest::sendKeyEvent(QTest::Press, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+      QTest::sendKeyEvent(QTest::Release, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+  }
+}
+
+// Puts any text into the spin box through the clipboard.
+void PasteInto(QLineEdit* edit, const QString& text) {
+  QGuiApplication::clipboard()->setText(text);
+  QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(4, edit->height() / 2));
+  QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+}
+
+// Calls `act` on the modal widget as soon as one is open.
+void WhenModal(std::function<void(QWidget*)> act) {
+  auto* timer = new QTimer;
+  timer->setInterval(5);
+  QObject::connect(timer, &QTimer::timeout, [timer, act] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal == nullptr || !modal->isVisible()) return;
+    timer->stop();
+    timer->deleteLater();
+    act(modal);
+  });
+  timer->start();
+}
+
+struct Visibility {
+  QList<int> columns;  // shown in each of rows 1..N
+  QString boxes;       // letters of the initial-value boxes shown
+};
+const Visibility kShownFor[] = {
+    {},
+    {{1, 2, 9}, "X"},
+    {{1, 2, 3, 4, 9}, "XY"},
+    {{1, 2, 3, 4, 5, 6, 9}, "XYZ"},
+    {{1, 2, 3, 4, 5, 6, 7, 8, 9}, "XYZW"},
+};
+
+void ExpectShownFor(Program& p, int n) {
+  for (int i = 1; i <= kMaxVars; ++i) {
+    for (int j = 1; j <= kCoeffColumns; ++j) {
+      const bool expected = i <= n && kShownFor[n].columns.contains(j);
+      const TCoeffCell& cell = p.dialog.Coeffs[i][j];
+      QVERIFY2(cell.Edit->isHidden() != expected, qPrintable(QStringLiteral("cell %1,%2").arg(i).arg(j)));
+      QVERIFY2(cell.Lbl->isHidden() != expected, qPrintable(QStringLiteral("label %1,%2").arg(i).arg(j)));
+    }
+  }
+  const std::pair<QLabel*, QLineEdit*> boxes[] = {{p.form.XLbl, p.form.Xedt},
+                                                  {p.form.YLbl, p.form.YEdt},
+                                                  {p.form.ZLbl, p.form.ZEdt},
+                                                  {p.form.WLbl, p.form.WEdt}};
+  for (int k = 0; k < 4; ++k) {
+    const bool expected = kShownFor[n].boxes.contains(QLatin1Char("XYZW"[k]));
+    QCOMPARE(boxes[k].first->isHidden(), !expected);
+    QCOMPARE(boxes[k].second->isHidden(), !expected);
+  }
+}
+
+const QString kSolveReport = QStringLiteral("a Solve report");
+
+}  // namespace
+
+class MainWindowTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void createdWindowBeforeItsFirstActivation();
+  void firstActivationListsTheDefaultCase();
+  void changingTheCountShowsItsCellsAndListsAfresh_data();
+  void changingTheCountShowsItsCellsAndListsAfresh();
+  void typedSevenActsAsFourAndBecomesFourOnLeaving();
+  void typedZeroActsAsOne();
+  void emptiedBoxActsAsOneAndStaysEmpty();
+  void leavingTheBox_data();
+  void leavingTheBox();
+  void stepping_data();
+  void stepping();
+  void typedCharacters_data();
+  void typedCharacters();
+  void pasteTakesAnyText();
+  void setValueClampsAndChangesOnlyOnNewText_data();
+  void setValueClampsAndChangesOnlyOnNewText();
+  void countInUse_data();
+  void countInUse();
+  void activationRunsOnceOnly();
+  void layout_data();
+  void layout();
+  void fonts_data();
+  void fonts();
+  void tabOrder();
+  void explanatoryText();
+  void resultsBoxStartsWithOneLine();
+  void linkLabelOpensTheHomepage();
+  void resizingMovesOnlyTheLinkLabel();
+  void fileDialogSettings();
+  void floatErrorEndsTheHandlerAndShowsItsBox();
+  void coreMessagesGoToTheServices();
+  void resultsBoxBatchesAppends();
+  void applicationTitle_data();
+  void applicationTitle();
+  void inputBoxOkAndCancel();
+  void messageBoxes();
+  void fileDialogs();
+};
+
+void MainWindowTest::createdWindowBeforeItsFirstActivation() {
+  long double row[kCoeffColumns] = {5, 5, 5, 5, 5, 5, 5, 5, 5};
+  SetModelRow(3, row);
+  NbrVars = 4;
+
+  Program p;
+  QCOMPARE(NbrVars, 2);
+  for (int i = 1; i <= 10; ++i) {
+    QCOMPARE(ConstCoef[i], 0.0L);
+    for (int j = 1; j <= 10; ++j) {
+      QCOMPARE(QuadCoef(i, j), 0.0L);
+      QCOMPARE(LinCoef(i, j), 0.0L);
+    }
+  }
+  QCOMPARE(Lines(p.form.Memo1), QStringList{"Results display here"});
+  QVERIFY(!p.form.ZLbl->isHidden());
+  QVERIFY(!p.form.ZEdt->isHidden());
+  QVERIFY(p.form.WLbl->isHidden());
+  QVERIFY(p.form.WEdt->isHidden());
+  QCOMPARE(p.form.NbrVar->text(), QStringLiteral("2"));
+}
+
+void MainWindowTest::firstActivationListsTheDefaultCase() {
+  Program p;
+  QVERIFY(p.Start());
+  QCOMPARE(Lines(p.form.Memo1), kDefaultListing);
+  ExpectShownFor(p, 2);
+  QCOMPARE(QuadCoef(1, 2), 1.0L);
+  QCOMPARE(ConstCoef[1], -4.0L);
+  QCOMPARE(LinCoef(2, 2), -1.0L);
+  QCOMPARE(p.services.log, std::vector<QString>{});
+}
+
+void MainWindowTest::changingTheCountShowsItsCellsAndListsAfresh_data() {
+  QTest::addColumn<QString>("typed");
+  QTest::addColumn<int>("count");
+  QTest::newRow("1") << "1" << 1;
+  QTest::newRow("3") << "3" << 3;
+  QTest::newRow("4") << "4" << 4;
+  QTest::newRow("+3") << "+3" << 3;
+  QTest::newRow("-2") << "-2" << 1;
+  QTest::newRow("2.5 is no whole number") << "2.5" << 1;
+}
+
+void MainWindowTest::changingTheCountShowsItsCellsAndListsAfresh() {
+  QFETCH(QString, typed);
+  QFETCH(int, count);
+  Program p;
+  QVERIFY(p.Start());
+  p.form.Memo1->setPlainText(kSolveReport);
+
+  TypeInto(p.form.NbrVar, typed);
+
+  QCOMPARE(p.form.NbrVar->text(), typed);
+  QCOMPARE(NbrVars, count);
+  QCOMPARE(Lines(p.form.Memo1), DefaultListing(count));
+  ExpectShownFor(p, count);
+  QCOMPARE(p.beeps, 0);
+}
+
+void MainWindowTest::typedSevenActsAsFourAndBecomesFourOnLeaving() {
+  Program p;
+  QVERIFY(p.Start());
+  QSignalSpy changes(p.form.NbrVar, &TNbrSpinEdit::Change);
+
+  TypeInto(p.form.NbrVar, "7");
+  QCOMPARE(NbrVars, 4);
+  QCOMPARE(Lines(p.form.Memo1), DefaultListing(4));
+  ExpectShownFor(p, 4);
+
+  p.form.Memo1->setPlainText(kSolveReport);
+  QTest::keyClick(p.form.NbrVar, Qt::Key_Tab);
+  QCOMPARE(p.form.NbrVar->text(), QStringLiteral("4"));
+  QCOMPARE(changes.count(), 2);
+  QCOMPARE(Lines(p.form.Memo1), DefaultListing(4));
+  ExpectShownFor(p, 4);
+}
+
+void MainWindowTest::typedZeroActsAsOne() {
+  Program p;
+  QVERIFY(p.Start());
+  TypeInto(p.form.NbrVar, "0");
+  QCOMPARE(NbrVars, 1);
+  QCOMPARE(Lines(p.form.Memo1), DefaultListing(1));
+  ExpectShownFor(p, 1);
+}
+
+void MainWindowTest::emptiedBoxActsAsOneAndStaysEmpty() {
+  Program p;
+  QVERIFY(p.Start());
+  TypeInto(p.form.NbrVar, "");
+  QCOMPARE(p.form.NbrVar->text(), QString());
+  QCOMPARE(NbrVars, 1);
+  QCOMPARE(Lines(p.form.Memo1), DefaultListing(1));
+
+  QSignalSpy changes(p.form.NbrVar, &TNbrSpinEdit::Change);
+  QTest::keyClick(p.form.NbrVar, Qt::Key_Tab);
+  QVERIFY(!p.form.NbrVar->hasFocus());
+  QCOMPARE(p.form.NbrVar->text(), QString());
+  QCOMPARE(changes.count(), 0);
+}
+
+void MainWindowTest::leavingTheBox_data() {
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<QString>("after");
+  QTest::newRow("above") << "7" << "4";
+  QTest::newRow("far above") << "2147483647" << "4";
+  QTest::newRow("zero") << "0" << "1";
+  QTest::newRow("below") << "-3" << "1";
+  QTest::newRow("hexadecimal above") << "$10" << "4";
+  QTest::newRow("leading blank") << " 9" << "4";
+  QTest::newRow("in range") << "3" << "3";
+  QTest::newRow("in range with sign") << "+3" << "+3";
+  QTest::newRow("beyond 32 bits is no number") << "2147483648" << "2147483648";
+  QTest::newRow("trailing blank is no number") << "9 " << "9 ";
+  QTest::newRow("decimal") << "7.5" << "7.5";
+  QTest::newRow("letters") << "abc" << "abc";
+}
+
+void MainWindowTest::leavingTheBox() {
+  QFETCH(QString, text);
+  QFETCH(QString, after);
+  Program p;
+  QVERIFY(p.Start());
+  PasteInto(p.form.NbrVar, text);
+  QCOMPARE(p.form.NbrVar->text(), text);
+  QSignalSpy changes(p.form.NbrVar, &TNbrSpinEdit::Change);
+
+  // Leaving by the mouse, into another control of the window.
+  QTest::mouseClick(p.form.MaxiterEdt, Qt::LeftButton);
+  QVERIFY(p.form.MaxiterEdt->hasFocus());
+
+  QCOMPARE(p.form.NbrVar->text(), after);
+  QCOMPARE(changes.count(), text == after ? 0 : 1);
+  QCOMPARE(NbrVars, VariableCountFromText(after.toStdString()));
+}
+
+void MainWindowTest::stepping_data() {
+  QTest::addColumn<QString>("start");
+  QTest::addColumn<QString>("how");
+  QTest::addColumn<QString>("after");
+  const char* const ways[] = {"Up key", "Down key", "up button", "down button"};
+  struct Step {
+    const char* start;
+    const char* up;
+    const char* down;
+  };
+  const Step steps[] = {
+      {"2", "3", "1"}, {"1", "2", "1"}, {"4", "4", "3"}, {"3", "4", "2"},
+      // From a text that is no number or out of range: the count in use.
+      {"7", "4", "3"}, {"-5", "2", "1"}, {"", "2", "1"}, {"abc", "2", "1"}, {"04", "4", "3"},
+  };
+  for (const Step& step : steps) {
+    for (int w = 0; w < 4; ++w) {
+      const bool up = w % 2 == 0;
+      QTest::addRow("%s, %s", step.start, ways[w])
+          << step.start << ways[w] << (up ? step.up : step.down);
+    }
+  }
+}
+
+void MainWindowTest::stepping() {
+  QFETCH(QString, start);
+  QFETCH(QString, how);
+  QFETCH(QString, after);
+  Program p;
+  QVERIFY(p.Start());
+  PasteInto(p.form.NbrVar, start);
+  p.form.Memo1->setPlainText(kSolveReport);
+  QSignalSpy changes(p.form.NbrVar, &TNbrSpinEdit::Change);
+
+  if (how == "Up key") QTest::keyClick(p.form.NbrVar, Qt::Key_Up);
+  if (how == "Down key") QTest::keyClick(p.form.NbrVar, Qt::Key_Down);
+  if (how == "up button") QTest::mouseClick(p.form.NbrVar->UpButton(), Qt::LeftButton);
+  if (how == "down button") QTest::mouseClick(p.form.NbrVar->DownButton(), Qt::LeftButton);
+
+  QCOMPARE(p.form.NbrVar->text(), after);
+  if (after == start) {
+    // Nothing changed, so nothing ran: the report stays.
+    QCOMPARE(changes.count(), 0);
+    QCOMPARE(Lines(p.form.Memo1), QStringList{kSolveReport});
+  } else {
+    QCOMPARE(changes.count(), 1);
+    QCOMPARE(Lines(p.form.Memo1), DefaultListing(after.toInt()));
+    ExpectShownFor(p, after.toInt());
+  }
+  QVERIFY(p.form.NbrVar->hasFocus());
+  QCOMPARE(p.beeps, 0);
+}
+
+void MainWindowTest::typedCharacters_data() {
+  QTest::addColumn<QString>("typed");
+  QTest::addColumn<bool>("accepted");
+  for (const char* c : {"0", "3", "9", "+", "-", "."}) QTest::newRow(c) << c << true;
+  for (const char* c : {"a", "Z", " ", ",", "$", "x", "e", "/", "\xc3\xa9"})
+    QTest::newRow(c) << QString::fromUtf8(c) << false;
+}
+
+void MainWindowTest::typedCharacters() {
+  QFETCH(QString, typed);
+  QFETCH(bool, accepted);
+  Program p;
+  QVERIFY(p.Start());
+  QTest::mouseClick(p.form.NbrVar, Qt::LeftButton, {}, QPoint(4, 10));
+  QTest::keyClick(p.form.NbrVar, Qt::Key_End);
+  QSignalSpy changes(p.form.NbrVar, &TNbrSpinEdit::Change);
+
+  TypeKeys(p.form.NbrVar, typed);
+
+  QCOMPARE(p.form.NbrVar->text(), accepted ? "2" + typed : QStringLiteral("2"));
+  QCOMPARE(p.beeps, accepted ? 0 : 1);
+  QCOMPARE(changes.count(), accepted ? 1 : 0);
+}
+
+void MainWindowTest::pasteTakesAnyText() {
+  Program p;
+  QVERIFY(p.Start());
+  PasteInto(p.form.NbrVar, "three");
+  QCOMPARE(p.form.NbrVar->text(), QStringLiteral("three"));
+  QCOMPARE(p.beeps, 0);
+  QCOMPARE(NbrVars, 1);
+  QCOMPARE(Lines(p.form.Memo1), DefaultListing(1));
+
+  PasteInto(p.form.NbrVar, "0x3");
+  QCOMPARE(NbrVars, 3);
+  ExpectShownFor(p, 3);
+}
+
+void MainWindowTest::setValueClampsAndChangesOnlyOnNewText_data() {
+  QTest::addColumn<QString>("start");
+  QTest::addColumn<int>("value");
+  QTest::addColumn<QString>("after");
+  QTest::newRow("new value") << "2" << 3 << "3";
+  QTest::newRow("same value") << "2" << 2 << "2";
+  QTest::newRow("above") << "2" << 7 << "4";
+  QTest::newRow("above, already 4") << "4" << 9 << "4";
+  QTest::newRow("below") << "2" << 0 << "1";
+  QTest::newRow("far below, already 1") << "1" << -2147483647 - 1 << "1";
+  QTest::newRow("same count, other text") << "+2" << 2 << "2";
+  QTest::newRow("from letters") << "abc" << 1 << "1";
+}
+
+void MainWindowTest::setValueClampsAndChangesOnlyOnNewText() {
+  QFETCH(QString, start);
+  QFETCH(int, value);
+  QFETCH(QString, after);
+  Program p;
+  QVERIFY(p.Start());
+  p.form.NbrVar->setText(start);
+  p.form.Memo1->setPlainText(kSolveReport);
+  QSignalSpy changes(p.form.NbrVar, &TNbrSpinEdit::Change);
+
+  p.form.NbrVar->SetValue(value);
+
+  QCOMPARE(p.form.NbrVar->text(), after);
+  if (after == start) {
+    QCOMPARE(changes.count(), 0);
+    QCOMPARE(Lines(p.form.Memo1), QStringList{kSolveReport});
+  } else {
+    QCOMPARE(changes.count(), 1);
+    QCOMPARE(Lines(p.form.Memo1), DefaultListing(after.toInt()));
+  }
+}
+
+void MainWindowTest::countInUse_data() {
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<int>("count");
+  QTest::newRow("2") << "2" << 2;
+  QTest::newRow("4") << "4" << 4;
+  QTest::newRow("above") << "7" << 4;
+  QTest::newRow("zero") << "0" << 1;
+  QTest::newRow("below") << "-3" << 1;
+  QTest::newRow("leading blanks and sign") << "  +3" << 3;
+  QTest::newRow("hex $") << "$3" << 3;
+  QTest::newRow("hex 0x") << "0x4" << 4;
+  QTest::newRow("hex x") << "x2" << 2;
+  QTest::newRow("hex two's complement") << "$FFFFFFFF" << 1;
+  QTest::newRow("largest") << "2147483647" << 4;
+  QTest::newRow("beyond 32 bits") << "2147483648" << 1;
+  QTest::newRow("empty") << "" << 1;
+  QTest::newRow("lone sign") << "-" << 1;
+  QTest::newRow("trailing blank") << "3 " << 1;
+  QTest::newRow("decimal") << "3.0" << 1;
+  QTest::newRow("letters") << "abc" << 1;
+}
+
+void MainWindowTest::countInUse() {
+  QFETCH(QString, text);
+  QFETCH(int, count);
+  QCOMPARE(VariableCountFromText(text.toStdString()), count);
+  Program p;
+  p.form.NbrVar->setText(text);
+  QCOMPARE(p.form.VariableCountInUse(), count);
+  QCOMPARE(NbrVars, count);
+}
+
+void MainWindowTest::activationRunsOnceOnly() {
+  Program p;
+  QVERIFY(p.Start());
+  QCOMPARE(Lines(p.form.Memo1), kDefaultListing);
+  p.form.Memo1->setPlainText(kSolveReport);
+
+  // The window manager gives the focus back to the main window after each
+  // modal box; the box itself had it meanwhile.
+  bool formInactiveMeanwhile = false;
+  auto closeWith = [&](Qt::Key key) {
+    return [&formInactiveMeanwhile, &p, key](QWidget* modal) {
+      formInactiveMeanwhile = !p.form.isActiveWindow() && modal->isActiveWindow();
+      QTest::keyClick(modal, key);
+    };
+  };
+
+  // The coefficient dialog, closed with Cancel.
+  WhenModal(closeWith(Qt::Key_Escape));
+  p.dialog.exec();
+  QVERIFY(formInactiveMeanwhile);
+  p.form.activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(&p.form));
+  QCOMPARE(Lines(p.form.Memo1), QStringList{kSolveReport});
+
+  // A message box of the program.
+  QtServices real(QStringLiteral("rootwise"));
+  formInactiveMeanwhile = false;
+  WhenModal(closeWith(Qt::Key_Return));
+  real.ShowMessage(QStringLiteral("Coefficients not changed"));
+  QVERIFY(formInactiveMeanwhile);
+  p.form.activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(&p.form));
+  QCOMPARE(Lines(p.form.Memo1), QStringList{kSolveReport});
+
+  // Another application's window, and back.
+  QWidget other;
+  other.resize(200, 100);
+  other.show();
+  other.activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(&other));
+  QVERIFY(!p.form.isActiveWindow());
+  p.form.activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(&p.form));
+  QCOMPARE(Lines(p.form.Memo1), QStringList{kSolveReport});
+  QCOMPARE(p.form.NbrVar->text(), QStringLiteral("2"));
+}
+
+void MainWindowTest::layout_data() {
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<QRect>("geometry");
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<bool>("growsWithItsText");
+  QTest::newRow("XLbl") << "XLbl" << QRect(366, 128, 17, 19) << "X:" << true;
+  QTest::newRow("YLbl") << "YLbl" << QRect(446, 128, 16, 19) << "Y:" << true;
+  QTest::newRow("Label3") << "Label3" << QRect(368, 200, 121, 33) << "Maximum # of iterations" << false;
+  QTest::newRow("Label5") << "Label5" << QRect(368, 264, 137, 33) << "Stop when residuals are less than" << false;
+  QTest::newRow("Label4") << "Label4" << QRect(368, 104, 137, 17) << "Initial Variable values" << false;
+  QTest::newRow("ZLbl") << "ZLbl" << QRect(366, 160, 15, 19) << "Z:" << true;
+  QTest::newRow("WLbl") << "WLbl" << QRect(442, 160, 21, 19) << "W:" << true;
+  QTest::newRow("Label8") << "Label8" << QRect(368, 32, 100, 16) << "Nbr of variables" << true;
+  QTest::newRow("CurrentLbl") << "CurrentLbl" << QRect(392, 432, 124, 16) << "Current Case: Default" << true;
+  QTest::newRow("DescLbl") << "DescLbl" << QRect(384, 464, 417, 65) << "Circle intersects parabola opening upward" << false;
+  QTest::newRow("Solvebtn") << "Solvebtn" << QRect(392, 392, 75, 25) << "Solve" << false;
+  QTest::newRow("Memo1") << "Memo1" << QRect(528, 24, 369, 385) << "" << false;
+  QTest::newRow("Memo2") << "Memo2" << QRect(8, 16, 345, 433) << "" << false;
+  QTest::newRow("Xedt") << "Xedt" << QRect(384, 128, 49, 24) << "1.0" << false;
+  QTest::newRow("YEdt") << "YEdt" << QRect(464, 128, 49, 24) << "2.0" << false;
+  QTest::newRow("MaxiterEdt") << "MaxiterEdt" << QRect(448, 216, 52, 24) << "10" << false;
+  QTest::newRow("MaxTolEdt") << "MaxTolEdt" << QRect(448, 280, 52, 24) << "0.0001" << false;
+  QTest::newRow("StaticText1") << "StaticText1" << QRect(0, 544, 906, 20) << "" << false;
+  QTest::newRow("VerboseBox") << "VerboseBox" << QRect(368, 328, 137, 41) << "Show intermediate results" << false;
+  QTest::newRow("SetCoeffBtn") << "SetCoeffBtn" << QRect(360, 64, 161, 25) << "Set coefficients" << false;
+  QTest::newRow("ZEdt") << "ZEdt" << QRect(384, 160, 49, 24) << "1.0" << false;
+  QTest::newRow("WEdt") << "WEdt" << QRect(464, 160, 49, 24) << "2.0" << false;
+  QTest::newRow("NbrVar") << "NbrVar" << QRect(480, 32, 41, 26) << "2" << false;
+  QTest::newRow("LoadBtn") << "LoadBtn" << QRect(696, 424, 75, 25) << "Load..." << false;
+  QTest::newRow("SaveBtn") << "SaveBtn" << QRect(816, 424, 75, 25) << "Save..." << false;
+}
+
+void MainWindowTest::layout() {
+  QFETCH(QString, name);
+  QFETCH(QRect, geometry);
+  QFETCH(QString, text);
+  QFETCH(bool, growsWithItsText);
+  Program p;
+  QVERIFY(p.Start());
+  QCOMPARE(p.form.windowTitle(), QStringLiteral("Rootwise V1.0 "));
+  QCOMPARE(p.form.size(), QSize(906, 564));
+
+  auto* widget = p.form.findChild<QWidget*>(name);
+  QVERIFY(widget != nullptr);
+  QCOMPARE(widget->parentWidget(), &p.form);
+  if (growsWithItsText) {
+    // A label sized to its text: its place as drawn, and at least its size.
+    QCOMPARE(widget->pos(), geometry.topLeft());
+    QVERIFY(widget->width() >= geometry.width());
+    QVERIFY(widget->height() >= geometry.height());
+    QVERIFY(widget->width() <= geometry.width() + 4);
+    QVERIFY(widget->sizeHint().width() <= widget->width());
+  } else {
+    QCOMPARE(widget->geometry(), geometry);
+  }
+  if (auto* label = qobject_cast<QLabel*>(widget); label && !text.isEmpty()) QCOMPARE(label->text(), text);
+  if (auto* edit = qobject_cast<QLineEdit*>(widget)) QCOMPARE(edit->text(), text);
+  if (auto* button = qobject_cast<QAbstractButton*>(widget)) QCOMPARE(button->text(), text);
+}
+
+void MainWindowTest::fonts_data() {
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<int>("pixels");
+  QTest::addColumn<bool>("bold");
+  QTest::addColumn<bool>("underline");
+  QTest::newRow("window") << "" << 13 << false << false;
+  QTest::newRow("XLbl") << "XLbl" << 16 << true << false;
+  QTest::newRow("WLbl") << "WLbl" << 16 << true << false;
+  QTest::newRow("Label3") << "Label3" << 13 << false << false;
+  QTest::newRow("Label8") << "Label8" << 13 << true << false;
+  QTest::newRow("CurrentLbl") << "CurrentLbl" << 13 << false << false;
+  QTest::newRow("Solvebtn") << "Solvebtn" << 16 << true << false;
+  QTest::newRow("Memo1") << "Memo1" << 13 << true << false;
+  QTest::newRow("Memo2") << "Memo2" << 13 << false << false;
+  QTest::newRow("Xedt") << "Xedt" << 13 << false << false;
+  QTest::newRow("StaticText1") << "StaticText1" << 13 << true << true;
+  QTest::newRow("VerboseBox") << "VerboseBox" << 13 << false << false;
+  QTest::newRow("SetCoeffBtn") << "SetCoeffBtn" << 13 << true << false;
+  QTest::newRow("NbrVar") << "NbrVar" << 13 << false << false;
+  QTest::newRow("LoadBtn") << "LoadBtn" << 13 << false << false;
+}
+
+void MainWindowTest::fonts() {
+  QFETCH(QString, name);
+  QFETCH(int, pixels);
+  QFETCH(bool, bold);
+  QFETCH(bool, underline);
+  Program p;
+  QWidget* widget = name.isEmpty() ? &p.form : p.form.findChild<QWidget*>(name);
+  QVERIFY(widget != nullptr);
+  const QFont font = widget->font();
+  QCOMPARE(font.pixelSize(), pixels);
+  QCOMPARE(font.bold(), bold);
+  QCOMPARE(font.underline(), underline);
+  QCOMPARE(font.family(), QStringLiteral("Arial"));
+  QCOMPARE(QFontInfo(font).family(), QStringLiteral("Liberation Sans"));
+}
+
+void MainWindowTest::tabOrder() {
+  Program p;
+  QVERIFY(p.Start());
+  TypeInto(p.form.NbrVar, "4");
+  p.form.Solvebtn->setFocus(Qt::TabFocusReason);
+  const QStringList expected = {"Memo1",      "Memo2",  "Xedt",    "YEdt",    "MaxiterEdt",
+                                "MaxTolEdt",  "VerboseBox", "SetCoeffBtn", "ZEdt", "WEdt",
+                                "NbrVar",     "LoadBtn", "SaveBtn", "Solvebtn"};
+  QStringList visited;
+  for (qsizetype k = 0; k < expected.size(); ++k) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    visited << QApplication::focusWidget()->objectName();
+  }
+  QCOMPARE(visited, expected);
+  for (QWidget* label : {static_cast<QWidget*>(p.form.XLbl), static_cast<QWidget*>(p.form.StaticText1)})
+    QCOMPARE(label->focusPolicy(), Qt::NoFocus);
+}
+
+void MainWindowTest::explanatoryText() {
+  Program p;
+  const QStringList lines = Lines(p.form.Memo2);
+  QCOMPARE(lines.size(), 51);
+  QCOMPARE(lines[0], QStringLiteral("This is an intial version to test our NewtonMulti"));
+  QCOMPARE(lines[9], QString());
+  QCOMPARE(lines[15], QString(40, ' ') + "centered at the origin)");
+  QCOMPARE(lines[18], QString(32, ' ') + "and crossing the Y axis at (0,-1)");
+  QCOMPARE(lines[20], QStringLiteral("This example is adapted from lecture notes found at"));
+  QCOMPARE(lines[21], QStringLiteral("https://en.wikipedia.org/wiki/Newton%27s_method#Systems_of_equations.  "));
+  QCOMPARE(lines[25], QStringLiteral("The \"Nbr of Variables\" field  sets the size of the "));
+  QCOMPARE(lines[46], QStringLiteral("coefficients have matching values.   "));
+  QCOMPARE(lines[50], QStringLiteral("the maximum number of iterations before stopping.."));
+
+  QCOMPARE(p.form.Memo2->palette().color(QPalette::Base), QColor(255, 255, 221));
+  for (QPlainTextEdit* memo : {p.form.Memo1, p.form.Memo2}) {
+    QVERIFY(!memo->isReadOnly());
+    QCOMPARE(memo->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    QCOMPARE(memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    QVERIFY(memo->tabChangesFocus());
+  }
+}
+
+void MainWindowTest::resultsBoxStartsWithOneLine() {
+  Program p;
+  QCOMPARE(p.form.Memo1->document()->blockCount(), 1);
+  QCOMPARE(p.form.Memo1->toPlainText(), QStringLiteral("Results display here"));
+}
+
+void MainWindowTest::linkLabelOpensTheHomepage() {
+  Program p;
+  QVERIFY(p.Start());
+  const QString credit = p.form.StaticText1->text();
+  QVERIFY(credit.contains("2026"));
+  QVERIFY(credit.contains("Rootwise"));
+  QCOMPARE(p.form.StaticText1->cursor().shape(), Qt::PointingHandCursor);
+  QCOMPARE(p.form.StaticText1->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+  QCOMPARE(p.form.StaticText1->palette().color(QPalette::WindowText), QColor(0, 0, 255));
+
+  QTest::mouseClick(p.form.StaticText1, Qt::LeftButton);
+  QCOMPARE(p.services.openedUrls, std::vector<QString>{QStringLiteral(ROOTWISE_HOMEPAGE_URL)});
+  QTest::mouseClick(p.form.StaticText1, Qt::RightButton);
+  QCOMPARE(p.services.openedUrls.size(), 1u);
+  QCOMPARE(Lines(p.form.Memo1), kDefaultListing);
+}
+
+void MainWindowTest::resizingMovesOnlyTheLinkLabel() {
+  Program p;
+  QVERIFY(p.Start());
+  p.form.resize(1200, 800);
+  QTRY_COMPARE(p.form.StaticText1->geometry(), QRect(0, 780, 1200, 20));
+  QCOMPARE(p.form.Solvebtn->geometry(), QRect(392, 392, 75, 25));
+  QCOMPARE(p.form.Memo1->geometry(), QRect(528, 24, 369, 385));
+  p.form.resize(906, 564);
+  QTRY_COMPARE(p.form.StaticText1->geometry(), QRect(0, 544, 906, 20));
+}
+
+void MainWindowTest::fileDialogSettings() {
+  Program p;
+  const QString folder = QDir::toNativeSeparators(QCoreApplication::applicationDirPath()) + QDir::separator();
+  for (const TFileDialogSettings* dialog : {&p.form.OpenDialog1, &p.form.SaveDialog1}) {
+    QCOMPARE(dialog->InitialDir, folder);
+    QCOMPARE(dialog->Filter, QStringList({"Ini files (*.ini)", "All files(*.*)"}));
+    QCOMPARE(dialog->DefaultExt, QStringLiteral("ini"));
+    QCOMPARE(dialog->FileName, QString());
+  }
+  QVERIFY(!p.form.OpenDialog1.FileMustExist);
+}
+
+void MainWindowTest::floatErrorEndsTheHandlerAndShowsItsBox() {
+  Program p;
+  QVERIFY(p.Start());
+  QStringList behindTheBox;
+  p.services.whileModal = [&] { behindTheBox = Lines(p.form.Memo1); };
+  bool ranOn = false;
+
+  p.form.RunHandler([&] {
+    p.form.Memo1Lines().Append("SOLUTION");
+    throw rtl::FloatError(rtl::kFloatDivideByZeroText);
+    ranOn = true;
+  });
+
+  QVERIFY(!ranOn);
+  QCOMPARE(p.services.floatErrors, std::vector<QString>{"Floating point division by zero"});
+  QCOMPARE(behindTheBox, kDefaultListing + QStringList{"SOLUTION"});
+  QCOMPARE(Lines(p.form.Memo1), kDefaultListing + QStringList{"SOLUTION"});
+
+  // The program goes on: the window still answers its controls.
+  TypeInto(p.form.NbrVar, "1");
+  QCOMPARE(Lines(p.form.Memo1), DefaultListing(1));
+}
+
+void MainWindowTest::coreMessagesGoToTheServices() {
+  Program p;
+  QVERIFY(p.Start());
+  QStringList behindTheBox;
+  p.services.whileModal = [&] { behindTheBox = Lines(p.form.Memo1); };
+  p.form.RunHandler([&] {
+    p.form.Memo1Lines().Append("-----------------------------");
+    rtl::ShowMessage("Jacobian invverse calc failed");
+    p.form.Memo1Lines().Append("Singular matrix prevents finding solution");
+  });
+  QCOMPARE(p.services.messages, std::vector<QString>{"Jacobian invverse calc failed"});
+  QCOMPARE(behindTheBox, kDefaultListing + QStringList{"-----------------------------"});
+  QCOMPARE(Lines(p.form.Memo1),
+           kDefaultListing + QStringList({"-----------------------------",
+                                          "Singular matrix prevents finding solution"}));
+}
+
+void MainWindowTest::resultsBoxBatchesAppends() {
+  QPlainTextEdit memo;
+  memo.setPlainText("Results display here");
+  TMemoLines lines(&memo);
+
+  lines.Append("one");
+  lines.Append("two");
+  QVERIFY(lines.HasPending());
+  QCOMPARE(Lines(&memo), QStringList{"Results display here"});
+  lines.Flush();
+  QVERIFY(!lines.HasPending());
+  QCOMPARE(Lines(&memo), QStringList({"Results display here", "one", "two"}));
+
+  lines.Append("dropped");
+  lines.Clear();
+  lines.Flush();
+  QCOMPARE(memo.toPlainText(), QString());
+
+  // Empty lines keep their places, the first one included.
+  lines.Append("");
+  lines.Flush();
+  lines.Append("");
+  lines.Append("three");
+  lines.Flush();
+  lines.Append("");
+  lines.Flush();
+  QCOMPARE(Lines(&memo), QStringList({"", "", "three", ""}));
+
+  lines.Clear();
+  lines.Append("X = 1.5175  \xc2\xb1");
+  lines.Flush();
+  QCOMPARE(Lines(&memo), QStringList{QString::fromUtf8("X = 1.5175  \xc2\xb1")});
+}
+
+void MainWindowTest::applicationTitle_data() {
+  QTest::addColumn<QString>("path");
+  QTest::addColumn<QString>("title");
+  QTest::newRow("installed") << "/usr/bin/rootwise" << "rootwise";
+  QTest::newRow("build tree") << "/work/main/build/src/app/rootwise" << "rootwise";
+  QTest::newRow("extension") << "Rootwise.exe" << "Rootwise";
+  QTest::newRow("capitals") << "ROOTWISE" << "Rootwise";
+  QTest::newRow("first dot cuts") << "my.app.bin" << "my";
+  QTest::newRow("capitals and dot") << "/opt/ROOT.x" << "Root";
+  QTest::newRow("mixed") << "rOOtWise" << "rootwise";
+  QTest::newRow("one letter") << "R" << "R";
+  QTest::newRow("leading dot") << "/tmp/.hidden" << "";
+  QTest::newRow("dotted folder") << "/opt/v1.2/Rootwise" << "Rootwise";
+}
+
+void MainWindowTest::applicationTitle() {
+  QFETCH(QString, path);
+  QFETCH(QString, title);
+  QCOMPARE(ApplicationTitle(path), title);
+}
+
+void MainWindowTest::inputBoxOkAndCancel() {
+  QtServices services(QStringLiteral("rootwise"));
+  const QString proposed = QStringLiteral("Circle intersects parabola opening upward");
+  const QString caption = QStringLiteral("Enter/change case description if desired");
+
+  // Cancel after editing: the proposed text comes back, not an empty one.
+  QString seenCaption;
+  QString seenText;
+  WhenModal([&](QWidget* modal) {
+    auto* box = qobject_cast<QInputDialog*>(modal);
+    QVERIFY(box != nullptr);
+    seenCaption = box->windowTitle();
+    auto* line = box->findChild<QLineEdit*>();
+    seenText = line->text();
+    QTest::keyClick(line, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(line, "something else");
+    QTest::keyClick(line, Qt::Key_Escape);
+  });
+  QCOMPARE(services.InputBox(caption, QString(), proposed), proposed);
+  QCOMPARE(seenCaption, caption);
+  QCOMPARE(seenText, proposed);
+
+  // OK with the text emptied returns the empty text.
+  WhenModal([](QWidget* modal) {
+    auto* line = modal->findChild<QLineEdit*>();
+    QTest::keyClick(line, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(line, Qt::Key_Delete);
+    QTest::keyClick(line, Qt::Key_Return);
+  });
+  QCOMPARE(services.InputBox(caption, QString(), proposed), QString());
+
+  // At most 255 characters can be typed.
+  WhenModal([](QWidget* modal) {
+    auto* line = modal->findChild<QLineEdit*>();
+    QTest::keyClick(line, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(line, QString(300, 'd'));
+    QTest::keyClick(line, Qt::Key_Return);
+  });
+  QCOMPARE(services.InputBox(caption, QString(), QString()), QString(255, 'd'));
+}
+
+void MainWindowTest::messageBoxes() {
+  QtServices services(QStringLiteral("Rootwise"));
+  int flushes = 0;
+  services.SetBeforeModal([&] { ++flushes; });
+
+  struct Seen {
+    QString title, text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    int buttons = 0;
+    int flushesBefore = -1;
+  } seen;
+  auto look = [&](QWidget* modal) {
+    auto* box = qobject_cast<QMessageBox*>(modal);
+    QVERIFY(box != nullptr);
+    seen = {box->windowTitle(), box->text(), box->icon(),
+            static_cast<int>(box->buttons().size()), flushes};
+    QCOMPARE(box->standardButtons(), QMessageBox::Ok);
+    QTest::keyClick(box, Qt::Key_Return);
+  };
+
+  WhenModal(look);
+  services.ShowMessage(QStringLiteral("Coefficients not changed"));
+  QCOMPARE(seen.title, QStringLiteral("Rootwise"));
+  QCOMPARE(seen.text, QStringLiteral("Coefficients not changed"));
+  QCOMPARE(seen.icon, QMessageBox::NoIcon);
+  QCOMPARE(seen.buttons, 1);
+  QCOMPARE(seen.flushesBefore, 1);
+
+  WhenModal(look);
+  services.ShowFloatError(QString::fromUtf8(rtl::kFloatInvalidText));
+  QCOMPARE(seen.title, QStringLiteral("Rootwise"));
+  QCOMPARE(seen.text, QStringLiteral("Invalid floating point operation."));
+  QCOMPARE(seen.icon, QMessageBox::Critical);
+  QCOMPARE(seen.buttons, 1);
+  QCOMPARE(seen.flushesBefore, 2);
+
+  // The core's hook reaches the same box through the adapter.
+  ServicesMessageHandler hook(services);
+  rtl::MessageHandler* previous = rtl::SetMessageHandler(&hook);
+  WhenModal(look);
+  rtl::ShowMessage("Jacobian invverse calc failed");
+  rtl::SetMessageHandler(previous);
+  QCOMPARE(seen.text, QStringLiteral("Jacobian invverse calc failed"));
+  QCOMPARE(seen.title, QStringLiteral("Rootwise"));
+}
+
+void MainWindowTest::fileDialogs() {
+  QTemporaryDir folder;
+  QVERIFY(folder.isValid());
+  const QString existing = folder.filePath("old.ini");
+  {
+    QFile file(existing);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("[General]\n");
+  }
+  QtServices services(QStringLiteral("rootwise"));
+  TFileDialogSettings settings;
+  settings.InitialDir = QDir::toNativeSeparators(folder.path()) + QDir::separator();
+  settings.Filter = {"Ini files (*.ini)", "All files(*.*)"};
+  settings.DefaultExt = "ini";
+
+  struct Seen {
+    QStringList filters;
+    QString suffix, directory;
+    QFileDialog::AcceptMode accept = QFileDialog::AcceptOpen;
+    bool noOverwritePrompt = false;
+  } seen;
+  auto choose = [&](const QString& typed) {
+    return [&seen, typed](QWidget* modal) {
+      auto* dialog = qobject_cast<QFileDialog*>(modal);
+      QVERIFY(dialog != nullptr);
+      seen = {dialog->nameFilters(), dialog->defaultSuffix(),
+              QDir(dialog->directory()).absolutePath(), dialog->acceptMode(),
+              dialog->testOption(QFileDialog::DontConfirmOverwrite)};
+      if (typed.isEmpty()) {
+        dialog->reject();
+        return;
+      }
+      dialog->selectFile(typed);
+      static_cast<QDialog*>(dialog)->accept();
+    };
+  };
+
+  // The open dialog takes the name of a file that does not exist, and adds
+  // the default extension.
+  WhenModal(choose("newcase"));
+  QVERIFY(services.ExecuteOpen(settings));
+  QCOMPARE(settings.FileName, QDir::toNativeSeparators(folder.filePath("newcase.ini")));
+  QCOMPARE(seen.filters, settings.Filter);
+  QCOMPARE(seen.suffix, QStringLiteral("ini"));
+  QCOMPARE(seen.directory, QDir(folder.path()).absolutePath());
+  QCOMPARE(seen.accept, QFileDialog::AcceptOpen);
+
+  // The save dialog writes over an existing file without asking.
+  WhenModal(choose("old.ini"));
+  QVERIFY(services.ExecuteSave(settings));
+  QCOMPARE(settings.FileName, QDir::toNativeSeparators(existing));
+  QCOMPARE(seen.accept, QFileDialog::AcceptSave);
+  QVERIFY(seen.noOverwritePrompt);
+  QCOMPARE(seen.suffix, QStringLiteral("ini"));
+
+  // Cancel leaves the file name as it was.
+  WhenModal(choose(QString()));
+  QVERIFY(!services.ExecuteOpen(settings));
+  QCOMPARE(settings.FileName, QDir::toNativeSeparators(existing));
+}
+
+QTEST_MAIN(MainWindowTest)
+#include "main_window_test.moc"

@@ -74,15 +74,29 @@ struct Pow10Table {
 };
 constexpr Pow10Table kPow10;
 
-void WriteDigits18(u64 n, char* digits) noexcept {
-  for (int i = 17; i >= 0; --i) {
-    digits[i] = static_cast<char>('0' + n % 10);
-    n /= 10;
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// Nine digits of each half, two at a time: the hot path of the trace.
+void WriteDigits9(std::uint32_t n, char* digits) noexcept {
+  digits[8] = static_cast<char>('0' + n % 10);
+  n /= 10;
+  for (int i = 6; i >= 0; i -= 2) {
+    std::memcpy(digits + i, kDigitPairs + 2 * (n % 100), 2);
+    n /= 100;
   }
+}
+
+void WriteDigits18(u64 n, char* digits) noexcept {
+  WriteDigits9(static_cast<std::uint32_t>(n / 1000000000), digits);
+  WriteDigits9(static_cast<std::uint32_t>(n % 1000000000), digits + 9);
 }
 
 // Library path: exact for every value, but slow (several hundred ns).
 void Decimal18FromLibrary(long double magnitude, Decimal18& dec) noexcept {
+  QuietFloatState quiet;
   char text[64];
   const auto res = std::to_chars(text, text + sizeof text, magnitude, std::chars_format::scientific, 17);
   // "d.ddddddddddddddddde+XX"
@@ -155,6 +169,14 @@ bool Decimal18Fast(long double magnitude, Decimal18& dec) noexcept {
   }
 }
 
+// From the bits, so that not even a signalling NaN raises a flag: the fast
+// path of the fixed formats does no floating-point work that could.
+bool IsFinite(long double value) noexcept {
+  unsigned char bytes[sizeof(long double)];
+  std::memcpy(bytes, &value, sizeof value);
+  return ((bytes[8] | (bytes[9] << 8)) & 0x7fff) != 0x7fff;
+}
+
 void ToDecimal18(long double magnitude, Decimal18& dec) noexcept {
   if (!Decimal18Fast(magnitude, dec)) Decimal18FromLibrary(magnitude, dec);
 }
@@ -167,6 +189,7 @@ constexpr long double kShowsOnlyZeros[19] = {
     4e-15L,  4e-16L,  4e-17L,   4e-18L,   4e-19L};
 
 int WriteNonFinite(char* out, long double value) noexcept {
+  QuietFloatState quiet;
   if (std::isnan(value)) {
     std::memcpy(out, "NAN", 3);
     return 3;
@@ -218,7 +241,6 @@ int WriteScientific(char* out, bool negative, const Decimal18& dec) noexcept {
 }  // namespace
 
 int DecimalDigits18(long double value, char* digits) {
-  QuietFloatState quiet;
   Decimal18 dec;
   ToDecimal18(std::fabs(value), dec);
   std::memcpy(digits, dec.digits, 18);
@@ -226,9 +248,8 @@ int DecimalDigits18(long double value, char* digits) {
 }
 
 int FormatFixedTo(char* out, long double value, int decimals) {
-  QuietFloatState quiet;
   if (decimals < 0 || decimals > 18) decimals = 2;
-  if (!std::isfinite(value)) return WriteNonFinite(out, value);
+  if (!IsFinite(value)) return WriteNonFinite(out, value);
   const bool negative = std::signbit(value);
   const long double magnitude = std::fabs(value);
   if (magnitude < kShowsOnlyZeros[decimals]) return WriteZero(out, decimals);

@@ -613,14 +613,17 @@ TEST_F(NumberTextFloatFlags, NoCallLeavesAnErrorFlagRaised) {
     EXPECT_EQ(std::fetestexcept(kErrorFlags), 0) << t.substr(0, 40);
     EXPECT_EQ(errno, 0) << t.substr(0, 40);
   }
-  for (long double v : {kMax, -kMax, kTrueMin, kInf, -kInf, kNan, 0.0L, 1e4000L}) {
-    for (int d : {0, 3, 18}) rtl::FormatFixed(v, d);
-    rtl::FormatTrace(v);
-    rtl::FormatGeneral(v);
-    if (std::isfinite(v) && v != 0) {
-      char digits[18];
-      rtl::DecimalDigits18(v, digits);
-    }
+  // Not even a signalling NaN may raise the invalid flag.
+  const long double values[] = {kMax, -kMax, kTrueMin, kInf, -kInf, kNan, Limits::signaling_NaN(), 0.0L, 1e4000L};
+  for (std::size_t i = 0; i < std::size(values); ++i) {
+    for (int d : {0, 3, 18}) rtl::FormatFixed(values[i], d);
+    rtl::FormatTrace(values[i]);
+    rtl::FormatGeneral(values[i]);
+    EXPECT_EQ(std::fetestexcept(kErrorFlags), 0) << "value " << i;
+  }
+  for (long double v : {kMax, kTrueMin, 1e4000L, 1e-4000L, 0.5L}) {
+    char digits[18];
+    rtl::DecimalDigits18(v, digits);
     EXPECT_EQ(std::fetestexcept(kErrorFlags), 0) << Text(v);
   }
 }

@@ -62,7 +62,9 @@ std::optional<long double> ReadReal(std::string_view text);
 // Whole-number text: optional leading blanks, an optional sign, then decimal
 // digits in the 32-bit signed range, or hexadecimal digits after "$", "x",
 // "X", "0x" or "0X" whose value fits in 32 bits (taken as two's complement);
-// nothing may follow.
+// nothing may follow. Leading zeros count for nothing, so "$000000001" is 1;
+// a sign before hexadecimal digits negates modulo 2^32 ("-$1" is -1); a
+// prefix without digits ("$", "0x") is no number.
 std::optional<std::int32_t> ReadWhole(std::string_view text);
 
 // The coefficient cell syntax. A text that breaks the syntax is invalid and

@@ -46,10 +46,24 @@ bool SameName(std::string_view a, std::string_view b) {
   return true;
 }
 
-// Offset of the first CR or LF at or after `from`, or the text's end.
+// Whether any of the eight bytes of `word` is a CR or an LF.
+bool HoldsLineEnd(std::uint64_t word) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+  const std::uint64_t lf = word ^ (kOnes * '\n');
+  const std::uint64_t cr = word ^ (kOnes * '\r');
+  return ((((lf - kOnes) & ~lf) | ((cr - kOnes) & ~cr)) & kHighBits) != 0;
+}
+
+// Offset of the first CR or LF at or after `from`, or the text's end. Eight
+// bytes at a time, since long lines are where large files spend their time.
 std::size_t LineEnd(std::string_view text, std::size_t from) {
   const char* p = text.data();
   const std::size_t n = text.size();
+  for (std::uint64_t word; from + sizeof word <= n; from += sizeof word) {
+    std::memcpy(&word, p + from, sizeof word);
+    if (HoldsLineEnd(word)) break;
+  }
   while (from < n && !IsLineEnd(p[from])) ++from;
   return from;
 }
@@ -211,22 +225,23 @@ IniFile::LoadResult IniFile::Load(const std::string& path) {
     ::close(fd);
     return LoadResult::Unreadable;
   }
-  // One byte beyond the size, so that the end shows without growing.
-  std::string bytes(static_cast<std::size_t>(std::max<off_t>(info.st_size, 0)) + 1, '\0');
-  std::size_t used = 0;
+  // Read in chunks and appended: each byte of the document is then written
+  // once, with no zero fill ahead of the copy.
+  std::string bytes;
+  bytes.reserve(static_cast<std::size_t>(std::max<off_t>(info.st_size, 0)));
+  constexpr std::size_t kChunk = 256 * 1024;
+  std::vector<char> chunk(kChunk);
   for (;;) {
-    if (used == bytes.size()) bytes.resize(bytes.size() * 2);
-    const ssize_t n = ::read(fd, bytes.data() + used, bytes.size() - used);
+    const ssize_t n = ::read(fd, chunk.data(), chunk.size());
     if (n < 0) {
       if (errno == EINTR) continue;
       ::close(fd);
       return LoadResult::Unreadable;
     }
     if (n == 0) break;
-    used += static_cast<std::size_t>(n);
+    bytes.append(chunk.data(), static_cast<std::size_t>(n));
   }
   ::close(fd);
-  bytes.resize(used);
   text_ = std::move(bytes);
   ForgetIndex();
   return LoadResult::Loaded;
@@ -307,8 +322,9 @@ void IniFile::BuildSections() const {
     pos = LineEnd(text, stop);
   }
   for (std::size_t i = 0; i + 1 < sections_.size(); ++i) sections_[i].end = sections_[i + 1].header;
-  std::stable_sort(sections_.begin(), sections_.end(),
-                   [](const SectionLine& a, const SectionLine& b) { return a.hash < b.hash; });
+  std::sort(sections_.begin(), sections_.end(), [](const SectionLine& a, const SectionLine& b) {
+    return a.hash != b.hash ? a.hash < b.hash : a.header < b.header;
+  });
   indexed_ = true;
 }
 
@@ -350,8 +366,9 @@ std::size_t IniFile::KeysOf(std::size_t section) const {
     }
     pos = next;
   }
-  std::stable_sort(index.lines.begin(), index.lines.end(),
-                   [](const KeyLine& a, const KeyLine& b) { return a.hash < b.hash; });
+  std::sort(index.lines.begin(), index.lines.end(), [](const KeyLine& a, const KeyLine& b) {
+    return a.hash != b.hash ? a.hash < b.hash : a.line < b.line;
+  });
   key_indexes_.push_back(std::move(index));
   s.keys = key_indexes_.size();
   return s.keys - 1;

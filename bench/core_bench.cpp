@@ -26,6 +26,9 @@ namespace {
 std::atomic<long> heapAllocations{0};
 }
 
+// GCC cannot see that these replacements pair malloc with free themselves.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 void* operator new(std::size_t size) {
   heapAllocations.fetch_add(1, std::memory_order_relaxed);
   if (void* p = std::malloc(size ? size : 1)) return p;

@@ -31,12 +31,15 @@ void GetModelRow(int i, long double (&row)[kCoeffColumns]) {
   row[kCoeffColumns - 1] = ConstCoef[i];
 }
 
-void EvalQuadratics(int N, TVector X, TVector& F, TMatrix& J) {
+void EvalQuadratics(int N, const TVector& X, TVector& F, TMatrix& J) {
   // The order of operations is part of the result: the square term first,
-  // then the running sum, then the linear term.
+  // then the running sum, then the linear term. The sums are kept in locals,
+  // which hold the same 64-bit-significand values as the arrays, so that
+  // each partial result is not stored to memory and read back.
   for (int i = 1; i <= N; ++i) {
-    F[i] = ConstCoef[i];
-    for (int j = 1; j <= N; ++j) F[i] = ((QuadCoef(i, j) * X[j]) * X[j] + F[i]) + LinCoef(i, j) * X[j];
+    long double f = ConstCoef[i];
+    for (int j = 1; j <= N; ++j) f = ((QuadCoef(i, j) * X[j]) * X[j] + f) + LinCoef(i, j) * X[j];
+    F[i] = f;
   }
   for (int i = 1; i <= N; ++i)
     for (int j = 1; j <= N; ++j) J(i, j) = (QuadCoef(i, j) * 2) * X[j] + LinCoef(i, j);

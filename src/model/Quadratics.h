@@ -27,4 +27,4 @@ void SetModelRow(int i, const long double (&row)[kCoeffColumns]);
 void GetModelRow(int i, long double (&row)[kCoeffColumns]);
 
 // The evaluator of the system, of the shape TEvalProc.
-void EvalQuadratics(int N, TVector X, TVector& F, TMatrix& J);
+void EvalQuadratics(int N, const TVector& X, TVector& F, TMatrix& J);

@@ -5,71 +5,101 @@
 
 namespace {
 
-using Row = long double[kMaxDim];
+// The reduction for one size, with the working matrix and the result in local
+// arrays and every loop unrolled, so that the compiler can keep elements in
+// registers: on x86-64 an extended real written to memory and read straight
+// back waits for the store, which for small systems costs more than the
+// arithmetic itself.
+//
+// Only columns i+1..N-1 of the working matrix take part in the reduction for
+// pivot column i: its columns left of the pivot are never read again, and its
+// pivot becomes exactly 1 (p / p for a usable pivot p), so neither is
+// computed, and each factor -W[j][i] / 1 is -W[j][i]. The result's rows take
+// part whole.
+template <int N>
+std::uint8_t Reduce(const TMatrix& A, TMatrix& Result) {
+  long double W[N][N];
+  long double R[N][N];
+#pragma GCC unroll 10
+  for (int r = 0; r < N; ++r)
+#pragma GCC unroll 10
+    for (int c = 0; c < N; ++c) {
+      W[r][c] = A.e[r][c];
+      R[r][c] = r == c ? 1.0L : 0.0L;
+    }
 
-// Only columns 1..N of a row take part; beyond them the working matrix is
-// private and the result holds zeros, so leaving them alone is unobservable.
+  std::uint8_t error = kInverted;
+#pragma GCC unroll 10
+  for (int i = 0; i < N; ++i) {
+    if (std::fabs(W[i][i]) < kPivotThreshold) {
+      // FindPivotRow: the first row below with an element greater than the
+      // threshold, not the largest; rows above are never candidates.
+      bool found = false;
+#pragma GCC unroll 10
+      for (int k = i + 1; k < N; ++k) {
+        if (!found && std::fabs(W[k][i]) > kPivotThreshold) {
+          found = true;
+#pragma GCC unroll 10
+          for (int m = 0; m < N; ++m) {
+            std::swap(W[i][m], W[k][m]);
+            std::swap(R[i][m], R[k][m]);
+          }
+        }
+      }
+      if (!found) {
+        error = kSingular;
+        break;
+      }
+    }
 
-void DivideRow(int N, Row& row, long double divisor) {
-  for (int m = 0; m < N; ++m) row[m] = row[m] / divisor;
-}
+    // DivideRow: a true division each time, by the pivot read before the first.
+    const long double p = W[i][i];
+#pragma GCC unroll 10
+    for (int m = i + 1; m < N; ++m) W[i][m] = W[i][m] / p;
+#pragma GCC unroll 10
+    for (int m = 0; m < N; ++m) R[i][m] = R[i][m] / p;
 
-void SwapRows(int N, Row& a, Row& b) {
-  for (int m = 0; m < N; ++m) std::swap(a[m], b[m]);
-}
-
-void AddScaledRow(int N, const Row& source, Row& target, long double factor) {
-  for (int m = 0; m < N; ++m) target[m] = factor * source[m] + target[m];
-}
-
-// Looks below row i (0-based) for the first row whose element in column i is
-// greater than the threshold, and exchanges it with row i in both matrices.
-bool FindPivotRow(int N, int i, Row* W, Row* R) {
-  for (int k = i + 1; k < N; ++k) {
-    if (std::fabs(W[k][i]) > kPivotThreshold) {
-      SwapRows(N, W[i], W[k]);
-      SwapRows(N, R[i], R[k]);
-      return true;
+    // AddScaledRow into every other row whose element is above the threshold;
+    // a smaller one stays where it is.
+#pragma GCC unroll 10
+    for (int j = 0; j < N; ++j) {
+      if (j == i || !(std::fabs(W[j][i]) > kPivotThreshold)) continue;
+      const long double f = -W[j][i];
+#pragma GCC unroll 10
+      for (int m = i + 1; m < N; ++m) W[j][m] = f * W[i][m] + W[j][m];
+#pragma GCC unroll 10
+      for (int m = 0; m < N; ++m) R[j][m] = f * R[i][m] + R[j][m];
     }
   }
-  return false;
+
+#pragma GCC unroll 10
+  for (int r = 0; r < N; ++r)
+#pragma GCC unroll 10
+    for (int c = 0; c < N; ++c) Result.e[r][c] = R[r][c];
+  return error;
 }
 
 }  // namespace
 
 std::uint8_t InvertLeadingBlock(int N, const TMatrix& A, TMatrix& Result) {
-  assert(N >= 1 && N <= kMaxDim);
-  Row* R = Result.e;
-  for (int r = 0; r < N; ++r)
-    for (int c = 0; c < N; ++c) R[r][c] = (r == c) ? 1.0L : 0.0L;
-
-  if (N == 1) {
-    if (std::fabs(A.e[0][0]) < kPivotThreshold) return kSingular;
-    R[0][0] = 1.0L / A.e[0][0];
-    return kInverted;
+  switch (N) {
+    case 1:
+      Result.e[0][0] = 1;
+      if (std::fabs(A.e[0][0]) < kPivotThreshold) return kSingular;
+      Result.e[0][0] = 1.0L / A.e[0][0];
+      return kInverted;
+    case 2: return Reduce<2>(A, Result);
+    case 3: return Reduce<3>(A, Result);
+    case 4: return Reduce<4>(A, Result);
+    case 5: return Reduce<5>(A, Result);
+    case 6: return Reduce<6>(A, Result);
+    case 7: return Reduce<7>(A, Result);
+    case 8: return Reduce<8>(A, Result);
+    case 9: return Reduce<9>(A, Result);
+    case 10: return Reduce<10>(A, Result);
   }
-
-  // The working copy holds just the block that takes part; no need to clear
-  // or copy what no step reads.
-  Row W[kMaxDim];
-  for (int r = 0; r < N; ++r)
-    for (int c = 0; c < N; ++c) W[r][c] = A.e[r][c];
-
-  for (int i = 0; i < N; ++i) {
-    if (std::fabs(W[i][i]) < kPivotThreshold && !FindPivotRow(N, i, W, R)) return kSingular;
-
-    const long double p = W[i][i];
-    DivideRow(N, W[i], p);
-    DivideRow(N, R[i], p);
-
-    for (int j = 0; j < N; ++j) {
-      if (j == i || !(std::fabs(W[j][i]) > kPivotThreshold)) continue;
-      const long double f = -W[j][i] / W[i][i];
-      AddScaledRow(N, W[i], W[j], f);
-      AddScaledRow(N, R[i], R[j], f);
-    }
-  }
-  return kInverted;
+  assert(!"InvertLeadingBlock: N outside 1 to 10");
+  return kBadSize;
 }
 
 void InvertMatrix(int N, const TMatrix& A, TMatrix& Result, std::uint8_t& Error) {

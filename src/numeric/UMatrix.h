@@ -11,9 +11,16 @@ static_assert(std::numeric_limits<long double>::digits == 64,
 
 inline constexpr int kMaxDim = 10;
 
-// 10 extended reals indexed 1 to 10. A plain value type.
+// Asks for storage whose elements the owner writes before it reads them; the
+// solver's scratch matrices need no clearing that no one could observe.
+struct Uninitialized {};
+
+// 10 extended reals indexed 1 to 10, zero when made. A plain value type.
 struct TVector {
-  long double e[kMaxDim] = {};
+  long double e[kMaxDim];
+
+  TVector() : e{} {}
+  explicit TVector(Uninitialized) {}
 
   long double& operator[](int i) {
     assert(i >= 1 && i <= kMaxDim);
@@ -25,10 +32,13 @@ struct TVector {
   }
 };
 
-// 10 x 10 extended reals indexed [row, column] from 1, stored row after row.
-// A plain value type.
+// 10 x 10 extended reals indexed [row, column] from 1, stored row after row,
+// zero when made. A plain value type.
 struct TMatrix {
-  long double e[kMaxDim][kMaxDim] = {};
+  long double e[kMaxDim][kMaxDim];
+
+  TMatrix() : e{} {}
+  explicit TMatrix(Uninitialized) {}
 
   long double& operator()(int r, int c) {
     assert(r >= 1 && r <= kMaxDim && c >= 1 && c <= kMaxDim);

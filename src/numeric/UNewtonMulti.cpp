@@ -61,8 +61,7 @@ class Tracer {
   int n_;
 };
 
-// dX := Jinv * NegF, each component summed from zero in increasing column
-// order.
+// R := M * V, each component summed from zero in increasing column order.
 void MultiplyMatrixVector(int N, const TMatrix& M, const TVector& V, TVector& R) {
   for (int r = 0; r < N; ++r) {
     long double sum = 0;
@@ -85,30 +84,43 @@ bool NewtonMulti(int N, int MaxIter, TVector& X, long double Tol, int& Iteration
   const int n = N < 0 ? 0 : N;
   const Tracer trace(Trace, n);
 
-  // The evaluator may see what it left alone in F and J, so both start at
-  // zero; the inverse, the negated residuals and the step are only ever read
-  // where this call wrote them.
-  TVector F;
-  TMatrix J;
-  TMatrix Jinv;
-  TVector NegF;
-  TVector dX;
+  // The evaluator may see what it left alone in F and J, so their leading
+  // parts start at zero; nothing beyond N is read or written by anyone. The
+  // inverse, the negated residuals and the step are only ever read where this
+  // call wrote them.
+  TVector F{Uninitialized{}};
+  TMatrix J{Uninitialized{}};
+  for (int i = 0; i < n; ++i) {
+    F.e[i] = 0;
+    for (int j = 0; j < n; ++j) J.e[i][j] = 0;
+  }
+  TMatrix Jinv{Uninitialized{}};
+  TVector NegF{Uninitialized{}};
+  TVector dX{Uninitialized{}};
   bool converged = false;
   int k = 0;
 
+  // With a trace, flags are checked after every phase (the evaluator, the
+  // inversion, the step, the update of X), so that no infinity or NaN is ever
+  // written out. Without one nothing is shown in between, and one check per
+  // iteration, after the inversion and before its outcome is acted on, covers
+  // the update before it, the evaluator and the inversion: the flags are
+  // sticky and the cause is reported ahead of its echo, so the error is the
+  // same, and each check waits for the floating-point unit to drain. Flags
+  // raised by anyone else before a phase are not ours to report.
+  rtl::ClearFloatErrors();
   do {
     ++k;
     if (trace) {
       trace.Heading(k);
       trace.Vector(kTrialTitle, X);
+      rtl::ClearFloatErrors();
     }
 
-    // Flags raised by anyone else before this point are not ours to report.
-    rtl::ClearFloatErrors();
     Eval(N, X, F, J);
-    rtl::CheckFloatErrors();
 
     if (trace) {
+      rtl::CheckFloatErrors();
       trace.Vector(kResidualsTitle, F);
       trace.Matrix(kJacobianTitle, J);
       rtl::ClearFloatErrors();
@@ -123,19 +135,20 @@ bool NewtonMulti(int N, int MaxIter, TVector& X, long double Tol, int& Iteration
 
     for (int i = 0; i < n; ++i) NegF.e[i] = -F.e[i];
     MultiplyMatrixVector(n, Jinv, NegF, dX);
-    rtl::CheckFloatErrors();
 
     if (trace) {
+      rtl::CheckFloatErrors();
       trace.Matrix(kInverseTitle, Jinv);
       trace.Vector(kStepTitle, dX);
       rtl::ClearFloatErrors();
     }
 
     for (int i = 0; i < n; ++i) X.e[i] = X.e[i] + dX.e[i];
-    rtl::CheckFloatErrors();
+    if (trace) rtl::CheckFloatErrors();
 
     converged = WithinTolerance(n, F, Tol);
   } while (!converged && k < MaxIter);
+  rtl::CheckFloatErrors();
 
   Iterations = k;
   return converged;

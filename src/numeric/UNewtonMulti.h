@@ -7,9 +7,13 @@
 #include "rtl/LineList.h"
 
 // The system to solve: stores f_i(X) in F[i] and the partial derivative of
-// f_i with respect to x_j in J[i, j], for i, j = 1 .. N. It gets a copy of the
-// point, so it cannot move the solver's.
-using TEvalProc = void (*)(int N, TVector X, TVector& F, TMatrix& J);
+// f_i with respect to x_j in J[i, j], for i, j = 1 .. N. The point is read
+// only, so the evaluator cannot move the solver's; it is not copied, since a
+// copy of 10 extended reals per call costs more than a small system's
+// arithmetic. F and J start at zero (their leading N entries and N x N block)
+// and are not cleared between calls: what the evaluator leaves alone keeps
+// the value it had after the previous call.
+using TEvalProc = void (*)(int N, const TVector& X, TVector& F, TMatrix& J);
 
 inline constexpr const char* kJacobianFailedText = "Jacobian invverse calc failed";
 

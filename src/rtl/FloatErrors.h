@@ -20,15 +20,33 @@ inline constexpr const char* kFloatOverflowText = "Floating point overflow";
 inline constexpr const char* kFloatDivideByZeroText = "Floating point division by zero";
 inline constexpr const char* kFloatInvalidText = "Invalid floating point operation";
 
-// Lowers the three error flags (the others are of no interest).
+// The checks run several times per Newton iteration, so they read the x87
+// status word and the SSE control register directly: the library's fenv
+// calls save and reload the whole floating-point environment, which costs
+// more than the iteration's arithmetic. Flag bits are the same in both
+// registers and in <cfenv>.
+inline constexpr unsigned kFloatErrorBits = 0x01 /* invalid */ | 0x04 /* divide */ | 0x08 /* overflow */;
+
+// True when one of the three flags is raised; lowers nothing.
+inline bool FloatErrorPending() noexcept {
+  unsigned short status;
+  unsigned int control;
+  asm volatile("fnstsw %0" : "=am"(status) : : "memory");
+  asm volatile("stmxcsr %0" : "=m"(control) : : "memory");
+  return ((status | control) & kFloatErrorBits) != 0;
+}
+
+// Lowers the error flags (the x87 unit's others go with them; they are of no
+// interest).
 void ClearFloatErrors() noexcept;
+
+[[noreturn]] void ThrowPendingFloatError();
 
 // Throws FloatError if any of the three flags is raised, after lowering them.
 // Overflow and division by zero are reported ahead of the invalid operation
 // that the resulting infinities then cause.
-void CheckFloatErrors();
-
-// True when one of the three flags is raised; lowers nothing.
-bool FloatErrorPending() noexcept;
+inline void CheckFloatErrors() {
+  if (FloatErrorPending()) ThrowPendingFloatError();
+}
 
 }  // namespace rtl

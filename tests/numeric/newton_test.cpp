@@ -12,7 +12,7 @@
 namespace {
 
 // x^2 + y^2 - 4 = 0, x^2 - y - 1 = 0: the circle and the parabola.
-void CircleParabola(int N, TVector X, TVector& F, TMatrix& J) {
+void CircleParabola(int N, const TVector& X, TVector& F, TMatrix& J) {
   ASSERT_EQ(N, 2);
   const long double x = X[1], y = X[2];
   F[1] = x * x + y * y - 4;
@@ -101,7 +101,7 @@ TEST(NewtonMulti, IterationLimit) {
 TEST(NewtonMulti, WithoutTraceBoxWritesNothingAndStillWarns) {
   // Nothing to trace into is the caller passing none; the failure message
   // still reaches the user.
-  auto zero = [](int, TVector, TVector& F, TMatrix& J) {
+  auto zero = [](int, const TVector&, TVector& F, TMatrix& J) {
     F[1] = 1;
     J(1, 1) = 0;
   };
@@ -110,7 +110,7 @@ TEST(NewtonMulti, WithoutTraceBoxWritesNothingAndStillWarns) {
   EXPECT_EQ(run.messages, std::vector<std::string>{"Jacobian invverse calc failed"});
 }
 
-void ZeroJacobian(int, TVector, TVector& F, TMatrix& J) {
+void ZeroJacobian(int, const TVector&, TVector& F, TMatrix& J) {
   F[1] = 1;
   F[2] = 1;
   J(1, 1) = J(1, 2) = J(2, 1) = J(2, 2) = 0;
@@ -129,7 +129,7 @@ TEST(NewtonMulti, ZeroJacobianStopsBeforeTheStep) {
 }
 
 int singularCalls = 0;
-void SingularInThirdIteration(int N, TVector X, TVector& F, TMatrix& J) {
+void SingularInThirdIteration(int N, const TVector& X, TVector& F, TMatrix& J) {
   CircleParabola(N, X, F, J);
   if (++singularCalls == 3) J(1, 1) = J(1, 2) = J(2, 1) = J(2, 2) = 0;
 }
@@ -147,7 +147,7 @@ TEST(NewtonMulti, JacobianSingularInALaterIteration) {
 
 TEST(NewtonMulti, StartAtAnExactRoot) {
   // x^2 - 4 = 0 from x = 2.
-  auto root = [](int, TVector X, TVector& F, TMatrix& J) {
+  auto root = [](int, const TVector& X, TVector& F, TMatrix& J) {
     F[1] = X[1] * X[1] - 4;
     J(1, 1) = 2 * X[1];
   };
@@ -159,7 +159,7 @@ TEST(NewtonMulti, StartAtAnExactRoot) {
 }
 
 long double residualAtStart = 0;
-void ResidualEqualToTol(int, TVector, TVector& F, TMatrix& J) {
+void ResidualEqualToTol(int, const TVector&, TVector& F, TMatrix& J) {
   F[1] = residualAtStart;
   F[2] = -residualAtStart;
   J(1, 1) = J(2, 2) = 1;
@@ -181,7 +181,7 @@ TEST(NewtonMulti, ToleranceBoundary) {
 }
 
 TEST(NewtonMulti, ThreeUnknownsTraceThreeValuesUnderTheSameTitle) {
-  auto cube = [](int, TVector X, TVector& F, TMatrix& J) {
+  auto cube = [](int, const TVector& X, TVector& F, TMatrix& J) {
     for (int i = 1; i <= 3; ++i) {
       F[i] = X[i] - i;
       J(i, i) = 1;
@@ -201,7 +201,7 @@ TEST(NewtonMulti, ResidualsAndJacobianAreNotClearedBetweenCalls) {
   static std::vector<long double> seen;
   calls = 0;
   seen.clear();
-  auto partial = [](int, TVector X, TVector& F, TMatrix& J) {
+  auto partial = [](int, const TVector& X, TVector& F, TMatrix& J) {
     seen.push_back(J(2, 2));
     if (calls++ == 0) {
       F[2] = 0;
@@ -217,7 +217,7 @@ TEST(NewtonMulti, ResidualsAndJacobianAreNotClearedBetweenCalls) {
 TEST(NewtonMulti, SizeBelowOneCallsTheEvaluatorOnceAndFails) {
   static int calls;
   calls = 0;
-  auto counting = [](int, TVector, TVector&, TMatrix&) { ++calls; };
+  auto counting = [](int, const TVector&, TVector&, TMatrix&) { ++calls; };
   const SolveRun run = Solve(0, 10, Point({1}), 1, counting, false);
   EXPECT_FALSE(run.solved);
   EXPECT_EQ(run.iterations, 1);
@@ -227,21 +227,21 @@ TEST(NewtonMulti, SizeBelowOneCallsTheEvaluatorOnceAndFails) {
 
 // Floating-point errors end the call where they arise, with the trace so far.
 
-void Overflowing(int, TVector X, TVector& F, TMatrix& J) {
+void Overflowing(int, const TVector& X, TVector& F, TMatrix& J) {
   F[1] = X[1] * 1e4000L * 1e4000L;
   J(1, 1) = 1;
 }
-void DividingByZero(int, TVector X, TVector& F, TMatrix& J) {
+void DividingByZero(int, const TVector& X, TVector& F, TMatrix& J) {
   volatile long double zero = 0;
   F[1] = X[1] / zero;
   J(1, 1) = 1;
 }
-void Invalid(int, TVector X, TVector& F, TMatrix& J) {
+void Invalid(int, const TVector& X, TVector& F, TMatrix& J) {
   volatile long double zero = 0;
   F[1] = (X[1] - X[1]) / zero;
   J(1, 1) = 1;
 }
-void HugeStepInSecondIteration(int, TVector X, TVector& F, TMatrix& J) {
+void HugeStepInSecondIteration(int, const TVector& X, TVector& F, TMatrix& J) {
   // Each step is 0.7e4932: the first lands below the top of the range, the
   // second takes X beyond it.
   F[1] = -0.7e4932L;

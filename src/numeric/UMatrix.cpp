@@ -16,8 +16,8 @@ namespace {
 // pivot becomes exactly 1 (p / p for a usable pivot p), so neither is
 // computed, and each factor -W[j][i] / 1 is -W[j][i]. The result's rows take
 // part whole.
-template <int N>
-std::uint8_t Reduce(const TMatrix& A, TMatrix& Result) {
+template <int N, bool kStep>
+std::uint8_t Reduce(const TMatrix& A, TMatrix& Result, const TVector* V, TVector* Step) {
   long double W[N][N];
   long double R[N][N];
 #pragma GCC unroll 10
@@ -76,30 +76,53 @@ std::uint8_t Reduce(const TMatrix& A, TMatrix& Result) {
   for (int r = 0; r < N; ++r)
 #pragma GCC unroll 10
     for (int c = 0; c < N; ++c) Result.e[r][c] = R[r][c];
+
+  if constexpr (kStep) {
+    if (error == kInverted) {
+#pragma GCC unroll 10
+      for (int r = 0; r < N; ++r) {
+        long double sum = 0;
+#pragma GCC unroll 10
+        for (int m = 0; m < N; ++m) sum = R[r][m] * -V->e[m] + sum;
+        Step->e[r] = sum;
+      }
+    }
+  }
   return error;
+}
+
+template <bool kStep>
+std::uint8_t Dispatch(int N, const TMatrix& A, TMatrix& Result, const TVector* V, TVector* Step) {
+  switch (N) {
+    case 1: {
+      Result.e[0][0] = 1;
+      if (std::fabs(A.e[0][0]) < kPivotThreshold) return kSingular;
+      Result.e[0][0] = 1.0L / A.e[0][0];
+      if constexpr (kStep) Step->e[0] = Result.e[0][0] * -V->e[0] + 0.0L;
+      return kInverted;
+    }
+    case 2: return Reduce<2, kStep>(A, Result, V, Step);
+    case 3: return Reduce<3, kStep>(A, Result, V, Step);
+    case 4: return Reduce<4, kStep>(A, Result, V, Step);
+    case 5: return Reduce<5, kStep>(A, Result, V, Step);
+    case 6: return Reduce<6, kStep>(A, Result, V, Step);
+    case 7: return Reduce<7, kStep>(A, Result, V, Step);
+    case 8: return Reduce<8, kStep>(A, Result, V, Step);
+    case 9: return Reduce<9, kStep>(A, Result, V, Step);
+    case 10: return Reduce<10, kStep>(A, Result, V, Step);
+  }
+  assert(!"N outside 1 to 10");
+  return kBadSize;
 }
 
 }  // namespace
 
 std::uint8_t InvertLeadingBlock(int N, const TMatrix& A, TMatrix& Result) {
-  switch (N) {
-    case 1:
-      Result.e[0][0] = 1;
-      if (std::fabs(A.e[0][0]) < kPivotThreshold) return kSingular;
-      Result.e[0][0] = 1.0L / A.e[0][0];
-      return kInverted;
-    case 2: return Reduce<2>(A, Result);
-    case 3: return Reduce<3>(A, Result);
-    case 4: return Reduce<4>(A, Result);
-    case 5: return Reduce<5>(A, Result);
-    case 6: return Reduce<6>(A, Result);
-    case 7: return Reduce<7>(A, Result);
-    case 8: return Reduce<8>(A, Result);
-    case 9: return Reduce<9>(A, Result);
-    case 10: return Reduce<10>(A, Result);
-  }
-  assert(!"InvertLeadingBlock: N outside 1 to 10");
-  return kBadSize;
+  return Dispatch<false>(N, A, Result, nullptr, nullptr);
+}
+
+std::uint8_t InvertAndStep(int N, const TMatrix& A, const TVector& V, TMatrix& Result, TVector& Step) {
+  return Dispatch<true>(N, A, Result, &V, &Step);
 }
 
 void InvertMatrix(int N, const TMatrix& A, TMatrix& Result, std::uint8_t& Error) {

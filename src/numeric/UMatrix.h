@@ -67,3 +67,8 @@ void InvertMatrix(int N, const TMatrix& A, TMatrix& Result, std::uint8_t& Error)
 // leading N x N block and stays so: only the leading block is written. N must
 // be at least 1.
 std::uint8_t InvertLeadingBlock(int N, const TMatrix& A, TMatrix& Result);
+
+// InvertLeadingBlock, and when the block was inverted also the Newton step
+// Step := Result * -V (each component summed from zero in increasing column
+// order), formed while the inverse is still at hand.
+std::uint8_t InvertAndStep(int N, const TMatrix& A, const TVector& V, TMatrix& Result, TVector& Step);

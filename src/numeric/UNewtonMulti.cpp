@@ -61,15 +61,6 @@ class Tracer {
   int n_;
 };
 
-// R := M * V, each component summed from zero in increasing column order.
-void MultiplyMatrixVector(int N, const TMatrix& M, const TVector& V, TVector& R) {
-  for (int r = 0; r < N; ++r) {
-    long double sum = 0;
-    for (int m = 0; m < N; ++m) sum = M.e[r][m] * V.e[m] + sum;
-    R.e[r] = sum;
-  }
-}
-
 bool WithinTolerance(int N, const TVector& F, long double Tol) {
   for (int i = 0; i < N; ++i)
     if (!(std::fabs(F.e[i]) <= Tol)) return false;
@@ -86,8 +77,7 @@ bool NewtonMulti(int N, int MaxIter, TVector& X, long double Tol, int& Iteration
 
   // The evaluator may see what it left alone in F and J, so their leading
   // parts start at zero; nothing beyond N is read or written by anyone. The
-  // inverse, the negated residuals and the step are only ever read where this
-  // call wrote them.
+  // inverse and the step are only ever read where this call wrote them.
   TVector F{Uninitialized{}};
   TMatrix J{Uninitialized{}};
   for (int i = 0; i < n; ++i) {
@@ -95,14 +85,14 @@ bool NewtonMulti(int N, int MaxIter, TVector& X, long double Tol, int& Iteration
     for (int j = 0; j < n; ++j) J.e[i][j] = 0;
   }
   TMatrix Jinv{Uninitialized{}};
-  TVector NegF{Uninitialized{}};
   TVector dX{Uninitialized{}};
   bool converged = false;
   int k = 0;
 
   // With a trace, flags are checked after every phase (the evaluator, the
-  // inversion, the step, the update of X), so that no infinity or NaN is ever
-  // written out. Without one nothing is shown in between, and one check per
+  // inversion with its step, the update of X), so that no infinity or NaN is
+  // ever written out; the step is formed with the inverse, which is traced
+  // only after it. Without one nothing is shown in between, and one check per
   // iteration, after the inversion and before its outcome is acted on, covers
   // the update before it, the evaluator and the inversion: the flags are
   // sticky and the cause is reported ahead of its echo, so the error is the
@@ -126,18 +116,14 @@ bool NewtonMulti(int N, int MaxIter, TVector& X, long double Tol, int& Iteration
       rtl::ClearFloatErrors();
     }
 
-    const std::uint8_t code = N < 1 ? kBadSize : InvertLeadingBlock(N, J, Jinv);
+    const std::uint8_t code = N < 1 ? kBadSize : InvertAndStep(N, J, F, Jinv, dX);
     rtl::CheckFloatErrors();
     if (code != kInverted) {
       rtl::ShowMessage(kJacobianFailedText);
       break;
     }
 
-    for (int i = 0; i < n; ++i) NegF.e[i] = -F.e[i];
-    MultiplyMatrixVector(n, Jinv, NegF, dX);
-
     if (trace) {
-      rtl::CheckFloatErrors();
       trace.Matrix(kInverseTitle, Jinv);
       trace.Vector(kStepTitle, dX);
       rtl::ClearFloatErrors();

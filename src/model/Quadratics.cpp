@@ -1,5 +1,7 @@
 #include "model/Quadratics.h"
 
+#include <cassert>
+
 std::int32_t NbrVars = 2;
 TMatrix QuadCoef;
 TMatrix LinCoef;
@@ -31,16 +33,37 @@ void GetModelRow(int i, long double (&row)[kCoeffColumns]) {
   row[kCoeffColumns - 1] = ConstCoef[i];
 }
 
-void EvalQuadratics(int N, const TVector& X, TVector& F, TMatrix& J) {
+namespace {
+
+// One size of the evaluator, unrolled, so that the running sums stay in
+// registers: an extended real stored and read straight back waits for the
+// store.
+template <int N>
+void Evaluate(const TVector& X, TVector& F, TMatrix& J) {
   // The order of operations is part of the result: the square term first,
-  // then the running sum, then the linear term. The sums are kept in locals,
-  // which hold the same 64-bit-significand values as the arrays, so that
-  // each partial result is not stored to memory and read back.
-  for (int i = 1; i <= N; ++i) {
-    long double f = ConstCoef[i];
-    for (int j = 1; j <= N; ++j) f = ((QuadCoef(i, j) * X[j]) * X[j] + f) + LinCoef(i, j) * X[j];
-    F[i] = f;
+  // then the running sum, then the linear term.
+#pragma GCC unroll 4
+  for (int i = 0; i < N; ++i) {
+    long double f = ConstCoef.e[i];
+#pragma GCC unroll 4
+    for (int j = 0; j < N; ++j) f = ((QuadCoef.e[i][j] * X.e[j]) * X.e[j] + f) + LinCoef.e[i][j] * X.e[j];
+    F.e[i] = f;
   }
-  for (int i = 1; i <= N; ++i)
-    for (int j = 1; j <= N; ++j) J(i, j) = (QuadCoef(i, j) * 2) * X[j] + LinCoef(i, j);
+#pragma GCC unroll 4
+  for (int i = 0; i < N; ++i)
+#pragma GCC unroll 4
+    for (int j = 0; j < N; ++j) J.e[i][j] = (QuadCoef.e[i][j] * 2) * X.e[j] + LinCoef.e[i][j];
+}
+
+}  // namespace
+
+void EvalQuadratics(int N, const TVector& X, TVector& F, TMatrix& J) {
+  switch (N) {
+    case 1: return Evaluate<1>(X, F, J);
+    case 2: return Evaluate<2>(X, F, J);
+    case 3: return Evaluate<3>(X, F, J);
+    case 4: return Evaluate<4>(X, F, J);
+  }
+  // The model has four rows; a system of no equations has nothing to evaluate.
+  assert(N <= 0);
 }

@@ -256,26 +256,50 @@ TEST(NewtonMulti, FloatErrorsEndTheCallAndKeepTheTraceSoFar) {
     const char* text;
     std::size_t traceLines;
   };
-  for (const Case& c : {Case{"overflow", Overflowing, "Floating point overflow", 5},
-                        Case{"division", DividingByZero, "Floating point division by zero", 5},
-                        Case{"invalid", Invalid, "Invalid floating point operation", 5},
-                        Case{"overflow of X", HugeStepInSecondIteration, "Floating point overflow", 13 + 13}}) {
+  for (bool traced : {true, false}) {
+    for (const Case& c : {Case{"overflow", Overflowing, "Floating point overflow", 5},
+                          Case{"division", DividingByZero, "Floating point division by zero", 5},
+                          Case{"invalid", Invalid, "Invalid floating point operation", 5},
+                          Case{"overflow of X", HugeStepInSecondIteration, "Floating point overflow", 13 + 13}}) {
+      RecordedLines trace;
+      RecordedMessages messages;
+      TVector x = Point({1});
+      int iterations = -7;
+      try {
+        NewtonMulti(1, 5, x, 0, iterations, traced ? &trace : nullptr, c.eval);
+        ADD_FAILURE() << c.what << ": no error";
+      } catch (const rtl::FloatError& e) {
+        EXPECT_STREQ(e.what(), c.text) << c.what;
+      }
+      EXPECT_EQ(iterations, -7) << c.what;
+      EXPECT_TRUE(messages.shown.empty()) << c.what;
+      EXPECT_EQ(trace.lines.size(), traced ? c.traceLines : 0) << c.what;
+      for (const std::string& line : trace.lines) {
+        EXPECT_EQ(line.find("inf"), std::string::npos) << c.what << ": " << line;
+        EXPECT_EQ(line.find("nan"), std::string::npos) << c.what << ": " << line;
+        EXPECT_EQ(line.find("INF"), std::string::npos) << c.what << ": " << line;
+        EXPECT_EQ(line.find("NAN"), std::string::npos) << c.what << ": " << line;
+      }
+      EXPECT_FALSE(rtl::FloatErrorPending()) << c.what;
+    }
+  }
+}
+
+TEST(NewtonMulti, ErrorInTheLastUpdateIsStillReported) {
+  // The residual meets the tolerance in iteration 1, so the loop ends right
+  // after the update, which takes X from 0.7e4932 beyond the range. The call
+  // must not return a point it could not represent.
+  auto lastUpdateOverflows = [](int, const TVector&, TVector& F, TMatrix& J) {
+    F[1] = -0.7e4932L;
+    J(1, 1) = 1;
+  };
+  for (bool traced : {true, false}) {
     RecordedLines trace;
-    TVector x = Point({1});
+    TVector x = Point({0.7e4932L});
     int iterations = -7;
-    try {
-      NewtonMulti(1, 5, x, 0, iterations, &trace, c.eval);
-      ADD_FAILURE() << c.what << ": no error";
-    } catch (const rtl::FloatError& e) {
-      EXPECT_STREQ(e.what(), c.text) << c.what;
-    }
-    EXPECT_EQ(iterations, -7) << c.what;
-    EXPECT_EQ(trace.lines.size(), c.traceLines) << c.what;
-    for (const std::string& line : trace.lines) {
-      EXPECT_EQ(line.find("inf"), std::string::npos) << c.what << ": " << line;
-      EXPECT_EQ(line.find("nan"), std::string::npos) << c.what << ": " << line;
-    }
-    EXPECT_FALSE(rtl::FloatErrorPending()) << c.what;
+    EXPECT_THROW(NewtonMulti(1, 1, x, 1e4932L, iterations, traced ? &trace : nullptr, lastUpdateOverflows),
+                 rtl::FloatError);
+    EXPECT_EQ(iterations, -7);
   }
 }
 

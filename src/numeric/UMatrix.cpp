@@ -132,8 +132,14 @@ void InvertMatrix(int N, const TMatrix& A, TMatrix& Result, std::uint8_t& Error)
     Error = kBadSize;
     return;
   }
-  // A may be Result itself; the reduction must read the caller's matrix.
-  const TMatrix source = A;
-  Result = TMatrix{};
-  Error = InvertLeadingBlock(N, source, Result);
+  // The reduction reads the caller's matrix whole before it writes the
+  // result, but clearing the result first would wipe A if both are one.
+  if (&A == &Result) {
+    const TMatrix source = A;
+    Result = TMatrix{};
+    Error = InvertLeadingBlock(N, source, Result);
+  } else {
+    Result = TMatrix{};
+    Error = InvertLeadingBlock(N, A, Result);
+  }
 }

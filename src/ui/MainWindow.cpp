@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
@@ -10,8 +11,11 @@
 #include <algorithm>
 #include <string>
 
+#include "model/CaseFile.h"
 #include "model/EquationText.h"
 #include "model/Quadratics.h"
+#include "model/SolveReport.h"
+#include "rtl/IniFile.h"
 #include "rtl/NumberText.h"
 #include "ui/NbrSpinEdit.h"
 #include "ui/PixelFonts.h"
@@ -170,6 +174,8 @@ void TForm1::FormCreate() {
       folder.endsWith(QDir::separator()) ? folder : folder + QDir::separator();
   OpenDialog1.InitialDir = withSeparator;
   SaveDialog1.InitialDir = OpenDialog1.InitialDir;
+  // A mistyped name must not replace the current case with the defaults.
+  OpenDialog1.FileMustExist = true;
 }
 
 void TForm1::FormActivate() {
@@ -224,19 +230,131 @@ void TForm1::StaticText1Click() {
 }
 
 void TForm1::SolvebtnClick() {
-  // The Solve command is added on its own.
+  RunHandler([this] {
+    const int n = VariableCountInUse();
+    ShowEquations();
+    const std::string start[4] = {Xedt->text().toStdString(), YEdt->text().toStdString(),
+                                  ZEdt->text().toStdString(), WEdt->text().toStdString()};
+    const std::string maxIter = MaxiterEdt->text().toStdString();
+    const std::string tolerance = MaxTolEdt->text().toStdString();
+    SolveAndReport({n, {start[0], start[1], start[2], start[3]}, maxIter, tolerance,
+                    VerboseBox->isChecked()},
+                   *memo1Lines_);
+  });
+}
+
+void TForm1::LoadDialogCells() {
+  const int n = VariableCountInUse();
+  for (int i = 1; i <= n; ++i) {
+    long double row[kCoeffColumns];
+    GetModelRow(i, row);
+    for (int j = 1; j <= kCoeffColumns; ++j) {
+      TCoeffCell& cell = CoeffDlg->Coeffs[i][j];
+      cell.Value = row[j - 1];
+      cell.Edit->setText(QString::fromStdString(rtl::FormatGeneral(cell.Value)));
+      TCoeffDlg::SetCellMarked(cell.Edit, false);
+    }
+  }
 }
 
 void TForm1::SetCoeffBtnClick() {
-  // The Set coefficients command is added on its own.
+  RunHandler([this] {
+    LoadDialogCells();
+    // The dialog is modal like the boxes: the window behind it shows all
+    // that was written.
+    memo1Lines_->Flush();
+    if (CoeffDlg->exec() == QDialog::Accepted) {
+      ShowEquations();
+    } else {
+      LoadDialogCells();
+      services_.ShowMessage(QStringLiteral("Coefficients not changed"));
+    }
+  });
 }
 
 void TForm1::LoadBtnClick() {
-  // Loading a case is added on its own.
+  RunHandler([this] {
+    const QString proposed = OpenDialog1.FileName;
+    if (!services_.ExecuteOpen(OpenDialog1)) return;
+    const QString path = OpenDialog1.FileName;
+
+    // The whole file is read before anything changes, so a file that cannot
+    // be read leaves the current case as it was.
+    rtl::IniFile ini;
+    if (ini.Load(path.toStdString()) == rtl::IniFile::LoadResult::Unreadable) {
+      OpenDialog1.FileName = proposed;
+      services_.ShowMessage(QStringLiteral("Unable to read %1").arg(path));
+      return;
+    }
+    SaveDialog1.FileName = path;
+
+    NbrVar->SetValue(ini.ReadInteger(kGeneralSection, kNbrVarsKey, kDefaultNbrVars));
+    MaxiterEdt->setText(
+        QString::fromStdString(ini.ReadString(kGeneralSection, kMaxIterKey, kDefaultMaxIter)));
+    MaxTolEdt->setText(
+        QString::fromStdString(ini.ReadString(kGeneralSection, kMaxTolKey, kDefaultMaxTol)));
+    DescLbl->setText(
+        QString::fromStdString(ini.ReadString(kGeneralSection, kDescriptionKey, "")));
+
+    NbrVars = VariableCountInUse();
+    const int n = NbrVars;
+    for (int i = 1; i <= n; ++i) {
+      for (int j = 1; j <= 2 * n; ++j)
+        CoeffDlg->Coeffs[i][j].Edit->setText(QString::fromStdString(ReadCoefficient(ini, i, j)));
+      CoeffDlg->Coeffs[i][kCoeffColumns].Edit->setText(
+          QString::fromStdString(ReadCoefficient(ini, i, kCoeffColumns)));
+    }
+
+    CoeffDlg->OKBtnClick();
+    const bool allValid = CoeffDlg->AllCellsValid();
+    ShowEquations();
+    CurrentLbl->setText(QStringLiteral("Current case: ") + QFileInfo(path).fileName());
+    // A text that is no number reaches the model as the parse's failure
+    // value; the user must not solve a system the file does not hold unawares.
+    if (!allValid)
+      services_.ShowMessage(
+          QStringLiteral("Some coefficients in %1 are not valid numbers").arg(path));
+  });
 }
 
 void TForm1::SaveBtnClick() {
-  // Saving a case is added on its own.
+  RunHandler([this] {
+    const QString description =
+        services_.InputBox(QStringLiteral("Enter/change case description if desired"), QString(),
+                           DescLbl->text());
+    const QString proposed = SaveDialog1.FileName;
+    if (!services_.ExecuteSave(SaveDialog1)) return;
+    const QString path = SaveDialog1.FileName;
+    const std::string target = path.toStdString();
+
+    // The new content is built from the whole old file and written in one
+    // piece; until that has succeeded nothing on screen changes.
+    rtl::IniFile ini;
+    bool saved = ini.Load(target) != rtl::IniFile::LoadResult::Unreadable;
+    if (saved) {
+      CaseTexts texts;
+      texts.nbrVars = NbrVars;
+      texts.maxIter = MaxiterEdt->text().toStdString();
+      texts.maxTol = MaxTolEdt->text().toStdString();
+      texts.description = description.toStdString();
+      for (int i = 1; i <= NbrVars; ++i)
+        for (int j = 1; j <= kCoeffColumns; ++j)
+          texts.cells[i - 1][j - 1] = CoeffDlg->Coeffs[i][j].Edit->text().toStdString();
+      WriteCase(ini, texts);
+      saved = ini.Save(target);
+    }
+    if (!saved) {
+      SaveDialog1.FileName = proposed;
+      services_.ShowMessage(QStringLiteral("Unable to write to %1").arg(path));
+      return;
+    }
+
+    OpenDialog1.FileName = path;
+    CurrentLbl->setText(QStringLiteral("Current case: ") + QFileInfo(path).fileName());
+    // As the file holds it: a line break typed or pasted was written as a blank.
+    DescLbl->setText(
+        QString::fromStdString(ini.ReadString(kGeneralSection, kDescriptionKey, "")));
+  });
 }
 
 void TForm1::FitAutoSizeLabels() {

@@ -84,7 +84,7 @@ class TForm1 : public QWidget {
  public slots:
   void NbrVarChange();
   void StaticText1Click();
-  // The four commands; each is added on its own.
+  // The four commands.
   void SolvebtnClick();
   void SetCoeffBtnClick();
   void LoadBtnClick();
@@ -101,6 +101,9 @@ class TForm1 : public QWidget {
   // Copies rows 1 to NbrVars of the dialog's grid into the model and lists
   // the current equations as the whole content of Memo1.
   void ShowEquations();
+  // Copies the model back into rows 1 to N of the dialog's grid, each cell
+  // in the general form and unmarked; rows above N stay as they are.
+  void LoadDialogCells();
   void ShowFloatError(const rtl::FloatError& error);
   // Labels that are not word-wrapped grow to show their whole text (a case
   // file name, say), and never get smaller than the layout draws them.

@@ -743,7 +743,8 @@ void MainWindowTest::fileDialogSettings() {
     QCOMPARE(dialog->DefaultExt, QStringLiteral("ini"));
     QCOMPARE(dialog->FileName, QString());
   }
-  QVERIFY(!p.form.OpenDialog1.FileMustExist);
+  QVERIFY(p.form.OpenDialog1.FileMustExist);
+  QVERIFY(!p.form.SaveDialog1.FileMustExist);
 }
 
 void MainWindowTest::floatErrorEndsTheHandlerAndShowsItsBox() {

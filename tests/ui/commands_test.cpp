@@ -1,0 +1,1006 @@
+// The four commands of the main window (Solve, Set coefficients, Save and
+// Load) driven as a user drives them: real key presses and mouse clicks on
+// the shown window, on the offscreen platform, with the modal services
+// scripted and case files in temporary folders.
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+#include <QTimer>
+#include <QWindow>
+#include <functional>
+#include <optional>
+#include <unistd.h>
+#include <vector>
+
+#include "model/Quadratics.h"
+#include "ui/AppTitle.h"
+#include "ui/MainWindow.h"
+#include "ui/NbrSpinEdit.h"
+#include "ui/QtServices.h"
+#include "ui/U_CoeffDlg1.h"
+#include "ui/FakeServices.h"
+
+namespace {
+
+// The two windows of a run, made as the program makes them at start.
+template <class ServicesType>
+struct ProgramOn {
+  ServicesType services;
+  TForm1 form{services};
+  TCoeffDlg dialog;
+
+  template <class... Args>
+  explicit ProgramOn(Args&&... args) : services(std::forward<Args>(args)...) {
+    Form1 = &form;
+    CoeffDlg = &dialog;
+  }
+  ~ProgramOn() {
+    CoeffDlg = nullptr;
+    Form1 = nullptr;
+  }
+
+  // Shows the main window and waits for its first activation.
+  [[nodiscard]] bool Start() {
+    form.show();
+    if (!QTest::qWaitForWindowExposed(&form)) return false;
+    form.activateWindow();
+    return QTest::qWaitForWindowActive(&form);
+  }
+};
+using Program = ProgramOn<FakeServices>;
+
+QStringList Lines(const QPlainTextEdit* memo) {
+  QStringList lines;
+  for (QTextBlock block = memo->document()->begin(); block.isValid(); block = block.next())
+    lines << block.text();
+  return lines;
+}
+
+const QStringList kDefaultListing = {
+    "Current equations:", "Eq 1: ", " X^2 + Y^2 - 4.00 = 0", "",
+    "Eq 2: ",             " X^2 - Y - 1.00 = 0", "",
+};
+const QString kRule = QStringLiteral("-----------------------------");
+const QString kSingularLine = QStringLiteral("Singular matrix prevents finding solution");
+const QString kNotChanged = QStringLiteral("Coefficients not changed");
+const QString kDescription = QStringLiteral("Circle intersects parabola opening upward");
+const QStringList kDefaultSolved = {kRule, "Solved in 5 iterations", "SOLUTION", "  X = 1.5175  Y = 1.3028"};
+
+// The cell texts the dialog is made with, rows 1 to 4.
+const QStringList kInitialCells[] = {
+    {},
+    {"1.0", "0.0", "1.0", "0.0", "1.0", "0.0", "1.0", "0.0", "-4.0"},
+    {"1", "0.0", "0", "-1", "1.0", "0.0", "1.0", "0.0", "-1"},
+    {"1.0", "0.0", "1.0", "0.0", "1.0", "0.0", "1.0", "0.0", "-4.0"},
+    {"1.0", "0.0", "1.0", "0.0", "1.0", "0.0", "1.0", "0.0", "-4.0"},
+};
+
+QStringList RowTexts(const TCoeffDlg& dialog, int row) {
+  QStringList texts;
+  for (int j = 1; j <= kCoeffColumns; ++j) texts << dialog.Coeffs[row][j].Edit->text();
+  return texts;
+}
+
+bool AnyCellMarked(const TCoeffDlg& dialog) {
+  for (int i = 1; i <= kMaxVars; ++i)
+    for (int j = 1; j <= kCoeffColumns; ++j)
+      if (TCoeffDlg::IsCellMarked(dialog.Coeffs[i][j].Edit)) return true;
+  return false;
+}
+
+// Types into a box as a user does: click into it, select all, type (or
+// delete when `text` is empty).
+void TypeInto(QLineEdit* edit, const QString& text) {
+  QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(4, edit->height() / 2));
+  QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+  if (text.isEmpty()) {
+    QTest::keyClick(edit, Qt::Key_Delete);
+  } else {
+    QTest::keyClicks(edit, text);
+  }
+}
+
+// Calls `act` on the modal widget as soon as one is open.
+void WhenModal(std::function<void(QWidget*)> act) {
+  auto* timer = new QTimer;
+  timer->setInterval(5);
+  QObject::connect(timer, &QTimer::timeout, [timer, act] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal == nullptr || !modal->isVisible()) return;
+    timer->stop();
+    timer->deleteLater();
+    act(modal);
+  });
+  timer->start();
+}
+
+QPushButton* DialogButton(TCoeffDlg& dialog, const char* name) {
+  return dialog.findChild<QPushButton*>(QString::fromLatin1(name));
+}
+
+void ClickSolve(Program& p) { QTest::mouseClick(p.form.Solvebtn, Qt::LeftButton); }
+
+struct CellText {
+  int row;
+  int column;
+  QString text;
+};
+
+// "Set coefficients": types the texts into the shown dialog and presses OK.
+void EditCoefficients(Program& p, const std::vector<CellText>& cells) {
+  WhenModal([&p, cells](QWidget*) {
+    for (const CellText& cell : cells) TypeInto(p.dialog.Coeffs[cell.row][cell.column].Edit, cell.text);
+    QTest::mouseClick(DialogButton(p.dialog, "OKBtn"), Qt::LeftButton);
+  });
+  QTest::mouseClick(p.form.SetCoeffBtn, Qt::LeftButton);
+}
+
+// The lines of a case file, each ending in CR LF.
+QByteArray FileText(const QStringList& lines) {
+  QByteArray text;
+  for (const QString& line : lines) text += line.toUtf8() + "\r\n";
+  return text;
+}
+
+struct General {
+  QString nbrVars, maxIter, maxTol, description;
+};
+
+// A case file as the program writes it: General, then `sections` equation
+// sections of `columns` VarNbr keys and the constant.
+QStringList CaseLines(const General& general, int sections, int columns,
+                      const std::function<QString(int, int)>& cell) {
+  QStringList lines = {"[General]", "NbrVars=" + general.nbrVars, "MaxIter=" + general.maxIter,
+                       "MaxTol=" + general.maxTol, "Description=" + general.description};
+  for (int i = 1; i <= sections; ++i) {
+    lines << QStringLiteral("[Eq%1]").arg(i);
+    for (int j = 1; j <= columns; ++j) lines << QStringLiteral("VarNbr%1=").arg(j) + cell(i, j);
+    lines << "Constant=" + cell(i, kCoeffColumns);
+  }
+  return lines;
+}
+
+QString InitialCell(int i, int j) { return kInitialCells[i][j - 1]; }
+
+bool WriteFile(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+QByteArray ReadFile(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return "(unreadable)";
+  return file.readAll();
+}
+
+// Everything a failed command must leave as it was.
+struct Snapshot {
+  QStringList memo;
+  QString nbrVar, maxIter, maxTol, description, current, openName, saveName;
+  QStringList cells;
+  bool marked;
+  bool operator==(const Snapshot&) const = default;
+};
+
+Snapshot Take(Program& p) {
+  Snapshot s{Lines(p.form.Memo1), p.form.NbrVar->text(), p.form.MaxiterEdt->text(),
+             p.form.MaxTolEdt->text(), p.form.DescLbl->text(), p.form.CurrentLbl->text(),
+             p.form.OpenDialog1.FileName, p.form.SaveDialog1.FileName, {}, AnyCellMarked(p.dialog)};
+  for (int i = 1; i <= kMaxVars; ++i) s.cells << RowTexts(p.dialog, i);
+  return s;
+}
+
+char* toString(const Snapshot& s) {
+  const QString text = QStringList{s.memo.join('|'), s.nbrVar, s.maxIter, s.maxTol, s.description,
+                                   s.current, s.openName, s.saveName, s.cells.join(',')}
+                           .join(QStringLiteral(" / "));
+  return qstrdup(text.toUtf8().constData());
+}
+
+bool RunningAsRoot() { return geteuid() == 0; }
+
+}  // namespace
+
+class CommandsTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void solveReport_data();
+  void solveReport();
+  void solveWithTheTraceOn();
+  void solveFromAStartWithASingularJacobian();
+  void solveOneAndFourVariables();
+  void overflowShowsTheErrorBoxAndKeepsTheReport_data();
+  void overflowShowsTheErrorBoxAndKeepsTheReport();
+  void overflowBoxOnTheRealServices();
+
+  void setCoefficientsAtStart();
+  void closingWithoutOkRestoresAndWarns_data();
+  void closingWithoutOkRestoresAndWarns();
+  void acceptedValuesShowInTheGeneralForm();
+  void oneVariableRewritesOnlyRowOne();
+
+  void saveAtStartWritesTheExampleFile();
+  void saveOneVariable();
+  void saveTwoOverFourKeepsTheLeftovers();
+  void saveDescriptions_data();
+  void saveDescriptions();
+  void cancelledSaveDialogWritesNothing();
+  void failedSaveChangesNothing_data();
+  void failedSaveChangesNothing();
+  void loadNbrVars_data();
+  void loadNbrVars();
+  void loadSetsOnlyTheCaseCells();
+  void loadWithTheSameCountListsAfresh();
+  void failedLoadChangesNothing_data();
+  void failedLoadChangesNothing();
+  void loadOfAnInvalidCoefficientWarns();
+  void openDialogTakesExistingFilesOnly();
+};
+
+// ---- Solve ----------------------------------------------------------------
+
+void CommandsTest::solveReport_data() {
+  QTest::addColumn<QStringList>("typed");   // "box=text"
+  QTest::addColumn<QStringList>("report");  // what follows the listing
+  const QStringList notMet2 = {kRule, "Residual tolerance not met in 2 iterations", "SOLUTION",
+                               "  X = 1.5280  Y = 1.3053"};
+  QTest::newRow("all defaults") << QStringList() << kDefaultSolved;
+  QTest::newRow("limit 2") << QStringList{"MaxiterEdt=2"} << notMet2;
+  QTest::newRow("limit 1") << QStringList{"MaxiterEdt=1"} << QStringList{kRule, kSingularLine};
+  QTest::newRow("limit with a trailing blank") << QStringList{"MaxiterEdt=10 "} << QStringList{kRule, kSingularLine};
+  QTest::newRow("tolerance 0.5") << QStringList{"MaxTolEdt=0.5"}
+                                 << QStringList{kRule, "Solved in 3 iterations", "SOLUTION", "  X = 2  Y = 1"};
+  QTest::newRow("tolerance 100") << QStringList{"MaxTolEdt=100"}
+                                 << QStringList{kRule, "Solved in 1 iterations", "SOLUTION", "  X = 1.70  Y = 1.40"};
+  QTest::newRow("tolerance 1e-25") << QStringList{"MaxTolEdt=1e-25"}
+                                   << QStringList{kRule, "Solved in 6 iterations", "SOLUTION", "  X = 1.52  Y = 1.30"};
+  QTest::newRow("tolerance abc") << QStringList{"MaxTolEdt=abc"} << kDefaultSolved;
+  // No logarithm of a tolerance of 0 or below: two decimals and no error box.
+  QTest::newRow("tolerance -1") << QStringList{"MaxTolEdt=-1"}
+                                << QStringList{kRule, "Residual tolerance not met in 10 iterations", "SOLUTION",
+                                               "  X = 1.52  Y = 1.30"};
+  QTest::newRow("tolerance 0, limit 2") << QStringList{"MaxTolEdt=0", "MaxiterEdt=2"}
+                                        << QStringList{kRule, "Residual tolerance not met in 2 iterations",
+                                                       "SOLUTION", "  X = 1.53  Y = 1.31"};
+  QTest::newRow("start values with blanks") << QStringList{"Xedt= 1.0 ", "YEdt=  2"} << kDefaultSolved;
+  QTest::newRow("start values that are no number") << QStringList{"Xedt=?", "YEdt="} << kDefaultSolved;
+  QTest::newRow("hidden Z and W take no part") << QStringList{"ZEdt=99", "WEdt=x"} << kDefaultSolved;
+}
+
+void CommandsTest::solveReport() {
+  QFETCH(QStringList, typed);
+  QFETCH(QStringList, report);
+  Program p;
+  QVERIFY(p.Start());
+  for (const QString& entry : typed) {
+    const qsizetype equals = entry.indexOf('=');
+    auto* edit = p.form.findChild<QLineEdit*>(entry.left(equals));
+    QVERIFY(edit != nullptr);
+    const QString text = entry.mid(equals + 1);
+    // Hidden boxes cannot be typed into; their texts are read all the same.
+    if (edit->isVisible()) {
+      TypeInto(edit, text);
+    } else {
+      edit->setText(text);
+    }
+    QCOMPARE(edit->text(), text);
+  }
+
+  ClickSolve(p);
+
+  QCOMPARE(Lines(p.form.Memo1), kDefaultListing + report);
+  QCOMPARE(p.services.log, std::vector<QString>{});
+
+  // A second Solve reads the boxes again and replaces the report.
+  ClickSolve(p);
+  QCOMPARE(Lines(p.form.Memo1), kDefaultListing + report);
+}
+
+void CommandsTest::solveWithTheTraceOn() {
+  Program p;
+  QVERIFY(p.Start());
+  QTest::mouseClick(p.form.VerboseBox, Qt::LeftButton, {}, QPoint(6, p.form.VerboseBox->height() / 2));
+  QVERIFY(p.form.VerboseBox->isChecked());
+
+  ClickSolve(p);
+
+  const QStringList lines = Lines(p.form.Memo1);
+  const qsizetype listing = kDefaultListing.size();
+  QCOMPARE(lines.size(), listing + 1 + 5 * 15 + 3);
+  QCOMPARE(lines.mid(0, listing), kDefaultListing);
+  QCOMPARE(lines[listing], kRule);
+  const QStringList firstIteration = {
+      "",
+      "Iteration 1",
+      "--------------",
+      "Current trial X,Y",
+      "  1.000  2.000",
+      "Residuals",
+      "  1.000 -2.000",
+      "Jacobian Matrix (Function partial derivatives with respect to each variable)",
+      "  2.000  4.000",
+      "  2.000 -1.000",
+      "Inverse Jacobian Matrix",
+      "  0.100  0.400",
+      "  0.200 -0.200",
+      "Change in variable values after multiplying Residuals by inverse Jacobian",
+      "  0.700 -0.600",
+  };
+  QCOMPARE(lines.mid(listing + 1, 15), firstIteration);
+  for (int k = 1; k <= 5; ++k) QCOMPARE(lines[listing + 1 + 15 * (k - 1) + 1], QStringLiteral("Iteration %1").arg(k));
+  QCOMPARE(lines.mid(listing + 1 + 75), kDefaultSolved.mid(1));
+
+  // Unticked again: the next report has no trace.
+  QTest::mouseClick(p.form.VerboseBox, Qt::LeftButton, {}, QPoint(6, p.form.VerboseBox->height() / 2));
+  ClickSolve(p);
+  QCOMPARE(Lines(p.form.Memo1), kDefaultListing + kDefaultSolved);
+}
+
+void CommandsTest::solveFromAStartWithASingularJacobian() {
+  Program p;
+  QVERIFY(p.Start());
+  TypeInto(p.form.Xedt, "0");
+  std::vector<QStringList> behindTheBox;
+  p.services.whileModal = [&] { behindTheBox.push_back(Lines(p.form.Memo1)); };
+
+  ClickSolve(p);
+
+  QCOMPARE(p.services.log, std::vector<QString>{"message: Jacobian invverse calc failed"});
+  // Everything written before the box is on screen while it is open.
+  QCOMPARE(behindTheBox, std::vector<QStringList>{kDefaultListing + QStringList{kRule}});
+  QCOMPARE(Lines(p.form.Memo1), kDefaultListing + QStringList({kRule, kSingularLine}));
+}
+
+void CommandsTest::solveOneAndFourVariables() {
+  QTemporaryDir folder;
+  QVERIFY(folder.isValid());
+  Program p;
+  QVERIFY(p.Start());
+
+  TypeInto(p.form.NbrVar, "1");
+  ClickSolve(p);
+  QCOMPARE(Lines(p.form.Memo1),
+           QStringList({"Current equations:", "Eq 1: ", " X^2 - 4.00 = 0", "", kRule, "Solved in 5 iterations",
+                        "SOLUTION", "  X = 2.0000"}));
+
+  // X^2 = 1, Y^2 = 4, Z^2 = 9, W^2 = 16, from the default start 1, 2, 1, 2.
+  const QString path = folder.filePath("four.ini");
+  QVERIFY(WriteFile(path, FileText(CaseLines({"4", "10", "0.0001", "four"}, 4, 8, [](int i, int j) {
+                      if (j == kCoeffColumns) return QString::number(-i * i);
+                      return QString(j == 2 * i - 1 ? "1" : "0");
+                    }))));
+  p.services.openAnswers.push_back(path);
+  QTest::mouseClick(p.form.LoadBtn, Qt::LeftButton);
+  QCOMPARE(p.form.NbrVar->text(), QStringLiteral("4"));
+  ClickSolve(p);
+  const QStringList lines = Lines(p.form.Memo1);
+  QVERIFY(lines.size() >= 3);
+  QVERIFY2(lines[lines.size() - 3].startsWith("Solved in "), qPrintable(lines[lines.size() - 3]));
+  QCOMPARE(lines.last(), QStringLiteral("  X = 1.0000  Y = 2.0000  Z = 3.0000  W = 4.0000"));
+  QCOMPARE(p.services.messages, std::vector<QString>{});
+}
+
+void CommandsTest::overflowShowsTheErrorBoxAndKeepsTheReport_data() {
+  QTest::addColumn<int>("column");
+  QTest::addColumn<QString>("typed");
+  QTest::addColumn<int>("linesKept");  // below the listing, with the trace on
+  // Scaling a whole equation leaves the Newton step as it is; these do not.
+  QTest::newRow("Eq 1 constant 1e4000: iteration 2") << 9 << "1e4000" << 1 + 15 + 5;
+  QTest::newRow("Eq 1 X^2 coefficient 1e4932: first Jacobian") << 1 << "1e4932" << 1 + 5;
+}
+
+void CommandsTest::overflowShowsTheErrorBoxAndKeepsTheReport() {
+  QFETCH(int, column);
+  QFETCH(QString, typed);
+  QFETCH(int, linesKept);
+  Program p;
+  QVERIFY(p.Start());
+  EditCoefficients(p, {{1, column, typed}});
+  QCOMPARE(p.services.log, std::vector<QString>{});
+  const QStringList listing = Lines(p.form.Memo1);
+  QCOMPARE(listing.size(), kDefaultListing.size());
+  QTest::mouseClick(p.form.VerboseBox, Qt::LeftButton, {}, QPoint(6, p.form.VerboseBox->height() / 2));
+  std::vector<QStringList> behindTheBox;
+  p.services.whileModal = [&] { behindTheBox.push_back(Lines(p.form.Memo1)); };
+
+  ClickSolve(p);
+
+  QCOMPARE(p.services.log, std::vector<QString>{"float error: Floating point overflow"});
+  const QStringList lines = Lines(p.form.Memo1);
+  QCOMPARE(lines.size(), listing.size() + linesKept);
+  QCOMPARE(lines.mid(0, listing.size()), listing);
+  QCOMPARE(lines[listing.size()], kRule);
+  QCOMPARE(behindTheBox, std::vector<QStringList>{lines});
+  for (const QString& line : lines) {
+    QVERIFY2(!line.contains("INF") && !line.contains("NAN"), qPrintable(line));
+  }
+
+  // The program goes on: with the coefficient put back, Solve works again.
+  p.services.whileModal = {};
+  EditCoefficients(p, {{1, column, InitialCell(1, column)}});
+  QTest::mouseClick(p.form.VerboseBox, Qt::LeftButton, {}, QPoint(6, p.form.VerboseBox->height() / 2));
+  ClickSolve(p);
+  QCOMPARE(Lines(p.form.Memo1), kDefaultListing + kDefaultSolved);
+  QCOMPARE(p.services.log.size(), 1u);
+}
+
+void CommandsTest::overflowBoxOnTheRealServices() {
+  ProgramOn<QtServices> p(ApplicationTitle(QCoreApplication::applicationFilePath()));
+  p.services.SetOwner(&p.form);
+  QVERIFY(p.Start());
+  p.dialog.Coeffs[1][9].Edit->setText("1e4000");
+  p.dialog.OKBtnClick();
+  QVERIFY(p.dialog.AllCellsValid());
+
+  struct Seen {
+    QString title, text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QStringList memo;
+  } seen;
+  WhenModal([&](QWidget* modal) {
+    auto* box = qobject_cast<QMessageBox*>(modal);
+    QVERIFY(box != nullptr);
+    seen = {box->windowTitle(), box->text(), box->icon(), Lines(p.form.Memo1)};
+    QTest::keyClick(box, Qt::Key_Return);
+  });
+  QTest::mouseClick(p.form.Solvebtn, Qt::LeftButton);
+
+  QCOMPARE(seen.title, QStringLiteral("commands_test"));
+  QCOMPARE(seen.text, QStringLiteral("Floating point overflow."));
+  QCOMPARE(seen.icon, QMessageBox::Critical);
+  QCOMPARE(seen.memo, Lines(p.form.Memo1));
+  QCOMPARE(seen.memo.size(), kDefaultListing.size() + 1);
+  QCOMPARE(seen.memo.last(), kRule);
+}
+
+// ---- Set coefficients -----------------------------------------------------
+
+void CommandsTest::setCoefficientsAtStart() {
+  Program p;
+  QVERIFY(p.Start());
+  QStringList shown[kMaxVars + 1];
+  bool anyRed = true;
+  WhenModal([&](QWidget* modal) {
+    QCOMPARE(modal, &p.dialog);
+    for (int i = 1; i <= kMaxVars; ++i) shown[i] = RowTexts(p.dialog, i);
+    anyRed = AnyCellMarked(p.dialog);
+    QTest::keyClick(modal, Qt::Key_Return);
+  });
+
+  QTest::mouseClick(p.form.SetCoeffBtn, Qt::LeftButton);
+
+  QCOMPARE(shown[1], QStringList({"1", "0", "1", "0", "1", "0", "1", "0", "-4"}));
+  QCOMPARE(shown[2], QStringList({"1", "0", "0", "-1", "1", "0", "1", "0", "-1"}));
+  QCOMPARE(shown[3], kInitialCells[3]);
+  QCOMPARE(shown[4], kInitialCells[4]);
+  QVERIFY(!anyRed);
+  QVERIFY(!p.dialog.isVisible());
+  QCOMPARE(Lines(p.form.Memo1), kDefaultListing);
+  QCOMPARE(p.services.log, std::vector<QString>{});
+}
+
+void CommandsTest::closingWithoutOkRestoresAndWarns_data() {
+  QTest::addColumn<QString>("how");
+  QTest::newRow("Cancel button") << "Cancel";
+  QTest::newRow("Esc") << "Esc";
+  QTest::newRow("close box") << "close box";
+  QTest::newRow("untouched, Cancel") << "untouched";
+}
+
+void CommandsTest::closingWithoutOkRestoresAndWarns() {
+  QFETCH(QString, how);
+  Program p;
+  QVERIFY(p.Start());
+  TypeInto(p.form.NbrVar, "4");
+  EditCoefficients(p, {{1, 6, "0.5"}});
+  ClickSolve(p);
+  p.services.log.clear();
+  const QStringList report = Lines(p.form.Memo1);
+  long double model[kMaxVars + 1][kCoeffColumns];
+  for (int i = 1; i <= kMaxVars; ++i) GetModelRow(i, model[i]);
+  std::vector<QStringList> behindTheBox;
+  p.services.whileModal = [&] { behindTheBox.push_back(Lines(p.form.Memo1)); };
+  bool stayedOpen = false;
+
+  WhenModal([&](QWidget* modal) {
+    if (how != "untouched") {
+      TypeInto(p.dialog.Coeffs[1][9].Edit, "12");
+      TypeInto(p.dialog.Coeffs[3][7].Edit, "-3.25");
+      TypeInto(p.dialog.Coeffs[4][8].Edit, "2,5");
+      QTest::mouseClick(DialogButton(p.dialog, "OKBtn"), Qt::LeftButton);
+      stayedOpen = modal->isVisible() && TCoeffDlg::IsCellMarked(p.dialog.Coeffs[4][8].Edit);
+    }
+    if (how == "Esc") {
+      QTest::keyClick(p.dialog.Coeffs[1][1].Edit, Qt::Key_Escape);
+    } else if (how == "close box") {
+      modal->windowHandle()->close();
+    } else {
+      QTest::mouseClick(DialogButton(p.dialog, "CancelBtn"), Qt::LeftButton);
+    }
+  });
+  QTest::mouseClick(p.form.SetCoeffBtn, Qt::LeftButton);
+
+  QVERIFY(!p.dialog.isVisible());
+  QCOMPARE(stayedOpen, how != "untouched");
+  QCOMPARE(p.services.log, std::vector<QString>{"message: " + kNotChanged});
+  QCOMPARE(behindTheBox, std::vector<QStringList>{report});
+  QCOMPARE(Lines(p.form.Memo1), report);
+  QVERIFY(!AnyCellMarked(p.dialog));
+  QCOMPARE(RowTexts(p.dialog, 1), QStringList({"1", "0", "1", "0", "1", "0.5", "1", "0", "-4"}));
+  QCOMPARE(RowTexts(p.dialog, 2), QStringList({"1", "0", "0", "-1", "1", "0", "1", "0", "-1"}));
+  QCOMPARE(RowTexts(p.dialog, 3), QStringList({"1", "0", "1", "0", "1", "0", "1", "0", "-4"}));
+  QCOMPARE(RowTexts(p.dialog, 4), QStringList({"1", "0", "1", "0", "1", "0", "1", "0", "-4"}));
+
+  // A later OK without edits leaves the model as it was.
+  p.services.whileModal = {};
+  EditCoefficients(p, {});
+  for (int i = 1; i <= kMaxVars; ++i) {
+    long double row[kCoeffColumns];
+    GetModelRow(i, row);
+    for (int j = 0; j < kCoeffColumns; ++j) QVERIFY(row[j] == model[i][j]);
+  }
+  QCOMPARE(p.services.log.size(), 1u);
+}
+
+void CommandsTest::acceptedValuesShowInTheGeneralForm() {
+  Program p;
+  QVERIFY(p.Start());
+  EditCoefficients(p, {{1, 1, "0.00001"}, {1, 2, "123.456"}, {2, 4, "2.50"}, {2, 9, "-1e20"}});
+  QCOMPARE(p.dialog.Coeffs[2][4].Edit->text(), QStringLiteral("2.50"));
+
+  QStringList shown[3];
+  WhenModal([&](QWidget* modal) {
+    shown[1] = RowTexts(p.dialog, 1);
+    shown[2] = RowTexts(p.dialog, 2);
+    QTest::keyClick(modal, Qt::Key_Return);
+  });
+  QTest::mouseClick(p.form.SetCoeffBtn, Qt::LeftButton);
+  QCOMPARE(shown[1], QStringList({"1E-5", "123.456", "1", "0", "1", "0", "1", "0", "-4"}));
+  QCOMPARE(shown[2], QStringList({"1", "0", "0", "2.5", "1", "0", "1", "0", "-1E20"}));
+  QCOMPARE(p.services.log, std::vector<QString>{});
+}
+
+void CommandsTest::oneVariableRewritesOnlyRowOne() {
+  Program p;
+  QVERIFY(p.Start());
+  EditCoefficients(p, {{2, 4, "-1.50"}});
+  TypeInto(p.form.NbrVar, "1");
+
+  QStringList shown[3];
+  WhenModal([&](QWidget* modal) {
+    shown[1] = RowTexts(p.dialog, 1);
+    shown[2] = RowTexts(p.dialog, 2);
+    QTest::keyClick(modal, Qt::Key_Escape);
+  });
+  QTest::mouseClick(p.form.SetCoeffBtn, Qt::LeftButton);
+  QCOMPARE(shown[1], QStringList({"1", "0", "1", "0", "1", "0", "1", "0", "-4"}));
+  QCOMPARE(shown[2], QStringList({"1", "0", "0", "-1.50", "1", "0", "1", "0", "-1"}));
+  QCOMPARE(RowTexts(p.dialog, 2), shown[2]);
+  QCOMPARE(p.services.messages, std::vector<QString>{kNotChanged});
+}
+
+// ---- Case files -----------------------------------------------------------
+
+void CommandsTest::saveAtStartWritesTheExampleFile() {
+  QTemporaryDir folder;
+  QVERIFY(folder.isValid());
+  Program p;
+  QVERIFY(p.Start());
+  const QString path = folder.filePath("case.ini");
+  p.services.inputAnswers.push_back(std::nullopt);  // the description as proposed
+  p.services.saveAnswers.push_back(path);
+
+  QTest::mouseClick(p.form.SaveBtn, Qt::LeftButton);
+
+  QCOMPARE(p.services.inputCalls.size(), 1u);
+  QCOMPARE(p.services.inputCalls[0].caption, QStringLiteral("Enter/change case description if desired"));
+  QCOMPARE(p.services.inputCalls[0].prompt, QString());
+  QCOMPARE(p.services.inputCalls[0].proposed, kDescription);
+  const QByteArray expected = FileText(CaseLines({"2", "10", "0.0001", kDescription}, 2, 4, InitialCell));
+  QCOMPARE(expected.count("\r\n"), 17);
+  QCOMPARE(ReadFile(path), expected);
+  QCOMPARE(p.form.CurrentLbl->text(), QStringLiteral("Current case: case.ini"));
+  QCOMPARE(p.form.DescLbl->text(), kDescription);
+  QCOMPARE(p.form.OpenDialog1.FileName, path);
+  QCOMPARE(p.form.SaveDialog1.FileName, path);
+  QCOMPARE(p.services.messages, std::vector<QString>{});
+  QCOMPARE(Lines(p.form.Memo1), kDefaultListing);
+
+  // After the dialog has been shown, rows 1 to N hold the general form.
+  EditCoefficients(p, {});
+  p.services.saveAnswers.push_back(path);
+  QTest::mouseClick(p.form.SaveBtn, Qt::LeftButton);
+  QCOMPARE(p.services.fileCalls.back().settings.FileName, path);
+  QCOMPARE(ReadFile(path), FileText(CaseLines({"2", "10", "0.0001", kDescription}, 2, 4, [](int i, int j) {
+             const QStringList rows[] = {{}, {"1", "0", "1", "0", "", "", "", "", "-4"},
+                                         {"1", "0", "0", "-1", "", "", "", "", "-1"}};
+             return rows[i][j - 1];
+           })));
+}
+
+void CommandsTest::saveOneVariable() {
+  QTemporaryDir folder;
+  QVERIFY(folder.isValid());
+  Program p;
+  QVERIFY(p.Start());
+  TypeInto(p.form.NbrVar, "1");
+  TypeInto(p.form.MaxiterEdt, "7 ");
+  const QString path = folder.filePath("one.ini");
+  p.services.inputAnswers.push_back(QStringLiteral("one unknown"));
+  p.services.saveAnswers.push_back(path);
+
+  QTest::mouseClick(p.form.SaveBtn, Qt::LeftButton);
+
+  QCOMPARE(ReadFile(path), FileText({"[General]", "NbrVars=1", "MaxIter=7 ", "MaxTol=0.0001", "Description=one unknown",
+                                     "[Eq1]", "VarNbr1=1.0", "VarNbr2=0.0", "Constant=-4.0"}));
+  QCOMPARE(p.form.DescLbl->text(), QStringLiteral("one unknown"));
+}
+
+void CommandsTest::saveTwoOverFourKeepsTheLeftovers() {
+  QTemporaryDir folder;
+  QVERIFY(folder.isValid());
+  const QString path = folder.filePath("four.ini");
+  auto old = [](int i, int j) { return QStringLiteral("%1.%2").arg(i).arg(j); };
+  QVERIFY(WriteFile(path, FileText(CaseLines({"4", "50", "1e-6", "four of them"}, 4, 8, old))));
+  Program p;
+  QVERIFY(p.Start());
+  p.services.inputAnswers.push_back(std::nullopt);
+  p.services.saveAnswers.push_back(path);
+
+  QTest::mouseClick(p.form.SaveBtn, Qt::LeftButton);
+
+  QCOMPARE(ReadFile(path), FileText(CaseLines({"2", "10", "0.0001", kDescription}, 4, 8, [&](int i, int j) {
+             return i <= 2 && (j <= 4 || j == kCoeffColumns) ? InitialCell(i, j) : old(i, j);
+           })));
+
+  // Loading it back gives the case with two variables.
+  TypeInto(p.form.NbrVar, "3");
+  TypeInto(p.form.MaxiterEdt, "99");
+  p.services.openAnswers.push_back(path);
+  QTest::mouseClick(p.form.LoadBtn, Qt::LeftButton);
+  QCOMPARE(p.form.NbrVar->text(), QStringLiteral("2"));
+  QCOMPARE(NbrVars, 2);
+  QCOMPARE(p.form.MaxiterEdt->text(), QStringLiteral("10"));
+  QCOMPARE(Lines(p.form.Memo1), kDefaultListing);
+  QCOMPARE(p.services.messages, std::vector<QString>{});
+}
+
+void CommandsTest::saveDescriptions_data() {
+  QTest::addColumn<bool>("cancelled");
+  QTest::addColumn<QString>("typed");
+  QTest::addColumn<QString>("written");  // and shown in DescLbl
+  QTest::newRow("cancelled box keeps it") << true << "typed, then cancelled" << kDescription;
+  QTest::newRow("changed") << false << "A circle and a line" << "A circle and a line";
+  QTest::newRow("emptied") << false << "" << "";
+  QTest::newRow("pasted line breaks become blanks") << false << "one\ntwo\r\nthree\r[Eq1]" << "one two  three [Eq1]";
+  QTest::newRow("beyond ASCII") << false << QString::fromUtf8("Kreis \xc3\xbc\xe2\x82\xac")
+                                << QString::fromUtf8("Kreis \xc3\xbc\xe2\x82\xac");
+}
+
+void CommandsTest::saveDescriptions() {
+  QFETCH(bool, cancelled);
+  QFETCH(QString, typed);
+  QFETCH(QString, written);
+  QTemporaryDir folder;
+  QVERIFY(folder.isValid());
+  Program p;
+  QVERIFY(p.Start());
+  const QString path = folder.filePath("described.ini");
+  p.services.inputAnswers.push_back(cancelled ? std::nullopt : std::optional<QString>(typed));
+  p.services.saveAnswers.push_back(path);
+
+  QTest::mouseClick(p.form.SaveBtn, Qt::LeftButton);
+
+  QCOMPARE(ReadFile(path), FileText(CaseLines({"2", "10", "0.0001", written}, 2, 4, InitialCell)));
+  QCOMPARE(p.form.DescLbl->text(), written);
+
+  // It loads back as written.
+  p.form.DescLbl->setText("something else");
+  p.services.openAnswers.push_back(path);
+  QTest::mouseClick(p.form.LoadBtn, Qt::LeftButton);
+  QCOMPARE(p.form.DescLbl->text(), written);
+}
+
+void CommandsTest::cancelledSaveDialogWritesNothing() {
+  QTemporaryDir folder;
+  QVERIFY(folder.isValid());
+  Program p;
+  QVERIFY(p.Start());
+  const Snapshot before = Take(p);
+  p.services.inputAnswers.push_back(QStringLiteral("typed, then dropped"));
+  p.services.saveAnswers.push_back(std::nullopt);
+
+  QTest::mouseClick(p.form.SaveBtn, Qt::LeftButton);
+
+  QCOMPARE(p.services.log, std::vector<QString>({"input: Enter/change case description if desired", "save: "}));
+  QCOMPARE(Take(p), before);
+  QCOMPARE(QDir(folder.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
+}
+
+void CommandsTest::failedSaveChangesNothing_data() {
+  QTest::addColumn<QString>("target");  // below the temporary folder
+  QTest::addColumn<QString>("setUp");
+  QTest::newRow("folder that does not exist") << "missing/case.ini" << "";
+  QTest::newRow("target is a folder") << "folder.ini" << "folder";
+  QTest::newRow("read-only file") << "readonly.ini" << "read-only file";
+  QTest::newRow("file in a read-only folder") << "locked/case.ini" << "read-only folder";
+}
+
+void CommandsTest::failedSaveChangesNothing() {
+  QFETCH(QString, target);
+  QFETCH(QString, setUp);
+  if (setUp.startsWith("read-only") && RunningAsRoot()) QSKIP("root writes whatever the permission bits say");
+  QTemporaryDir folder;
+  QVERIFY(folder.isValid());
+  const QString path = folder.filePath(target);
+  const QByteArray oldText = FileText({"[General]", "NbrVars=1", "; kept as it is"});
+  // The temporary folder can only be removed once its folders are writable again.
+  struct Unlock {
+    QString folder;
+    ~Unlock() {
+      if (!folder.isEmpty()) QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+  } unlock;
+  if (setUp == "folder") QVERIFY(QDir(folder.path()).mkdir(target));
+  if (setUp == "read-only file") {
+    QVERIFY(WriteFile(path, oldText));
+    QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+  }
+  if (setUp == "read-only folder") {
+    QVERIFY(QDir(folder.path()).mkdir("locked"));
+    QVERIFY(WriteFile(path, oldText));
+    QVERIFY(QFile::setPermissions(folder.filePath("locked"), QFile::ReadOwner | QFile::ExeOwner));
+    unlock.folder = folder.filePath("locked");
+  }
+
+  Program p;
+  QVERIFY(p.Start());
+  // An earlier save made "prev.ini" the current case.
+  const QString previous = folder.filePath("prev.ini");
+  p.services.saveAnswers.push_back(previous);
+  QTest::mouseClick(p.form.SaveBtn, Qt::LeftButton);
+  QCOMPARE(p.form.CurrentLbl->text(), QStringLiteral("Current case: prev.ini"));
+  ClickSolve(p);
+  const Snapshot before = Take(p);
+  std::vector<QStringList> behindTheBox;
+  p.services.whileModal = [&] { behindTheBox.push_back(Lines(p.form.Memo1)); };
+  p.services.log.clear();
+
+  p.services.inputAnswers.push_back(QStringLiteral("a new description"));
+  p.services.saveAnswers.push_back(path);
+  QTest::mouseClick(p.form.SaveBtn, Qt::LeftButton);
+
+  QCOMPARE(p.services.log.back(), "message: Unable to write to " + path);
+  QCOMPARE(p.services.messages.size(), 1u);
+  QCOMPARE(Take(p), before);
+  QCOMPARE(behindTheBox.back(), before.memo);
+  QCOMPARE(p.form.OpenDialog1.FileName, previous);
+  QCOMPARE(p.form.SaveDialog1.FileName, previous);
+  if (setUp == "folder") QVERIFY(QFileInfo(path).isDir());
+  if (setUp.startsWith("read-only")) QCOMPARE(ReadFile(path), oldText);
+  if (setUp.isEmpty()) QVERIFY(!QFileInfo::exists(folder.filePath("missing")));
+  // No temporary file is left behind.
+  const QStringList entries = QDir(QFileInfo(path).path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden);
+  for (const QString& entry : entries)
+    QVERIFY2(entry == QFileInfo(path).fileName() || entry == "prev.ini" || entry == "locked" || entry == "folder.ini",
+             qPrintable(entry));
+}
+
+void CommandsTest::loadNbrVars_data() {
+  QTest::addColumn<QString>("line");  // in [General]; empty: no such key
+  QTest::addColumn<int>("count");
+  QTest::newRow("7") << "NbrVars=7" << 4;
+  QTest::newRow("0") << "NbrVars=0" << 1;
+  QTest::newRow("-3") << "NbrVars=-3" << 1;
+  QTest::newRow("0x2") << "NbrVars=0x2" << 2;
+  QTest::newRow("abc") << "NbrVars=abc" << 3;
+  QTest::newRow("trailing blank") << "NbrVars=2 " << 3;
+  QTest::newRow("other case of the key") << "nbrvars=1" << 1;
+  QTest::newRow("missing") << "" << 3;
+}
+
+void CommandsTest::loadNbrVars() {
+  QFETCH(QString, line);
+  QFETCH(int, count);
+  QTemporaryDir folder;
+  QVERIFY(folder.isValid());
+  const QString path = folder.filePath("nbr.ini");
+  QVERIFY(WriteFile(path, FileText(line.isEmpty() ? QStringList{"[General]"} : QStringList{"[General]", line})));
+  Program p;
+  QVERIFY(p.Start());
+  p.services.openAnswers.push_back(path);
+
+  QTest::mouseClick(p.form.LoadBtn, Qt::LeftButton);
+
+  QCOMPARE(p.form.NbrVar->text(), QString::number(count));
+  QCOMPARE(NbrVars, count);
+  QCOMPARE(p.form.MaxiterEdt->text(), QStringLiteral("20"));
+  QCOMPARE(p.form.MaxTolEdt->text(), QStringLiteral("1E-4"));
+  QCOMPARE(p.form.DescLbl->text(), QString());
+  QCOMPARE(p.form.CurrentLbl->text(), QStringLiteral("Current case: nbr.ini"));
+  QCOMPARE(p.form.SaveDialog1.FileName, path);
+  QCOMPARE(p.form.OpenDialog1.FileName, path);
+  for (int i = 1; i <= count; ++i) {
+    for (int j = 1; j <= kCoeffColumns; ++j) {
+      if (j > 2 * count && j != kCoeffColumns) continue;
+      QCOMPARE(p.dialog.Coeffs[i][j].Edit->text(), QStringLiteral("0.0"));
+      QVERIFY(p.dialog.Coeffs[i][j].Value == 0);
+    }
+  }
+  for (int i = 1; i <= count; ++i) QVERIFY(ConstCoef[i] == 0 && QuadCoef(i, 1) == 0);
+  const QStringList lines = Lines(p.form.Memo1);
+  QCOMPARE(lines.size(), 1 + 3 * count);
+  QCOMPARE(lines[0], QStringLiteral("Current equations:"));
+  QCOMPARE(lines[1 + 3 * (count - 1)], QStringLiteral("Eq %1: ").arg(count));
+  QCOMPARE(p.services.messages, std::vector<QString>{});
+}
+
+void CommandsTest::loadSetsOnlyTheCaseCells() {
+  QTemporaryDir folder;
+  QVERIFY(folder.isValid());
+  const QString path = folder.filePath("two.ini");
+  QVERIFY(WriteFile(path, FileText({"[general]", "MaxIter=15", "MaxTol=1e-8", "Description=two", "NbrVars=2",
+                                    "[EQ1]", "VarNbr1=2", "VarNbr2=3", "VarNbr3=4", "VarNbr4=5", "Constant=-6",
+                                    "VarNbr5=99", "[Eq2]", "VarNbr1= 1.5", "VarNbr2=-2", "VarNbr4=7e1",
+                                    "Constant=8", "[Eq3]", "VarNbr1=77"})));
+  Program p;
+  QVERIFY(p.Start());
+  // Texts outside the case, as an earlier case with more equations left them.
+  for (int i = 1; i <= kMaxVars; ++i)
+    for (int j = 1; j <= kCoeffColumns; ++j)
+      if (i > 2 || (j > 4 && j < kCoeffColumns)) p.dialog.Coeffs[i][j].Edit->setText(QStringLiteral("%1%2").arg(i).arg(j));
+  p.services.openAnswers.push_back(path);
+
+  QTest::mouseClick(p.form.LoadBtn, Qt::LeftButton);
+
+  QCOMPARE(RowTexts(p.dialog, 1), QStringList({"2", "3", "4", "5", "15", "16", "17", "18", "-6"}));
+  // A key the section lacks reads "0.0".
+  QCOMPARE(RowTexts(p.dialog, 2), QStringList({" 1.5", "-2", "0.0", "7e1", "25", "26", "27", "28", "8"}));
+  for (int i = 3; i <= kMaxVars; ++i)
+    for (int j = 1; j <= kCoeffColumns; ++j)
+      QCOMPARE(p.dialog.Coeffs[i][j].Edit->text(), QStringLiteral("%1%2").arg(i).arg(j));
+  QCOMPARE(p.form.MaxiterEdt->text(), QStringLiteral("15"));
+  QCOMPARE(p.form.MaxTolEdt->text(), QStringLiteral("1e-8"));
+  QCOMPARE(p.form.DescLbl->text(), QStringLiteral("two"));
+  QVERIFY(QuadCoef(1, 1) == 2 && LinCoef(1, 2) == 5 && ConstCoef[1] == -6);
+  QVERIFY(QuadCoef(2, 1) == 1.5L && QuadCoef(2, 2) == 0 && LinCoef(2, 2) == 70 && ConstCoef[2] == 8);
+  QVERIFY(!AnyCellMarked(p.dialog));
+  QCOMPARE(p.services.log, std::vector<QString>{"open: "});
+}
+
+void CommandsTest::loadWithTheSameCountListsAfresh() {
+  QTemporaryDir folder;
+  QVERIFY(folder.isValid());
+  const QString path = folder.filePath("same.ini");
+  QVERIFY(WriteFile(path, FileText(CaseLines({"2", "10", "0.0001", kDescription}, 2, 4, InitialCell))));
+  Program p;
+  QVERIFY(p.Start());
+  ClickSolve(p);
+  QSignalSpy changes(p.form.NbrVar, &TNbrSpinEdit::Change);
+  p.services.openAnswers.push_back(path);
+
+  QTest::mouseClick(p.form.LoadBtn, Qt::LeftButton);
+
+  QCOMPARE(changes.count(), 0);
+  QCOMPARE(Lines(p.form.Memo1), kDefaultListing);
+  QCOMPARE(p.form.CurrentLbl->text(), QStringLiteral("Current case: same.ini"));
+}
+
+void CommandsTest::failedLoadChangesNothing_data() {
+  QTest::addColumn<QString>("setUp");
+  QTest::newRow("a folder") << "folder";
+  QTest::newRow("no read permission") << "unreadable";
+}
+
+void CommandsTest::failedLoadChangesNothing() {
+  QFETCH(QString, setUp);
+  if (setUp == "unreadable" && RunningAsRoot()) QSKIP("root reads whatever the permission bits say");
+  QTemporaryDir folder;
+  QVERIFY(folder.isValid());
+  const QString path = folder.filePath("case.ini");
+  if (setUp == "folder") {
+    QVERIFY(QDir(folder.path()).mkdir("case.ini"));
+  } else {
+    QVERIFY(WriteFile(path, FileText({"[General]", "NbrVars=4", "MaxIter=1"})));
+    QVERIFY(QFile::setPermissions(path, QFile::WriteOwner));
+  }
+  Program p;
+  QVERIFY(p.Start());
+  TypeInto(p.form.MaxiterEdt, "12");
+  p.dialog.Coeffs[3][3].Edit->setText("typed");
+  ClickSolve(p);
+  const Snapshot before = Take(p);
+  p.services.openAnswers.push_back(path);
+
+  QTest::mouseClick(p.form.LoadBtn, Qt::LeftButton);
+
+  QCOMPARE(p.services.log, std::vector<QString>({"open: ", "message: Unable to read " + path}));
+  QCOMPARE(Take(p), before);
+  QCOMPARE(NbrVars, 2);
+}
+
+void CommandsTest::loadOfAnInvalidCoefficientWarns() {
+  QTemporaryDir folder;
+  QVERIFY(folder.isValid());
+  const QString path = folder.filePath("bad.ini");
+  QVERIFY(WriteFile(path, FileText(CaseLines({"2", "10", "0.0001", "bad"}, 2, 4, [](int i, int j) {
+                      return i == 1 && j == 1 ? QStringLiteral("2.5x") : InitialCell(i, j);
+                    }))));
+  Program p;
+  QVERIFY(p.Start());
+  struct Seen {
+    QStringList memo;
+    QString current;
+    bool red;
+  };
+  std::vector<Seen> behindTheBox;
+  p.services.whileModal = [&] {
+    behindTheBox.push_back({Lines(p.form.Memo1), p.form.CurrentLbl->text(),
+                            TCoeffDlg::IsCellMarked(p.dialog.Coeffs[1][1].Edit)});
+  };
+  p.services.openAnswers.push_back(path);
+
+  QTest::mouseClick(p.form.LoadBtn, Qt::LeftButton);
+
+  QCOMPARE(p.services.log,
+           std::vector<QString>({"open: ", "message: Some coefficients in " + path + " are not valid numbers"}));
+  QCOMPARE(behindTheBox.size(), 2u);
+  // The one warning comes after the listing of what was loaded.
+  const QStringList listing = {"Current equations:", "Eq 1: ", " 25.00 X^2 + Y^2 - 4.00 = 0", "",
+                               "Eq 2: ",             " X^2 - Y - 1.00 = 0",          ""};
+  QCOMPARE(behindTheBox[1].memo, listing);
+  QCOMPARE(behindTheBox[1].current, QStringLiteral("Current case: bad.ini"));
+  QVERIFY(behindTheBox[1].red);
+  QCOMPARE(Lines(p.form.Memo1), listing);
+  QCOMPARE(p.dialog.Coeffs[1][1].Edit->text(), QStringLiteral("2.5x"));
+  QVERIFY(p.dialog.Coeffs[1][1].Value == 25);
+  QVERIFY(QuadCoef(1, 1) == 25);
+
+  // The next showing of the dialog puts the model's value in its place.
+  p.services.whileModal = {};
+  QString shown;
+  WhenModal([&](QWidget* modal) {
+    shown = p.dialog.Coeffs[1][1].Edit->text();
+    QTest::keyClick(modal, Qt::Key_Return);
+  });
+  QTest::mouseClick(p.form.SetCoeffBtn, Qt::LeftButton);
+  QCOMPARE(shown, QStringLiteral("25"));
+  QVERIFY(!AnyCellMarked(p.dialog));
+}
+
+void CommandsTest::openDialogTakesExistingFilesOnly() {
+  Program p;
+  QVERIFY(p.form.OpenDialog1.FileMustExist);
+  QVERIFY(!p.form.SaveDialog1.FileMustExist);
+
+  QtServices services(QStringLiteral("rootwise"));
+  QFileDialog::FileMode seen[2] = {QFileDialog::Directory, QFileDialog::Directory};
+  for (int save = 0; save < 2; ++save) {
+    WhenModal([&seen, save](QWidget* modal) {
+      auto* dialog = qobject_cast<QFileDialog*>(modal);
+      QVERIFY(dialog != nullptr);
+      seen[save] = dialog->fileMode();
+      dialog->reject();
+    });
+    TFileDialogSettings& settings = save ? p.form.SaveDialog1 : p.form.OpenDialog1;
+    QVERIFY(!(save ? services.ExecuteSave(settings) : services.ExecuteOpen(settings)));
+  }
+  QCOMPARE(seen[0], QFileDialog::ExistingFile);
+  QCOMPARE(seen[1], QFileDialog::AnyFile);
+}
+
+QTEST_MAIN(CommandsTest)
+#include "commands_test.moc"

@@ -1,0 +1,368 @@
+#!/usr/bin/env bash
+# Drives the real rootwise executable in a private X server the way a user
+# does: mouse clicks at the controls' places, typed text and keys. The results
+# box is read back by selecting all of it and copying it to the clipboard.
+#
+# usage: rootwise_e2e.sh PATH-TO-ROOTWISE
+set -euo pipefail
+
+app=${1:?usage: rootwise_e2e.sh PATH-TO-ROOTWISE}
+[ -x "$app" ] || { echo "e2e: no executable at $app" >&2; exit 2; }
+for tool in Xvfb openbox xdotool xclip xwininfo xprop; do
+  command -v "$tool" >/dev/null || { echo "e2e: $tool is missing (scripts/install-deps)" >&2; exit 2; }
+done
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/rootwise-e2e.XXXXXX")
+pids=()
+cleanup() {
+  local status=$?
+  # Newest first: the program, then the window manager, then the server.
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+    kill "${pids[i]}" 2>/dev/null || true
+  done
+  for pid in "${pids[@]}"; do
+    wait "$pid" 2>/dev/null || true
+  done
+  if [ "$status" -ne 0 ] && [ -s "$work/app.log" ]; then
+    echo "--- program output" >&2
+    tail -n 20 "$work/app.log" >&2
+  fi
+  rm -rf "$work"
+  exit "$status"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+step=""
+started=$SECONDS
+begin() {
+  step=$1
+  echo "e2e: [$((SECONDS - started))s] $step"
+}
+fail() {
+  echo "e2e: FAILED at '$step': $*" >&2
+  exit 1
+}
+
+# A clean environment: no desktop session, settings or platform theme of the
+# person running the tests, so Qt shows its own file dialog.
+mkdir -p "$work/home" "$work/runtime" "$work/cases"
+chmod 700 "$work/runtime"
+clean_env=(env -i PATH="$PATH" HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime"
+           XDG_CONFIG_HOME="$work/home/.config" LANG=C.UTF-8 LC_ALL=C.UTF-8)
+
+# The server picks a free display number itself and writes it to fd 3.
+: >"$work/display"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset \
+  3>"$work/display" >"$work/xvfb.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do
+  [ -s "$work/display" ] && break
+  kill -0 "${pids[0]}" 2>/dev/null || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+  sleep 0.1
+done
+[ -s "$work/display" ] || fail "Xvfb gave no display number"
+export DISPLAY=":$(head -n 1 "$work/display")"
+clean_env+=(DISPLAY="$DISPLAY")
+
+"${clean_env[@]}" openbox >"$work/openbox.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+  sleep 0.1
+done
+xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' ||
+  fail "openbox did not start: $(cat "$work/openbox.log")"
+
+"${clean_env[@]}" "$app" >"$work/app.log" 2>&1 &
+app_pid=$!
+pids+=("$app_pid")
+
+# ---------------------------------------------------------------- helpers
+
+# Waits (bounded) for a visible window whose title matches the pattern and
+# prints its id.
+wait_window() {
+  local id
+  id=$(timeout 15 xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -n 1) ||
+    fail "no window titled '$1'"
+  [ -n "$id" ] || fail "no window titled '$1'"
+  echo "$id"
+}
+
+# Waits (bounded) until no visible window's title matches the pattern.
+wait_gone() {
+  for _ in $(seq 150); do
+    xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || return 0
+    sleep 0.1
+  done
+  fail "window '$1' stays open"
+}
+
+# The screen position of a window's client area, as "X Y".
+origin() {
+  xwininfo -id "$1" | awk '/Absolute upper-left X/ {x = $NF} /Absolute upper-left Y/ {y = $NF}
+    END {print x, y}'
+}
+
+# click WINDOW LEFT TOP: a left click at a point of the window's client area.
+click() {
+  local ox oy
+  read -r ox oy < <(origin "$1")
+  local x=$((ox + $2)) y=$((oy + $3))
+  # mousemove --sync waits for a motion, so it is left out when the pointer is
+  # already there.
+  if [ "$(xdotool getmouselocation | awk '{print $1, $2}')" != "x:$x y:$y" ]; then
+    xdotool mousemove --sync "$x" "$y"
+  fi
+  xdotool click 1
+}
+
+# Brings the window to the front and gives it the keyboard.
+activate() {
+  xdotool windowactivate --sync "$1" >/dev/null 2>&1 || xdotool windowfocus --sync "$1"
+}
+
+keys() { xdotool key --clearmodifiers --delay 30 "$@"; }
+type_text() { xdotool type --clearmodifiers --delay 20 -- "$1"; }
+
+# replace WINDOW LEFT TOP TEXT: clicks into an edit box and types TEXT over
+# whatever it held.
+replace() {
+  click "$1" "$2" "$3"
+  keys ctrl+a
+  type_text "$4"
+}
+
+# copy_into FILE: ctrl+a, ctrl+c in the focused control and the clipboard's
+# text into FILE. The clipboard first holds a marker, so a copy that never
+# arrives is noticed.
+copy_into() {
+  local marker="rootwise-e2e-marker-$RANDOM$RANDOM"
+  printf '%s' "$marker" | xclip -selection clipboard -i >/dev/null 2>&1
+  keys ctrl+a ctrl+c
+  for _ in $(seq 100); do
+    if xclip -o -selection clipboard >"$1" 2>/dev/null && [ "$(cat "$1")" != "$marker" ]; then
+      return 0
+    fi
+    sleep 0.1
+  done
+  fail "nothing was copied to the clipboard"
+}
+
+# expect_text FILE LINE...: the file holds exactly these lines (the last one
+# without a line end, as a text box gives them).
+expect_lines() {
+  local file=$1
+  shift
+  printf '%s\n' "$@" >"$work/expected"
+  { cat "$file"; printf '\n'; } >"$work/actual"
+  if ! cmp -s "$work/expected" "$work/actual"; then
+    echo "--- expected / +++ shown" >&2
+    diff -u "$work/expected" "$work/actual" | tail -n +3 >&2 || true
+    fail "unexpected text"
+  fi
+}
+
+# The results box as a user copies it.
+memo_is() {
+  click "$main" $((528 + 180)) $((24 + 200))
+  copy_into "$work/memo"
+  expect_lines "$work/memo" "$@"
+}
+
+# A single-line edit box's text.
+field_is() {
+  click "$main" "$1" "$2"
+  copy_into "$work/field"
+  [ "$(cat "$work/field")" = "$3" ] || fail "the box at $1,$2 shows '$(cat "$work/field")', not '$3'"
+}
+
+# A message box of the program: its title is the program's, its text is the
+# given one (Qt's message box copies its title and text with ctrl+c); Enter
+# closes it.
+message_box_says() {
+  local box
+  box=$(wait_window '^Rootwise$')
+  activate "$box"
+  copy_into "$work/box"
+  grep -qxF -- "$1" "$work/box" || fail "the message box says: $(tr '\n' ' ' <"$work/box")"
+  keys Return
+  wait_gone '^Rootwise$'
+}
+
+# ------------------------------------------------------------- the texts
+
+hyphens="-----------------------------"
+default_listing=("Current equations:" "Eq 1: " " X^2 + Y^2 - 4.00 = 0" "" "Eq 2: " " X^2 - Y - 1.00 = 0" "")
+
+# Centres of the main window's controls (client-area pixels).
+solve=(429 404)
+set_coeffs=(440 76)
+load=(733 436)
+save=(853 436)
+x_box=(408 140)
+limit_box=(474 228)
+tol_box=(474 292)
+spin_text=(493 45)
+spin_up=(513 38)
+spin_down=(513 51)
+
+# ----------------------------------------------------------------- steps
+
+begin "the main window opens"
+main=$(wait_window '^Rootwise V1\.0 $')
+activate "$main"
+read -r width height < <(xwininfo -id "$main" | awk '/^  Width:/ {w = $2} /^  Height:/ {h = $2} END {print w, h}')
+[ "$width" -eq 906 ] && [ "$height" -eq 564 ] || fail "client area is ${width}x${height}, not 906x564"
+
+begin "the listing at start"
+memo_is "${default_listing[@]}"
+
+begin "Solve on the default case"
+click "$main" "${solve[@]}"
+memo_is "${default_listing[@]}" "$hyphens" "Solved in 5 iterations" "SOLUTION" "  X = 1.5175  Y = 1.3028"
+
+begin "the spin box's up button"
+click "$main" "${spin_up[@]}"
+memo_is "Current equations:" \
+  "Eq 1: " " X^2 + Y^2 + Z^2 - 4.00 = 0" "" \
+  "Eq 2: " " X^2 - Y + Z^2 - 1.00 = 0" "" \
+  "Eq 3: " " X^2 + Y^2 + Z^2 - 4.00 = 0" ""
+
+begin "the Down key in the spin box"
+click "$main" "${spin_text[@]}"
+keys Down Down
+memo_is "Current equations:" "Eq 1: " " X^2 - 4.00 = 0" ""
+
+begin "the spin box's down button at the minimum"
+click "$main" "${spin_down[@]}"
+field_is "${spin_text[@]}" "1"
+
+begin "typing a count into the spin box"
+replace "$main" "${spin_text[@]}" "2"
+memo_is "${default_listing[@]}"
+
+begin "a limit of 2"
+replace "$main" "${limit_box[@]}" "2"
+click "$main" "${solve[@]}"
+memo_is "${default_listing[@]}" "$hyphens" "Residual tolerance not met in 2 iterations" "SOLUTION" \
+  "  X = 1.5280  Y = 1.3053"
+
+begin "a tolerance of 0.5"
+replace "$main" "${limit_box[@]}" "10"
+replace "$main" "${tol_box[@]}" "0.5"
+click "$main" "${solve[@]}"
+memo_is "${default_listing[@]}" "$hyphens" "Solved in 3 iterations" "SOLUTION" "  X = 2  Y = 1"
+replace "$main" "${tol_box[@]}" "0.0001"
+
+# The coefficient dialog's cells: panel k at 48, 8 + 40 k; the edit boxes at
+# top 4 within it, 41 x 24.
+cell() {  # cell ROW COLUMN -> "LEFT TOP" of the cell's centre
+  local lefts=(0 64 144 208 288 352 440 504 592 664)
+  echo $((48 + lefts[$2] + 20)) $((8 + 40 * $1 + 4 + 12))
+}
+dialog_title='^Set coefficients for quadratic equations to be solved$'
+
+begin "editing a cell and OK"
+click "$main" "${set_coeffs[@]}"
+dialog=$(wait_window "$dialog_title")
+activate "$dialog"
+read -r cx cy < <(cell 1 9)
+click "$dialog" "$cx" "$cy"
+copy_into "$work/cell"
+[ "$(cat "$work/cell")" = "-4" ] || fail "the constant of Eq 1 reads '$(cat "$work/cell")', not -4"
+type_text "-9"
+click "$dialog" $((255 + 37)) $((236 + 12))
+wait_gone "$dialog_title"
+memo_is "Current equations:" "Eq 1: " " X^2 + Y^2 - 9.00 = 0" "" "Eq 2: " " X^2 - Y - 1.00 = 0" ""
+
+begin "editing a cell and Cancel"
+click "$main" "${set_coeffs[@]}"
+dialog=$(wait_window "$dialog_title")
+activate "$dialog"
+read -r cx cy < <(cell 2 1)
+replace "$dialog" "$cx" "$cy" "5"
+click "$dialog" $((375 + 37)) $((236 + 12))
+message_box_says "Coefficients not changed"
+wait_gone "$dialog_title"
+memo_is "Current equations:" "Eq 1: " " X^2 + Y^2 - 9.00 = 0" "" "Eq 2: " " X^2 - Y - 1.00 = 0" ""
+
+case_file="$work/cases/tangent.ini"
+
+begin "saving a case"
+replace "$main" "${limit_box[@]}" "7"
+click "$main" "${save[@]}"
+input=$(wait_window '^Enter/change case description if desired$')
+activate "$input"
+copy_into "$work/description"
+[ "$(cat "$work/description")" = "Circle intersects parabola opening upward" ] ||
+  fail "the proposed description is '$(cat "$work/description")'"
+keys ctrl+a
+type_text "Circle of radius 3 and parabola"
+keys Return
+wait_gone '^Enter/change case description if desired$'
+chooser=$(wait_window '^Save As$')
+activate "$chooser"
+keys ctrl+a
+type_text "$case_file"
+keys Return
+wait_gone '^Save As$'
+for _ in $(seq 50); do [ -s "$case_file" ] && break; sleep 0.1; done
+[ -f "$case_file" ] || fail "no file at $case_file"
+# A new file: exactly the case, each line ended by CR LF.
+printf '%s\r\n' "[General]" "NbrVars=2" "MaxIter=7" "MaxTol=0.0001" \
+  "Description=Circle of radius 3 and parabola" \
+  "[Eq1]" "VarNbr1=1" "VarNbr2=0" "VarNbr3=1" "VarNbr4=0" "Constant=-9" \
+  "[Eq2]" "VarNbr1=1" "VarNbr2=0" "VarNbr3=0" "VarNbr4=-1" "Constant=-1" >"$work/expected-case"
+if ! cmp -s "$work/expected-case" "$case_file"; then
+  diff -u "$work/expected-case" "$case_file" >&2 || true
+  fail "the saved file is not the case"
+fi
+
+begin "changing the window after the save"
+click "$main" "${spin_up[@]}"
+replace "$main" "${limit_box[@]}" "10"
+memo_is "Current equations:" \
+  "Eq 1: " " X^2 + Y^2 + Z^2 - 9.00 = 0" "" \
+  "Eq 2: " " X^2 - Y + Z^2 - 1.00 = 0" "" \
+  "Eq 3: " " X^2 + Y^2 + Z^2 - 4.00 = 0" ""
+
+begin "loading the case back"
+click "$main" "${load[@]}"
+chooser=$(wait_window '^Open$')
+activate "$chooser"
+keys ctrl+a
+type_text "$case_file"
+keys Return
+wait_gone '^Open$'
+memo_is "Current equations:" "Eq 1: " " X^2 + Y^2 - 9.00 = 0" "" "Eq 2: " " X^2 - Y - 1.00 = 0" ""
+field_is "${limit_box[@]}" "7"
+field_is "${spin_text[@]}" "2"
+
+begin "the loaded description and file name"
+click "$main" "${save[@]}"
+input=$(wait_window '^Enter/change case description if desired$')
+activate "$input"
+copy_into "$work/description"
+[ "$(cat "$work/description")" = "Circle of radius 3 and parabola" ] ||
+  fail "the description after loading is '$(cat "$work/description")'"
+keys Escape
+wait_gone '^Enter/change case description if desired$'
+chooser=$(wait_window '^Save As$')
+activate "$chooser"
+copy_into "$work/proposed"
+[ "$(cat "$work/proposed")" = "tangent.ini" ] || fail "the save dialog proposes '$(cat "$work/proposed")'"
+keys Escape
+wait_gone '^Save As$'
+
+begin "a singular Jacobian at the start"
+replace "$main" "${x_box[@]}" "0"
+click "$main" "${solve[@]}"
+message_box_says "Jacobian invverse calc failed"
+memo_is "Current equations:" "Eq 1: " " X^2 + Y^2 - 9.00 = 0" "" "Eq 2: " " X^2 - Y - 1.00 = 0" "" \
+  "$hyphens" "Singular matrix prevents finding solution"
+
+begin "the program is still running"
+kill -0 "$app_pid" 2>/dev/null || fail "the program has ended"
+echo "e2e: all steps passed"

@@ -30,8 +30,9 @@ test: build
 
 bench: deps
 	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Release >/dev/null
-	@cmake --build $(BUILD) -j $(JOBS) --target rootwise_bench
+	@cmake --build $(BUILD) -j $(JOBS) --target rootwise_bench rootwise_ui_bench
 	$(BUILD)/bench/rootwise_bench
+	$(BUILD)/bench/rootwise_ui_bench
 
 asan: deps
 	@cmake -S . -B $(ASAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DROOTWISE_WERROR=$(WERROR) \

@@ -1,0 +1,142 @@
+// Speed of the results box under a long trace: a Solve of the default case
+// that runs to an iteration limit of 20000 with the trace on (300,000 trace
+// lines), against the floor of putting the same final text into Memo1 with
+// one setPlainText, and the same Solve with the trace off. The main window is
+// shown on the offscreen platform; the ratios are printed from the same run.
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextDocument>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "ui/MainWindow.h"
+#include "ui/Services.h"
+#include "ui/U_CoeffDlg1.h"
+
+namespace {
+
+// No box is expected during these runs; any that came would be answered at once.
+class SilentServices final : public Services {
+ public:
+  void ShowMessage(const QString&) override { ++boxes; }
+  void ShowFloatError(const QString&) override { ++boxes; }
+  QString InputBox(const QString&, const QString&, const QString& proposed) override { return proposed; }
+  bool ExecuteOpen(TFileDialogSettings&) override { return false; }
+  bool ExecuteSave(TFileDialogSettings&) override { return false; }
+  void OpenUrl(const QString&) override {}
+  int boxes = 0;
+};
+
+// The two windows as the program makes them, the main window shown.
+struct Program {
+  SilentServices services;
+  TForm1 form{services};
+  TCoeffDlg dialog;
+
+  Program() {
+    Form1 = &form;
+    CoeffDlg = &dialog;
+    form.show();
+    QApplication::processEvents();
+    form.MaxTolEdt->setText(QStringLiteral("-1"));
+    form.MaxiterEdt->setText(QStringLiteral("20000"));
+  }
+  ~Program() {
+    CoeffDlg = nullptr;
+    Form1 = nullptr;
+  }
+
+  // One Solve as a click runs it, and the events it leaves (the repaint).
+  void Solve(bool trace) {
+    form.VerboseBox->setChecked(trace);
+    form.SolvebtnClick();
+    QApplication::processEvents();
+  }
+};
+
+// Made in main() once the application object exists, and gone before it.
+std::unique_ptr<Program> program;
+Program& TheProgram() { return *program; }
+
+constexpr int kTraceLines = 20000 * 15;
+
+void BM_SolveTraced(benchmark::State& state) {
+  Program& p = TheProgram();
+  for (auto _ : state) p.Solve(true);
+  const int blocks = p.form.Memo1->document()->blockCount();
+  state.counters["lines"] = blocks;
+  if (blocks < kTraceLines || p.services.boxes != 0) state.SkipWithError("the trace did not run to the limit");
+}
+BENCHMARK(BM_SolveTraced)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+// The floor: the final text of a traced Solve, put into Memo1 in one call.
+void BM_SetPlainTextFloor(benchmark::State& state) {
+  Program& p = TheProgram();
+  p.Solve(true);
+  const QString text = p.form.Memo1->toPlainText();
+  for (auto _ : state) {
+    p.form.Memo1->setPlainText(text);
+    QApplication::processEvents();
+  }
+  state.counters["lines"] = p.form.Memo1->document()->blockCount();
+}
+BENCHMARK(BM_SetPlainTextFloor)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+void BM_SolveUntraced(benchmark::State& state) {
+  Program& p = TheProgram();
+  for (auto _ : state) p.Solve(false);
+  if (p.form.Memo1->document()->blockCount() > 20 || p.services.boxes != 0)
+    state.SkipWithError("the report is not the short one");
+}
+BENCHMARK(BM_SolveUntraced)->Unit(benchmark::kMillisecond);
+
+// Prints the runs as usual and keeps each one's time per iteration, by its
+// name without arguments.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs)
+      if (run.run_type == Run::RT_Iteration && !run.error_occurred)
+        nanos_[run.run_name.function_name] = run.GetAdjustedRealTime();
+  }
+
+  void PrintRatios() const {
+    Ratio("traced Solve / setPlainText floor (target: at most 1.5)", "BM_SolveTraced", "BM_SetPlainTextFloor");
+    Ratio("untraced Solve / traced Solve (target: under 0.01)", "BM_SolveUntraced", "BM_SolveTraced");
+  }
+
+ private:
+  void Ratio(const char* what, const std::string& top, const std::string& bottom) const {
+    const auto t = nanos_.find(top), b = nanos_.find(bottom);
+    if (t == nanos_.end() || b == nanos_.end() || b->second <= 0) return;
+    std::printf("%-58s %8.4f\n", what, t->second / b->second);
+  }
+
+  std::map<std::string, double> nanos_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // The window is real but needs no display.
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  QApplication application(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  program = std::make_unique<Program>();
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.PrintRatios();
+  program.reset();
+  benchmark::Shutdown();
+  return 0;
+}

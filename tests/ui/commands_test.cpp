@@ -220,6 +220,7 @@ class CommandsTest : public QObject {
   void solveReport_data();
   void solveReport();
   void solveWithTheTraceOn();
+  void solveFromAStartWithASingularJacobian_data();
   void solveFromAStartWithASingularJacobian();
   void solveOneAndFourVariables();
   void overflowShowsTheErrorBoxAndKeepsTheReport_data();
@@ -349,19 +350,34 @@ void CommandsTest::solveWithTheTraceOn() {
   QCOMPARE(Lines(p.form.Memo1), kDefaultListing + kDefaultSolved);
 }
 
+void CommandsTest::solveFromAStartWithASingularJacobian_data() {
+  QTest::addColumn<bool>("trace");
+  QTest::addColumn<int>("traceLines");  // of iteration 1 up to its Jacobian
+  QTest::newRow("trace off") << false << 0;
+  QTest::newRow("trace on") << true << 3 + 2 + 2 + 3;
+}
+
 void CommandsTest::solveFromAStartWithASingularJacobian() {
+  QFETCH(bool, trace);
+  QFETCH(int, traceLines);
   Program p;
   QVERIFY(p.Start());
   TypeInto(p.form.Xedt, "0");
+  if (trace) QTest::mouseClick(p.form.VerboseBox, Qt::LeftButton, {}, QPoint(6, p.form.VerboseBox->height() / 2));
+  QCOMPARE(p.form.VerboseBox->isChecked(), trace);
   std::vector<QStringList> behindTheBox;
   p.services.whileModal = [&] { behindTheBox.push_back(Lines(p.form.Memo1)); };
 
   ClickSolve(p);
 
   QCOMPARE(p.services.log, std::vector<QString>{"message: Jacobian invverse calc failed"});
-  // Everything written before the box is on screen while it is open.
-  QCOMPARE(behindTheBox, std::vector<QStringList>{kDefaultListing + QStringList{kRule}});
-  QCOMPARE(Lines(p.form.Memo1), kDefaultListing + QStringList({kRule, kSingularLine}));
+  const QStringList lines = Lines(p.form.Memo1);
+  QCOMPARE(lines.size(), kDefaultListing.size() + 1 + traceLines + 1);
+  QCOMPARE(lines.mid(0, kDefaultListing.size() + 1), kDefaultListing + QStringList{kRule});
+  QCOMPARE(lines.last(), kSingularLine);
+  // Everything written before the box is on screen while it is open; the
+  // report goes on below it.
+  QCOMPARE(behindTheBox, std::vector<QStringList>{lines.mid(0, lines.size() - 1)});
 }
 
 void CommandsTest::solveOneAndFourVariables() {

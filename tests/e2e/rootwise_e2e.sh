@@ -178,17 +178,18 @@ field_is() {
   [ "$(cat "$work/field")" = "$3" ] || fail "the box at $1,$2 shows '$(cat "$work/field")', not '$3'"
 }
 
-# A message box of the program: its title is the program's, its text is the
-# given one (Qt's message box copies its title and text with ctrl+c); Enter
-# closes it.
-message_box_says() {
-  local box
-  box=$(wait_window '^Rootwise$')
+# A message box of the program, closed with Enter. Its caption is the
+# program's title; its text cannot be copied on X11 (Qt copies a message box's
+# text only on Windows), so what it says is checked by the UI tests, and here
+# by what the program does after it closes.
+close_message_box() {
+  local box title
+  box=$(wait_window '^rootwise$')
+  title=$(xdotool getwindowname "$box")
+  [ "$title" = "rootwise" ] || fail "a message box captioned '$title'"
   activate "$box"
-  copy_into "$work/box"
-  grep -qxF -- "$1" "$work/box" || fail "the message box says: $(tr '\n' ' ' <"$work/box")"
   keys Return
-  wait_gone '^Rootwise$'
+  wait_gone '^rootwise$'
 }
 
 # ------------------------------------------------------------- the texts
@@ -284,7 +285,7 @@ activate "$dialog"
 read -r cx cy < <(cell 2 1)
 replace "$dialog" "$cx" "$cy" "5"
 click "$dialog" $((375 + 37)) $((236 + 12))
-message_box_says "Coefficients not changed"
+close_message_box  # "Coefficients not changed"
 wait_gone "$dialog_title"
 memo_is "Current equations:" "Eq 1: " " X^2 + Y^2 - 9.00 = 0" "" "Eq 2: " " X^2 - Y - 1.00 = 0" ""
 
@@ -359,7 +360,7 @@ wait_gone '^Save As$'
 begin "a singular Jacobian at the start"
 replace "$main" "${x_box[@]}" "0"
 click "$main" "${solve[@]}"
-message_box_says "Jacobian invverse calc failed"
+close_message_box  # "Jacobian invverse calc failed"
 memo_is "Current equations:" "Eq 1: " " X^2 + Y^2 - 9.00 = 0" "" "Eq 2: " " X^2 - Y - 1.00 = 0" "" \
   "$hyphens" "Singular matrix prevents finding solution"
 

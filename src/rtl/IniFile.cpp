@@ -23,16 +23,22 @@ bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
 char FoldCase(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
+// The scanners below index raw bytes rather than through string_view, which
+// keeps them quick in unoptimised (fuzzing and sanitizer) builds too.
+
 std::string_view Trim(std::string_view s) {
-  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
-  return s;
+  const char* begin = s.data();
+  const char* end = begin + s.size();
+  while (begin != end && IsBlank(*begin)) ++begin;
+  while (end != begin && IsBlank(end[-1])) --end;
+  return std::string_view(begin, static_cast<std::size_t>(end - begin));
 }
 
 std::uint64_t FoldedHash(std::string_view name) {
   std::uint64_t h = 14695981039346656037ull;  // FNV-1a
-  for (char c : name) {
-    h ^= static_cast<unsigned char>(FoldCase(c));
+  const char* p = name.data();
+  for (const char* end = p + name.size(); p != end; ++p) {
+    h ^= static_cast<unsigned char>(FoldCase(*p));
     h *= 1099511628211ull;
   }
   return h;
@@ -40,8 +46,10 @@ std::uint64_t FoldedHash(std::string_view name) {
 
 bool SameName(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (FoldCase(a[i]) != FoldCase(b[i])) return false;
+  const char* p = a.data();
+  const char* q = b.data();
+  for (const char* end = p + a.size(); p != end; ++p, ++q) {
+    if (FoldCase(*p) != FoldCase(*q)) return false;
   }
   return true;
 }
@@ -70,13 +78,25 @@ std::size_t LineEnd(std::string_view text, std::size_t from) {
 
 // Offset just past the line end found at `eol`.
 std::size_t NextLine(std::string_view text, std::size_t eol) {
-  if (eol >= text.size()) return text.size();
-  if (text[eol] == '\r' && eol + 1 < text.size() && text[eol + 1] == '\n') return eol + 2;
+  const char* p = text.data();
+  const std::size_t n = text.size();
+  if (eol >= n) return n;
+  if (p[eol] == '\r' && eol + 1 < n && p[eol + 1] == '\n') return eol + 2;
   return eol + 1;
 }
 
 std::size_t SkipBlanks(std::string_view text, std::size_t pos) {
-  while (pos < text.size() && IsBlank(text[pos])) ++pos;
+  const char* p = text.data();
+  const std::size_t n = text.size();
+  while (pos < n && IsBlank(p[pos])) ++pos;
+  return pos;
+}
+
+// Offset of the first of `stop_at` or a line end at or after `pos`.
+std::size_t ScanTo(std::string_view text, std::size_t pos, char stop_at) {
+  const char* p = text.data();
+  const std::size_t n = text.size();
+  while (pos < n && p[pos] != stop_at && !IsLineEnd(p[pos])) ++pos;
   return pos;
 }
 
@@ -84,16 +104,17 @@ std::size_t SkipBlanks(std::string_view text, std::size_t pos) {
 // scan ended (at the "]" or at the line's end).
 bool SectionNameAt(std::string_view text, std::size_t pos, std::string_view& name,
                    std::size_t& stop) {
+  const char* p = text.data();
+  const std::size_t n = text.size();
   pos = SkipBlanks(text, pos);
-  if (pos >= text.size() || text[pos] != '[') {
+  if (pos >= n || p[pos] != '[') {
     stop = pos;
     return false;
   }
-  std::size_t close = pos + 1;
-  while (close < text.size() && text[close] != ']' && !IsLineEnd(text[close])) ++close;
+  const std::size_t close = ScanTo(text, pos + 1, ']');
   stop = close;
-  if (close >= text.size() || text[close] != ']') return false;
-  name = Trim(text.substr(pos + 1, close - pos - 1));
+  if (close >= n || p[close] != ']') return false;
+  name = Trim(std::string_view(p + pos + 1, close - pos - 1));
   return true;
 }
 
@@ -101,18 +122,37 @@ bool SectionNameAt(std::string_view text, std::size_t pos, std::string_view& nam
 // Otherwise `stop` is where the scan ended, at the latest the line's end.
 bool KeyNameAt(std::string_view text, std::size_t pos, std::string_view& name,
                std::size_t& value, std::size_t& stop) {
+  const char* p = text.data();
+  const std::size_t n = text.size();
   const std::size_t first = SkipBlanks(text, pos);
-  if (first >= text.size() || text[first] == '[' || text[first] == ';' || text[first] == '#') {
+  if (first >= n || p[first] == '[' || p[first] == ';' || p[first] == '#') {
     stop = first;
     return false;
   }
-  std::size_t eq = first;
-  while (eq < text.size() && text[eq] != '=' && !IsLineEnd(text[eq])) ++eq;
+  const std::size_t eq = ScanTo(text, first, '=');
   stop = eq;
-  if (eq >= text.size() || text[eq] != '=') return false;
-  name = Trim(text.substr(first, eq - first));
+  if (eq >= n || p[eq] != '=') return false;
+  name = Trim(std::string_view(p + first, eq - first));
   value = eq + 1;
   return true;
+}
+
+// First slot of the sorted `entries` whose hash is not below `hash`, or, when
+// `after`, above it.
+template <typename Entry>
+std::size_t HashSlot(const std::vector<Entry>& entries, std::uint64_t hash, bool after) {
+  const Entry* e = entries.data();
+  std::size_t low = 0;
+  std::size_t high = entries.size();
+  while (low < high) {
+    const std::size_t mid = low + (high - low) / 2;
+    if (e[mid].hash < hash || (after && e[mid].hash == hash)) {
+      low = mid + 1;
+    } else {
+      high = mid;
+    }
+  }
+  return low;
 }
 
 bool StorableSection(std::string_view name) {
@@ -332,14 +372,11 @@ std::size_t IniFile::FindSection(std::string_view name) const {
   if (!indexed_) BuildSections();
   name = Trim(name);
   const std::uint64_t hash = FoldedHash(name);
-  auto it = std::lower_bound(sections_.begin(), sections_.end(), hash,
-                             [](const SectionLine& s, std::uint64_t h) { return s.hash < h; });
-  for (; it != sections_.end() && it->hash == hash; ++it) {
+  const SectionLine* lines = sections_.data();
+  for (std::size_t i = HashSlot(sections_, hash, false); i < sections_.size() && lines[i].hash == hash; ++i) {
     std::string_view found;
     std::size_t stop;
-    if (SectionNameAt(text_, it->header, found, stop) && SameName(found, name)) {
-      return static_cast<std::size_t>(it - sections_.begin());
-    }
+    if (SectionNameAt(text_, lines[i].header, found, stop) && SameName(found, name)) return i;
   }
   return kNone;
 }
@@ -380,13 +417,12 @@ std::size_t IniFile::FindValue(std::string_view section, std::string_view key) c
   const KeyIndex& index = key_indexes_[KeysOf(s)];
   key = Trim(key);
   const std::uint64_t hash = FoldedHash(key);
-  auto it = std::lower_bound(index.lines.begin(), index.lines.end(), hash,
-                             [](const KeyLine& k, std::uint64_t h) { return k.hash < h; });
-  for (; it != index.lines.end() && it->hash == hash; ++it) {
+  const KeyLine* lines = index.lines.data();
+  for (std::size_t i = HashSlot(index.lines, hash, false); i < index.lines.size() && lines[i].hash == hash; ++i) {
     std::string_view found;
     std::size_t value;
     std::size_t stop;
-    if (KeyNameAt(text_, it->line, found, value, stop) && SameName(found, key)) return value;
+    if (KeyNameAt(text_, lines[i].line, found, value, stop) && SameName(found, key)) return value;
   }
   return kNone;
 }
@@ -444,7 +480,9 @@ void IniFile::WriteString(std::string_view section, std::string_view key, std::s
   key = Trim(key);
   if (!StorableSection(section) || !StorableKey(key)) return;
   std::string clean(value);
-  std::replace_if(clean.begin(), clean.end(), IsLineEnd, ' ');
+  for (char* p = clean.data(), *end = p + clean.size(); p != end; ++p) {
+    if (IsLineEnd(*p)) *p = ' ';
+  }
 
   const std::size_t s = FindSection(section);
   if (s == kNone) {
@@ -456,9 +494,8 @@ void IniFile::WriteString(std::string_view section, std::string_view key, std::s
     text_.append(key).append("=").append(clean).append(kLineEnd);
     key_indexes_.push_back(KeyIndex{{KeyLine{FoldedHash(key), line}}, text_.size(), false});
     const SectionLine added{FoldedHash(section), header, text_.size(), key_indexes_.size()};
-    auto at = std::upper_bound(sections_.begin(), sections_.end(), added.hash,
-                               [](std::uint64_t h, const SectionLine& x) { return h < x.hash; });
-    sections_.insert(at, added);
+    const std::size_t slot = HashSlot(sections_, added.hash, true);
+    sections_.insert(sections_.begin() + static_cast<std::ptrdiff_t>(slot), added);
     return;
   }
 
@@ -485,9 +522,7 @@ void IniFile::WriteString(std::string_view section, std::string_view key, std::s
   Shift(at, line.size());
   std::vector<KeyLine>& lines = key_indexes_[slot].lines;
   const std::uint64_t hash = FoldedHash(key);
-  auto pos = std::upper_bound(lines.begin(), lines.end(), hash,
-                              [](std::uint64_t h, const KeyLine& k) { return h < k.hash; });
-  lines.insert(pos, KeyLine{hash, at});
+  lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(HashSlot(lines, hash, true)), KeyLine{hash, at});
 }
 
 void IniFile::WriteInteger(std::string_view section, std::string_view key, std::int32_t value) {

@@ -168,8 +168,13 @@ BENCHMARK(BM_GslNewton);
 // The floor: this one 2 x 2 system, by hand, with no matrix types at all.
 void BM_Floor(benchmark::State& state) {
   int iterations = 0;
+  long double startX = 1, startY = 2, tol = kTol;
   for (auto _ : state) {
-    long double x = 1, y = 2;
+    // Hidden from the optimiser, which would otherwise solve it while compiling.
+    benchmark::DoNotOptimize(startX);
+    benchmark::DoNotOptimize(startY);
+    benchmark::DoNotOptimize(tol);
+    long double x = startX, y = startY;
     bool met = false;
     iterations = 0;
     do {
@@ -179,7 +184,7 @@ void BM_Floor(benchmark::State& state) {
       const long double det = a * d - b * c;
       x += -(d * f1 - b * f2) / det;
       y += -(a * f2 - c * f1) / det;
-      met = std::fabs(f1) <= kTol && std::fabs(f2) <= kTol;
+      met = std::fabs(f1) <= tol && std::fabs(f2) <= tol;
     } while (!met && iterations < 10);
     benchmark::DoNotOptimize(x);
     benchmark::DoNotOptimize(y);

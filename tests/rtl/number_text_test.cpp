@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
+
 
 #include <cerrno>
 #include <cfenv>
 #include <charconv>
 #include <clocale>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <optional>
 #include <random>
@@ -646,8 +650,29 @@ TEST_F(NumberTextFloatFlags, AFlagRaisedBeforeStaysRaised) {
 class NumericLocale {
  public:
   NumericLocale() : saved_(std::setlocale(LC_NUMERIC, nullptr)) {}
-  ~NumericLocale() { std::setlocale(LC_NUMERIC, saved_.c_str()); }
+  ~NumericLocale() {
+    std::setlocale(LC_NUMERIC, saved_.c_str());
+    if (!built_.empty()) {
+      unsetenv("LOCPATH");
+      std::filesystem::remove_all(built_);
+    }
+  }
+
+  // An installed locale with a decimal comma, or else one built for the test
+  // from the system's locale sources (Debian's locales package).
   bool UseCommaLocale() {
+    if (TryInstalled()) return true;
+    built_ = std::filesystem::temp_directory_path() / ("rootwise-locale-" + std::to_string(getpid()));
+    std::filesystem::create_directories(built_);
+    const std::string command =
+        "localedef -i de_DE -f UTF-8 '" + (built_ / "de_DE.UTF-8").string() + "' >/dev/null 2>&1";
+    if (std::system(command.c_str()) != 0) return false;
+    setenv("LOCPATH", built_.c_str(), 1);
+    return TryInstalled();
+  }
+
+ private:
+  static bool TryInstalled() {
     for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "de_DE", "de_DE@euro", "fr_FR.UTF-8", "fr_FR.utf8",
                              "fr_FR", "nl_NL.UTF-8", "ru_RU.UTF-8"}) {
       if (std::setlocale(LC_NUMERIC, name) != nullptr && std::strcmp(std::localeconv()->decimal_point, ",") == 0)
@@ -656,13 +681,13 @@ class NumericLocale {
     return false;
   }
 
- private:
   std::string saved_;
+  std::filesystem::path built_;
 };
 
 TEST(NumberTextLocale, UsesThePointWhateverTheNumericLocale) {
   NumericLocale locale;
-  if (!locale.UseCommaLocale()) GTEST_SKIP() << "no locale with a decimal comma is installed";
+  if (!locale.UseCommaLocale()) GTEST_SKIP() << "no locale with a decimal comma is installed, and none could be built";
   EXPECT_EQ(rtl::FormatFixed(1.5L, 2), "1.50");
   EXPECT_EQ(rtl::FormatFixed(1.5e20L, 2), "1.5E020");
   EXPECT_EQ(rtl::FormatFixed(-123.4567L, 3), "-123.457");

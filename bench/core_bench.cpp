@@ -11,10 +11,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <new>
 #include <string>
 
+#include "RatioReporter.h"
 #include "model/Quadratics.h"
 #include "numeric/UMatrix.h"
 #include "numeric/UNewtonMulti.h"
@@ -193,30 +193,6 @@ void BM_Floor(benchmark::State& state) {
 }
 BENCHMARK(BM_Floor);
 
-// Prints the runs as usual and keeps each one's time per iteration.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs)
-      if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-        nanos_[run.benchmark_name()] = run.GetAdjustedRealTime();
-  }
-
-  void PrintRatios() const {
-    Ratio("GSL / NewtonMulti (target: at least 3)", "BM_GslNewton", "BM_NewtonMulti");
-    Ratio("NewtonMulti / floor (the closer to 1 the better)", "BM_NewtonMulti", "BM_Floor");
-  }
-
- private:
-  void Ratio(const char* what, const std::string& top, const std::string& bottom) const {
-    const auto t = nanos_.find(top), b = nanos_.find(bottom);
-    if (t == nanos_.end() || b == nanos_.end() || b->second <= 0) return;
-    std::printf("%-52s %6.2f\n", what, t->second / b->second);
-  }
-
-  std::map<std::string, double> nanos_;
-};
 
 }  // namespace
 
@@ -225,7 +201,8 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatios();
+  reporter.PrintRatio("GSL / NewtonMulti (target: at least 3)", "BM_GslNewton", "BM_NewtonMulti");
+  reporter.PrintRatio("NewtonMulti / floor (the closer to 1 the better)", "BM_NewtonMulti", "BM_Floor");
   benchmark::Shutdown();
   return 0;
 }

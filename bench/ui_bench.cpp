@@ -13,10 +13,10 @@
 #include <QTextDocument>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <memory>
 #include <string>
 
+#include "RatioReporter.h"
 #include "ui/MainWindow.h"
 #include "ui/Services.h"
 #include "ui/U_CoeffDlg1.h"
@@ -98,31 +98,6 @@ void BM_SolveUntraced(benchmark::State& state) {
 }
 BENCHMARK(BM_SolveUntraced)->Unit(benchmark::kMillisecond);
 
-// Prints the runs as usual and keeps each one's time per iteration, by its
-// name without arguments.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs)
-      if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-        nanos_[run.run_name.function_name] = run.GetAdjustedRealTime();
-  }
-
-  void PrintRatios() const {
-    Ratio("traced Solve / setPlainText floor (target: at most 1.5)", "BM_SolveTraced", "BM_SetPlainTextFloor");
-    Ratio("untraced Solve / traced Solve (target: under 0.01)", "BM_SolveUntraced", "BM_SolveTraced");
-  }
-
- private:
-  void Ratio(const char* what, const std::string& top, const std::string& bottom) const {
-    const auto t = nanos_.find(top), b = nanos_.find(bottom);
-    if (t == nanos_.end() || b == nanos_.end() || b->second <= 0) return;
-    std::printf("%-58s %8.4f\n", what, t->second / b->second);
-  }
-
-  std::map<std::string, double> nanos_;
-};
 
 }  // namespace
 
@@ -135,7 +110,8 @@ int main(int argc, char** argv) {
   program = std::make_unique<Program>();
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatios();
+  reporter.PrintRatio("traced Solve / setPlainText floor (target: at most 1.5)", "BM_SolveTraced", "BM_SetPlainTextFloor");
+  reporter.PrintRatio("untraced Solve / traced Solve (target: under 0.01)", "BM_SolveUntraced", "BM_SolveTraced");
   program.reset();
   benchmark::Shutdown();
   return 0;

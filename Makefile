@@ -5,6 +5,7 @@
 BUILD     ?= build
 ASAN      ?= build-asan
 FUZZBUILD ?= build-fuzz
+BENCHBUILD ?= build-bench
 WERROR    ?= OFF
 JOBS      ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
@@ -28,11 +29,12 @@ run: build
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
+# Measured in a build folder of its own, optimised as a release is.
 bench: deps
-	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Release >/dev/null
-	@cmake --build $(BUILD) -j $(JOBS) --target rootwise_bench rootwise_ui_bench
-	$(BUILD)/bench/rootwise_bench
-	$(BUILD)/bench/rootwise_ui_bench
+	@cmake -S . -B $(BENCHBUILD) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake --build $(BENCHBUILD) -j $(JOBS) --target rootwise_bench rootwise_ui_bench
+	$(BENCHBUILD)/bench/rootwise_bench
+	$(BENCHBUILD)/bench/rootwise_ui_bench
 
 asan: deps
 	@cmake -S . -B $(ASAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DROOTWISE_WERROR=$(WERROR) \
@@ -49,4 +51,4 @@ fuzz: deps
 	fuzz/run-all $(FUZZBUILD)/fuzz $(FUZZ_SECONDS)
 
 clean:
-	rm -rf $(BUILD) $(ASAN) $(FUZZBUILD)
+	rm -rf $(BUILD) $(ASAN) $(FUZZBUILD) $(BENCHBUILD)

@@ -17,7 +17,7 @@ namespace {
 // computed, and each factor -W[j][i] / 1 is -W[j][i]. The result's rows take
 // part whole.
 template <int N, bool kStep>
-std::uint8_t Reduce(const TMatrix& A, TMatrix& Result, const TVector* V, TVector* Step) {
+std::uint8_t Reduce(const TMatrix& A, TMatrix* Result, const TVector* V, TVector* Step, TVector* X) {
   long double W[N][N];
   long double R[N][N];
 #pragma GCC unroll 10
@@ -72,10 +72,12 @@ std::uint8_t Reduce(const TMatrix& A, TMatrix& Result, const TVector* V, TVector
     }
   }
 
+  if (Result != nullptr) {
 #pragma GCC unroll 10
-  for (int r = 0; r < N; ++r)
+    for (int r = 0; r < N; ++r)
 #pragma GCC unroll 10
-    for (int c = 0; c < N; ++c) Result.e[r][c] = R[r][c];
+      for (int c = 0; c < N; ++c) Result->e[r][c] = R[r][c];
+  }
 
   if constexpr (kStep) {
     if (error == kInverted) {
@@ -84,7 +86,8 @@ std::uint8_t Reduce(const TMatrix& A, TMatrix& Result, const TVector* V, TVector
         long double sum = 0;
 #pragma GCC unroll 10
         for (int m = 0; m < N; ++m) sum = R[r][m] * -V->e[m] + sum;
-        Step->e[r] = sum;
+        if (Step != nullptr) Step->e[r] = sum;
+        if (X != nullptr) X->e[r] = X->e[r] + sum;
       }
     }
   }
@@ -92,24 +95,29 @@ std::uint8_t Reduce(const TMatrix& A, TMatrix& Result, const TVector* V, TVector
 }
 
 template <bool kStep>
-std::uint8_t Dispatch(int N, const TMatrix& A, TMatrix& Result, const TVector* V, TVector* Step) {
+std::uint8_t Dispatch(int N, const TMatrix& A, TMatrix* Result, const TVector* V, TVector* Step, TVector* X) {
   switch (N) {
     case 1: {
-      Result.e[0][0] = 1;
+      if (Result != nullptr) Result->e[0][0] = 1;
       if (std::fabs(A.e[0][0]) < kPivotThreshold) return kSingular;
-      Result.e[0][0] = 1.0L / A.e[0][0];
-      if constexpr (kStep) Step->e[0] = Result.e[0][0] * -V->e[0] + 0.0L;
+      const long double inverse = 1.0L / A.e[0][0];
+      if (Result != nullptr) Result->e[0][0] = inverse;
+      if constexpr (kStep) {
+        const long double step = inverse * -V->e[0] + 0.0L;
+        if (Step != nullptr) Step->e[0] = step;
+        if (X != nullptr) X->e[0] = X->e[0] + step;
+      }
       return kInverted;
     }
-    case 2: return Reduce<2, kStep>(A, Result, V, Step);
-    case 3: return Reduce<3, kStep>(A, Result, V, Step);
-    case 4: return Reduce<4, kStep>(A, Result, V, Step);
-    case 5: return Reduce<5, kStep>(A, Result, V, Step);
-    case 6: return Reduce<6, kStep>(A, Result, V, Step);
-    case 7: return Reduce<7, kStep>(A, Result, V, Step);
-    case 8: return Reduce<8, kStep>(A, Result, V, Step);
-    case 9: return Reduce<9, kStep>(A, Result, V, Step);
-    case 10: return Reduce<10, kStep>(A, Result, V, Step);
+    case 2: return Reduce<2, kStep>(A, Result, V, Step, X);
+    case 3: return Reduce<3, kStep>(A, Result, V, Step, X);
+    case 4: return Reduce<4, kStep>(A, Result, V, Step, X);
+    case 5: return Reduce<5, kStep>(A, Result, V, Step, X);
+    case 6: return Reduce<6, kStep>(A, Result, V, Step, X);
+    case 7: return Reduce<7, kStep>(A, Result, V, Step, X);
+    case 8: return Reduce<8, kStep>(A, Result, V, Step, X);
+    case 9: return Reduce<9, kStep>(A, Result, V, Step, X);
+    case 10: return Reduce<10, kStep>(A, Result, V, Step, X);
   }
   assert(!"N outside 1 to 10");
   return kBadSize;
@@ -118,11 +126,12 @@ std::uint8_t Dispatch(int N, const TMatrix& A, TMatrix& Result, const TVector* V
 }  // namespace
 
 std::uint8_t InvertLeadingBlock(int N, const TMatrix& A, TMatrix& Result) {
-  return Dispatch<false>(N, A, Result, nullptr, nullptr);
+  return Dispatch<false>(N, A, &Result, nullptr, nullptr, nullptr);
 }
 
-std::uint8_t InvertAndStep(int N, const TMatrix& A, const TVector& V, TMatrix& Result, TVector& Step) {
-  return Dispatch<true>(N, A, Result, &V, &Step);
+std::uint8_t InvertAndStep(int N, const TMatrix& A, const TVector& V, TMatrix* Result, TVector* Step,
+                           TVector* X) {
+  return Dispatch<true>(N, A, Result, &V, Step, X);
 }
 
 void InvertMatrix(int N, const TMatrix& A, TMatrix& Result, std::uint8_t& Error) {

@@ -68,7 +68,11 @@ void InvertMatrix(int N, const TMatrix& A, TMatrix& Result, std::uint8_t& Error)
 // be at least 1.
 std::uint8_t InvertLeadingBlock(int N, const TMatrix& A, TMatrix& Result);
 
-// InvertLeadingBlock, and when the block was inverted also the Newton step
-// Step := Result * -V (each component summed from zero in increasing column
-// order), formed while the inverse is still at hand.
-std::uint8_t InvertAndStep(int N, const TMatrix& A, const TVector& V, TMatrix& Result, TVector& Step);
+// The inversion of InvertLeadingBlock followed, when the block was inverted,
+// by the Newton step Result * -V (each component summed from zero in
+// increasing column order), formed while the inverse is still at hand. The
+// inverse is stored in Result and the step in Step where they are given, and
+// the step is added into X where it is given: what no one reads need not be
+// written out and read back.
+std::uint8_t InvertAndStep(int N, const TMatrix& A, const TVector& V, TMatrix* Result, TVector* Step,
+                           TVector* X);

@@ -116,7 +116,11 @@ bool NewtonMulti(int N, int MaxIter, TVector& X, long double Tol, int& Iteration
       rtl::ClearFloatErrors();
     }
 
-    const std::uint8_t code = N < 1 ? kBadSize : InvertAndStep(N, J, F, Jinv, dX);
+    // With a trace the inverse and the step are written out, and X moves
+    // only once they have been; without one the step goes straight into X.
+    const std::uint8_t code =
+        N < 1 ? kBadSize
+              : (trace ? InvertAndStep(N, J, F, &Jinv, &dX, nullptr) : InvertAndStep(N, J, F, nullptr, nullptr, &X));
     rtl::CheckFloatErrors();
     if (code != kInverted) {
       rtl::ShowMessage(kJacobianFailedText);
@@ -127,10 +131,9 @@ bool NewtonMulti(int N, int MaxIter, TVector& X, long double Tol, int& Iteration
       trace.Matrix(kInverseTitle, Jinv);
       trace.Vector(kStepTitle, dX);
       rtl::ClearFloatErrors();
+      for (int i = 0; i < n; ++i) X.e[i] = X.e[i] + dX.e[i];
+      rtl::CheckFloatErrors();
     }
-
-    for (int i = 0; i < n; ++i) X.e[i] = X.e[i] + dX.e[i];
-    if (trace) rtl::CheckFloatErrors();
 
     converged = WithinTolerance(n, F, Tol);
   } while (!converged && k < MaxIter);

@@ -43,9 +43,13 @@ asan: deps
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 	    ctest --test-dir $(ASAN) --output-on-failure -j $(JOBS)
 
+# Under the sanitizers' instrumentation clang cannot always honour an unroll
+# pragma and says so (-Wpass-failed); that is a missed optimisation of this
+# build, not a fault in the code, so it stays a warning here.
 fuzz: deps
 	@cmake -S . -B $(FUZZBUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	    -DCMAKE_CXX_COMPILER=clang++ -DROOTWISE_WERROR=$(WERROR) \
+	    -DCMAKE_CXX_FLAGS=-Wno-error=pass-failed \
 	    -DROOTWISE_FUZZ=ON -DROOTWISE_UI=OFF >/dev/null
 	@cmake --build $(FUZZBUILD) -j $(JOBS)
 	fuzz/run-all $(FUZZBUILD)/fuzz $(FUZZ_SECONDS)

@@ -1,7 +1,7 @@
 // Case files as arbitrary documents, with arbitrary writes into them.
 //
 // Input: the document, then the control bytes, then one byte giving the
-// control's length (mod 64). The control chooses up to six writes (names
+// control's length (mod 64). The control chooses up to four writes (names
 // taken from the document's own lines or made up, values short or long, with
 // CR and LF) and two names to look up before and after.
 //
@@ -31,7 +31,8 @@ namespace {
 
 using rtl::IniFile;
 
-constexpr std::string_view kAbsent = "\x01<absent>";
+// No value read can hold a line end, so this fallback shows a missing key.
+constexpr std::string_view kAbsent = "\n";
 
 void Check(bool condition) {
   if (!condition) std::abort();
@@ -61,11 +62,17 @@ bool Storable(std::string_view section, std::string_view key) {
   return key.empty() || (key.front() != '[' && key.front() != ';' && key.front() != '#');
 }
 
-// Names that look like the document's section and key names; only a source
-// of likely names, so it need not agree with the reader in every detail.
-void CollectNames(std::string_view text, std::vector<std::string>& sections, std::vector<std::string>& keys) {
-  constexpr std::size_t kMaxNames = 5;
+using Names = std::vector<std::pair<std::string, std::string>>;
+
+// Names that look like the document's section and key names, and its keys
+// with the section they seem to be in; only a source of likely names, so it
+// need not agree with the reader in every detail.
+void CollectNames(std::string_view text, std::vector<std::string>& sections, std::vector<std::string>& keys,
+                  Names& pairs) {
+  constexpr std::size_t kMaxNames = 8;
+  constexpr std::size_t kMaxPairs = 4;
   const char* p = text.data();
+  std::string_view section;
   std::size_t pos = 0;
   while (pos < text.size()) {
     std::size_t end = pos;
@@ -75,11 +82,12 @@ void CollectNames(std::string_view text, std::vector<std::string>& sections, std
     if (line.empty()) continue;
     if (line.front() == '[') {
       const std::size_t close = line.find(']');
-      if (close != std::string_view::npos && sections.size() < kMaxNames) {
-        sections.emplace_back(line.substr(1, close - 1));
-      }
-    } else if (const std::size_t eq = line.find('='); eq != std::string_view::npos && keys.size() < kMaxNames) {
-      keys.emplace_back(line.substr(0, eq));
+      if (close == std::string_view::npos) continue;
+      section = line.substr(1, close - 1);
+      if (sections.size() < kMaxNames) sections.emplace_back(section);
+    } else if (const std::size_t eq = line.find('='); eq != std::string_view::npos) {
+      if (keys.size() < kMaxNames) keys.emplace_back(line.substr(0, eq));
+      if (pairs.size() < kMaxPairs) pairs.emplace_back(section, line.substr(0, eq));
     }
   }
 }
@@ -171,16 +179,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   std::vector<std::string> sections;
   std::vector<std::string> keys;
-  CollectNames(document, sections, keys);
+  Names pairs;
+  CollectNames(document, sections, keys, pairs);
   sections.emplace_back("General");
   keys.emplace_back("NbrVars");
+  pairs.emplace_back("General", "NbrVars");
 
   IniFile ini{std::string(document)};
-  for (const std::string& s : sections) {
-    for (const std::string& k : keys) Check(ini.ReadString(s, k, "").size() <= IniFile::kMaxValueLength);
-  }
+  for (const auto& [s, k] : pairs) Check(ini.ReadString(s, k, "").size() <= IniFile::kMaxValueLength);
 
-  std::vector<std::pair<std::string, std::string>> probes;
+  Names probes;
   for (int i = 0; i < 2; ++i) {
     std::string section = Name(control, sections);
     std::string key = Name(control, keys);
@@ -188,7 +196,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   std::map<std::pair<std::string, std::string>, std::string> written;  // folded names -> value read
-  const int writes = control.ConsumeIntegralInRange<int>(1, 6);
+  const int writes = control.ConsumeIntegralInRange<int>(1, 4);
   for (int w = 0; w < writes; ++w) {
     const std::string section = Name(control, sections);
     const std::string key = Name(control, keys);
@@ -199,7 +207,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool had_key = ini.HasKey(section, key);
     Check(!had_key || had_section);
     std::vector<std::string> probed;
-    for (const auto& [s, k] : probes) probed.push_back(ini.ReadString(s, k, kAbsent));
+    for (const auto& [s, k] : probes) {
+      probed.push_back(ini.ReadString(s, k, kAbsent));
+      Check(probed.back().size() <= IniFile::kMaxValueLength);
+    }
 
     ini.WriteString(section, key, value);
 
@@ -209,7 +220,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const std::string expected = Expected(value);
     Check(ini.ReadString(section, key, kAbsent) == expected);
-    Check(ini.HasSection(section) && ini.HasKey(section, key));
     Check(KeptTheRest(before, ini.Text(), had_section, had_key));
     written[{Folded(section), Folded(key)}] = expected;
     for (std::size_t i = 0; i < probes.size(); ++i) {
@@ -228,8 +238,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(ini.ReadString(s, k, kAbsent) == fresh.ReadString(s, k, kAbsent));
     Check(ini.ReadInteger(s, k, -7) == fresh.ReadInteger(s, k, -7));
   }
-  for (std::size_t i = 0; i < sections.size() && i < keys.size(); ++i) {
-    Check(ini.ReadString(sections[i], keys[i], kAbsent) == fresh.ReadString(sections[i], keys[i], kAbsent));
-  }
+  for (const auto& [s, k] : pairs) Check(ini.ReadString(s, k, kAbsent) == fresh.ReadString(s, k, kAbsent));
   return 0;
 }

@@ -9,6 +9,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <new>
+#include <stdexcept>
 
 #include "rtl/NumberText.h"
 
@@ -23,14 +25,15 @@ bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
 char FoldCase(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-// The scanners below index raw bytes rather than through string_view, which
-// keeps them quick in unoptimised (fuzzing and sanitizer) builds too.
+// The scanners below index raw bytes rather than through string_view, and
+// spell out their byte tests, which keeps them quick in unoptimised (fuzzing
+// and sanitizer) builds too.
 
 std::string_view Trim(std::string_view s) {
   const char* begin = s.data();
   const char* end = begin + s.size();
-  while (begin != end && IsBlank(*begin)) ++begin;
-  while (end != begin && IsBlank(end[-1])) --end;
+  while (begin != end && (*begin == ' ' || *begin == '\t')) ++begin;
+  while (end != begin && (end[-1] == ' ' || end[-1] == '\t')) --end;
   return std::string_view(begin, static_cast<std::size_t>(end - begin));
 }
 
@@ -38,7 +41,8 @@ std::uint64_t FoldedHash(std::string_view name) {
   std::uint64_t h = 14695981039346656037ull;  // FNV-1a
   const char* p = name.data();
   for (const char* end = p + name.size(); p != end; ++p) {
-    h ^= static_cast<unsigned char>(FoldCase(*p));
+    const unsigned char c = static_cast<unsigned char>(*p);
+    h ^= c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c;
     h *= 1099511628211ull;
   }
   return h;
@@ -49,7 +53,7 @@ bool SameName(std::string_view a, std::string_view b) {
   const char* p = a.data();
   const char* q = b.data();
   for (const char* end = p + a.size(); p != end; ++p, ++q) {
-    if (FoldCase(*p) != FoldCase(*q)) return false;
+    if (*p != *q && FoldCase(*p) != FoldCase(*q)) return false;
   }
   return true;
 }
@@ -72,7 +76,7 @@ std::size_t LineEnd(std::string_view text, std::size_t from) {
     std::memcpy(&word, p + from, sizeof word);
     if (HoldsLineEnd(word)) break;
   }
-  while (from < n && !IsLineEnd(p[from])) ++from;
+  while (from < n && p[from] != '\n' && p[from] != '\r') ++from;
   return from;
 }
 
@@ -88,7 +92,7 @@ std::size_t NextLine(std::string_view text, std::size_t eol) {
 std::size_t SkipBlanks(std::string_view text, std::size_t pos) {
   const char* p = text.data();
   const std::size_t n = text.size();
-  while (pos < n && IsBlank(p[pos])) ++pos;
+  while (pos < n && (p[pos] == ' ' || p[pos] == '\t')) ++pos;
   return pos;
 }
 
@@ -96,7 +100,7 @@ std::size_t SkipBlanks(std::string_view text, std::size_t pos) {
 std::size_t ScanTo(std::string_view text, std::size_t pos, char stop_at) {
   const char* p = text.data();
   const std::size_t n = text.size();
-  while (pos < n && p[pos] != stop_at && !IsLineEnd(p[pos])) ++pos;
+  while (pos < n && p[pos] != stop_at && p[pos] != '\n' && p[pos] != '\r') ++pos;
   return pos;
 }
 
@@ -153,6 +157,27 @@ std::size_t HashSlot(const std::vector<Entry>& entries, std::uint64_t hash, bool
     }
   }
   return low;
+}
+
+// Sorts by (hash, offset). Most documents hold a handful of sections and
+// keys, which insertion sort handles with the least machinery.
+template <typename Entry>
+void SortByHash(std::vector<Entry>& entries, std::size_t Entry::*offset) {
+  const auto before = [offset](const Entry& a, const Entry& b) {
+    return a.hash != b.hash ? a.hash < b.hash : a.*offset < b.*offset;
+  };
+  constexpr std::size_t kSmall = 16;
+  if (entries.size() > kSmall) {
+    std::sort(entries.begin(), entries.end(), before);
+    return;
+  }
+  Entry* e = entries.data();
+  for (std::size_t i = 1; i < entries.size(); ++i) {
+    const Entry moving = e[i];
+    std::size_t j = i;
+    for (; j > 0 && before(moving, e[j - 1]); --j) e[j] = e[j - 1];
+    e[j] = moving;
+  }
 }
 
 bool StorableSection(std::string_view name) {
@@ -266,20 +291,31 @@ IniFile::LoadResult IniFile::Load(const std::string& path) {
     return LoadResult::Unreadable;
   }
   // Read in chunks and appended: each byte of the document is then written
-  // once, with no zero fill ahead of the copy.
+  // once, with no zero fill ahead of the copy. A file too large to hold is
+  // as unreadable as any other.
   std::string bytes;
-  bytes.reserve(static_cast<std::size_t>(std::max<off_t>(info.st_size, 0)));
-  constexpr std::size_t kChunk = 256 * 1024;
-  std::vector<char> chunk(kChunk);
-  for (;;) {
-    const ssize_t n = ::read(fd, chunk.data(), chunk.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ::close(fd);
-      return LoadResult::Unreadable;
+  try {
+    constexpr std::size_t kChunk = 256 * 1024;
+    std::vector<char> chunk(kChunk);
+    if (info.st_size > 0 && static_cast<std::uint64_t>(info.st_size) < bytes.max_size()) {
+      bytes.reserve(static_cast<std::size_t>(info.st_size));
     }
-    if (n == 0) break;
-    bytes.append(chunk.data(), static_cast<std::size_t>(n));
+    for (;;) {
+      const ssize_t n = ::read(fd, chunk.data(), chunk.size());
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        ::close(fd);
+        return LoadResult::Unreadable;
+      }
+      if (n == 0) break;
+      bytes.append(chunk.data(), static_cast<std::size_t>(n));
+    }
+  } catch (const std::bad_alloc&) {
+    ::close(fd);
+    return LoadResult::Unreadable;
+  } catch (const std::length_error&) {
+    ::close(fd);
+    return LoadResult::Unreadable;
   }
   ::close(fd);
   text_ = std::move(bytes);
@@ -303,17 +339,19 @@ bool IniFile::Save(const std::string& path) const {
   std::string temporary;
   const int fd = CreateTemporary(target, temporary);
   if (fd < 0) return false;
-  bool ok = WriteAll(fd, text_);
-  if (ok && exists) {
-    ok = ::fchmod(fd, info.st_mode & kPermissionBits) == 0;
-    // Keeps the owner where the user may (as root, or for the group); a file
-    // that cannot keep its owner is still saved, as the user's own.
+  // The old file's owner (where the user may give it: as root, or a group
+  // of the user's) and its permission bits go on before any byte is written,
+  // so the content is never open to more eyes than before.
+  bool ok = true;
+  if (exists) {
     struct stat made;
-    if (ok && ::fstat(fd, &made) == 0 && (made.st_uid != info.st_uid || made.st_gid != info.st_gid)) {
+    if (::fstat(fd, &made) == 0 && (made.st_uid != info.st_uid || made.st_gid != info.st_gid)) {
       const bool kept = ::fchown(fd, info.st_uid, info.st_gid) == 0;
-      static_cast<void>(kept);
+      static_cast<void>(kept);  // otherwise it is saved as the user's own
     }
+    ok = ::fchmod(fd, info.st_mode & kPermissionBits) == 0;
   }
+  ok = ok && WriteAll(fd, text_);
   ok = ok && ::fsync(fd) == 0;
   ok = (::close(fd) == 0) && ok;
   ok = ok && ::rename(temporary.c_str(), target.c_str()) == 0;
@@ -362,9 +400,7 @@ void IniFile::BuildSections() const {
     pos = LineEnd(text, stop);
   }
   for (std::size_t i = 0; i + 1 < sections_.size(); ++i) sections_[i].end = sections_[i + 1].header;
-  std::sort(sections_.begin(), sections_.end(), [](const SectionLine& a, const SectionLine& b) {
-    return a.hash != b.hash ? a.hash < b.hash : a.header < b.header;
-  });
+  SortByHash(sections_, &SectionLine::header);
   indexed_ = true;
 }
 
@@ -403,9 +439,7 @@ std::size_t IniFile::KeysOf(std::size_t section) const {
     }
     pos = next;
   }
-  std::sort(index.lines.begin(), index.lines.end(), [](const KeyLine& a, const KeyLine& b) {
-    return a.hash != b.hash ? a.hash < b.hash : a.line < b.line;
-  });
+  SortByHash(index.lines, &KeyLine::line);
   key_indexes_.push_back(std::move(index));
   s.keys = key_indexes_.size();
   return s.keys - 1;

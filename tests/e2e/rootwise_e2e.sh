@@ -208,6 +208,7 @@ tol_box=(474 292)
 spin_text=(493 45)
 spin_up=(513 38)
 spin_down=(513 51)
+verbose=(420 348)
 
 # ----------------------------------------------------------------- steps
 
@@ -223,6 +224,29 @@ memo_is "${default_listing[@]}"
 begin "Solve on the default case"
 click "$main" "${solve[@]}"
 memo_is "${default_listing[@]}" "$hyphens" "Solved in 5 iterations" "SOLUTION" "  X = 1.5175  Y = 1.3028"
+
+begin "Solve with the trace on"
+click "$main" "${verbose[@]}"
+click "$main" "${solve[@]}"
+click "$main" $((528 + 180)) $((24 + 200))
+copy_into "$work/memo"
+printf '\n' >>"$work/memo"
+# The listing and the rule, the first iteration's fifteen lines, four more
+# iterations of the same shape and the outcome.
+head -n 23 "$work/memo" >"$work/head"
+expect_lines <(head -c -1 "$work/head") "${default_listing[@]}" "$hyphens" \
+  "" "Iteration 1" "--------------" "Current trial X,Y" "  1.000  2.000" \
+  "Residuals" "  1.000 -2.000" \
+  "Jacobian Matrix (Function partial derivatives with respect to each variable)" \
+  "  2.000  4.000" "  2.000 -1.000" \
+  "Inverse Jacobian Matrix" "  0.100  0.400" "  0.200 -0.200" \
+  "Change in variable values after multiplying Residuals by inverse Jacobian" "  0.700 -0.600"
+[ "$(wc -l <"$work/memo")" -eq $((7 + 1 + 5 * 15 + 3)) ] ||
+  fail "the traced report has $(wc -l <"$work/memo") lines"
+[ "$(grep -c '^Iteration [1-5]$' "$work/memo")" -eq 5 ] || fail "not five iterations traced"
+tail -n 3 "$work/memo" >"$work/tail"
+expect_lines <(head -c -1 "$work/tail") "Solved in 5 iterations" "SOLUTION" "  X = 1.5175  Y = 1.3028"
+click "$main" "${verbose[@]}"
 
 begin "the spin box's up button"
 click "$main" "${spin_up[@]}"
@@ -288,6 +312,14 @@ click "$dialog" $((375 + 37)) $((236 + 12))
 close_message_box  # "Coefficients not changed"
 wait_gone "$dialog_title"
 memo_is "Current equations:" "Eq 1: " " X^2 + Y^2 - 9.00 = 0" "" "Eq 2: " " X^2 - Y - 1.00 = 0" ""
+
+begin "Esc in the coefficient dialog"
+click "$main" "${set_coeffs[@]}"
+dialog=$(wait_window "$dialog_title")
+activate "$dialog"
+keys Escape
+close_message_box  # "Coefficients not changed"
+wait_gone "$dialog_title"
 
 case_file="$work/cases/tangent.ini"
 

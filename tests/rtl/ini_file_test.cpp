@@ -14,6 +14,7 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <ostream>
 #include <random>
 #include <string>
 #include <tuple>
@@ -82,6 +83,8 @@ struct ReadCase {
   std::string key;
   std::string_view expected;  // kAbsent: the fallback comes back
 };
+
+void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.what; }
 
 class IniReadTest : public ::testing::TestWithParam<ReadCase> {};
 
@@ -164,6 +167,8 @@ struct IntegerCase {
   std::int32_t expected;  // with the fallback 3
 };
 
+void PrintTo(const IntegerCase& c, std::ostream* os) { *os << '"' << c.value << '"'; }
+
 class IniReadIntegerTest : public ::testing::TestWithParam<IntegerCase> {};
 
 TEST_P(IniReadIntegerTest, ReadsTheWholeNumberRule) {
@@ -198,6 +203,8 @@ struct WriteCase {
   std::vector<Write> writes;
   std::string expected;
 };
+
+void PrintTo(const WriteCase& c, std::ostream* os) { *os << c.what; }
 
 class IniWriteTest : public ::testing::TestWithParam<WriteCase> {};
 

@@ -28,6 +28,12 @@
 // Every other line is kept and ignored; lines before the first section line
 // belong to no section. Line ends are CR LF, LF or CR alone.
 //
+// A new key goes right after its section's last key line (after the section
+// line when it has none), ahead of the blank and comment lines that usually
+// close a section. A new section goes at the end of the file. When the line
+// something follows ends the file without a line end, CR LF is added to it
+// first. Characters are bytes: the cut at 2047 does not heed UTF-8.
+//
 // Names that no line could hold are not written (the call changes nothing):
 // a section name with "]", CR or LF; a key name with "=", CR or LF, or one
 // starting with "[", ";" or "#". Names are written without their outer blanks.

@@ -150,7 +150,7 @@ copy_into() {
   fail "nothing was copied to the clipboard"
 }
 
-# expect_text FILE LINE...: the file holds exactly these lines (the last one
+# expect_lines FILE LINE...: the file holds exactly these lines (the last one
 # without a line end, as a text box gives them).
 expect_lines() {
   local file=$1

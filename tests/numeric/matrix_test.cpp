@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <initializer_list>
 
 #include "numeric/UMatrix.h"
@@ -146,6 +147,30 @@ TEST(InvertMatrix, ElementAtThresholdStaysUneliminated) {
   const TMatrix expected = Make({{0, 0, 0.5L}, {1, 0, 0}, {0, 1, 0}});
   for (int r = 1; r <= 3; ++r)
     for (int col = 1; col <= 3; ++col) EXPECT_EQ(result(r, col), expected(r, col)) << r << "," << col;
+}
+
+TEST(InvertMatrix, EverySizeUpToTheCapacity) {
+  // Rows 1 and 2 exchanged, so that the first pivot has to be searched for.
+  for (int n = 1; n <= kMaxDim; ++n) {
+    TMatrix a;
+    for (int r = 1; r <= n; ++r)
+      for (int c = 1; c <= n; ++c) a(r, c) = (r == c ? n : 0) + 1.0L / (r + c);
+    if (n >= 2) {
+      std::swap(a.e[0], a.e[1]);
+      a(1, 1) = 0;
+    }
+    TMatrix result = Filled(7);
+    std::uint8_t error = 99;
+    InvertMatrix(n, a, result, error);
+    ASSERT_EQ(error, kInverted) << "size " << n;
+    EXPECT_TRUE(ZeroOutsideBlock(result, n)) << "size " << n;
+    for (int r = 1; r <= n; ++r)
+      for (int c = 1; c <= n; ++c) {
+        long double sum = 0;
+        for (int m = 1; m <= n; ++m) sum += a(r, m) * result(m, c);
+        EXPECT_NEAR(static_cast<double>(sum), r == c ? 1.0 : 0.0, 1e-15) << "size " << n << " at " << r << "," << c;
+      }
+  }
 }
 
 TEST(InvertMatrix, ResultMayBeTheInputItself) {

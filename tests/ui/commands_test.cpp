@@ -249,6 +249,8 @@ class CommandsTest : public QObject {
   void failedLoadChangesNothing();
   void loadOfAnInvalidCoefficientWarns();
   void openDialogTakesExistingFilesOnly();
+  void hostileFilesLoad_data();
+  void hostileFilesLoad();
 };
 
 // ---- Solve ----------------------------------------------------------------
@@ -1016,6 +1018,52 @@ void CommandsTest::openDialogTakesExistingFilesOnly() {
   }
   QCOMPARE(seen[0], QFileDialog::ExistingFile);
   QCOMPARE(seen[1], QFileDialog::AnyFile);
+}
+
+void CommandsTest::hostileFilesLoad_data() {
+  QTest::addColumn<QByteArray>("bytes");
+  QTest::addColumn<int>("count");
+  QTest::addColumn<QString>("maxIter");
+  QByteArray binary(64 * 1024, '\0');
+  std::uint32_t state = 12345;  // a fixed stream of bytes, the same every run
+  for (char& byte : binary) {
+    state = state * 1664525u + 1013904223u;
+    byte = static_cast<char>(state >> 24);
+  }
+  binary.replace('[', '{');  // so that no section can begin by chance
+  QTest::newRow("random binary bytes") << binary << 3 << "20";
+  QTest::newRow("NUL bytes in lines") << QByteArray("[General]\r\nNbrVars=1\r\nMax\0Iter=5\r\nMaxIter=7\0\r\n", 46)
+                                      << 1 << QStringLiteral("7") + QChar(0);
+  QTest::newRow("no final line end") << QByteArray("[General]\r\nNbrVars=1\r\nMaxIter=7") << 1 << "7";
+  QTest::newRow("CR-only line ends") << QByteArray("[General]\rNbrVars=4\rMaxIter=7\r") << 4 << "7";
+  QTest::newRow("LF-only line ends") << QByteArray("[General]\nNbrVars=1\nMaxIter=7\n") << 1 << "7";
+  QTest::newRow("a value of 1 MB is cut") << QByteArray("[General]\r\nNbrVars=2\r\nMaxIter=") +
+                                                 QByteArray(1 << 20, '9') + "\r\n"
+                                          << 2 << QString(2047, '9');
+  QTest::newRow("repeated sections and keys: the first wins")
+      << FileText({"[General]", "NbrVars=1", "MaxIter=7", "NbrVars=4", "[General]", "MaxIter=8"}) << 1 << "7";
+}
+
+// Whatever a file holds, a load ends with the defaults or cut values and the
+// listing, never a crash.
+void CommandsTest::hostileFilesLoad() {
+  QFETCH(QByteArray, bytes);
+  QFETCH(int, count);
+  QFETCH(QString, maxIter);
+  QTemporaryDir folder;
+  QVERIFY(folder.isValid());
+  const QString path = folder.filePath("hostile.ini");
+  QVERIFY(WriteFile(path, bytes));
+  Program p;
+  QVERIFY(p.Start());
+  p.services.openAnswers.push_back(path);
+
+  QTest::mouseClick(p.form.LoadBtn, Qt::LeftButton);
+
+  QCOMPARE(p.form.VariableCountInUse(), count);
+  QCOMPARE(p.form.MaxiterEdt->text(), maxIter);
+  QCOMPARE(Lines(p.form.Memo1).first(), QStringLiteral("Current equations:"));
+  QCOMPARE(p.form.CurrentLbl->text(), QStringLiteral("Current case: hostile.ini"));
 }
 
 QTEST_MAIN(CommandsTest)

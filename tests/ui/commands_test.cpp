@@ -31,47 +31,10 @@
 #include "ui/QtServices.h"
 #include "ui/U_CoeffDlg1.h"
 #include "ui/FakeServices.h"
+#include "ui/WindowDriver.h"
 
 namespace {
 
-// The two windows of a run, made as the program makes them at start.
-template <class ServicesType>
-struct ProgramOn {
-  ServicesType services;
-  TForm1 form{services};
-  TCoeffDlg dialog;
-
-  template <class... Args>
-  explicit ProgramOn(Args&&... args) : services(std::forward<Args>(args)...) {
-    Form1 = &form;
-    CoeffDlg = &dialog;
-  }
-  ~ProgramOn() {
-    CoeffDlg = nullptr;
-    Form1 = nullptr;
-  }
-
-  // Shows the main window and waits for its first activation.
-  [[nodiscard]] bool Start() {
-    form.show();
-    if (!QTest::qWaitForWindowExposed(&form)) return false;
-    form.activateWindow();
-    return QTest::qWaitForWindowActive(&form);
-  }
-};
-using Program = ProgramOn<FakeServices>;
-
-QStringList Lines(const QPlainTextEdit* memo) {
-  QStringList lines;
-  for (QTextBlock block = memo->document()->begin(); block.isValid(); block = block.next())
-    lines << block.text();
-  return lines;
-}
-
-const QStringList kDefaultListing = {
-    "Current equations:", "Eq 1: ", " X^2 + Y^2 - 4.00 = 0", "",
-    "Eq 2: ",             " X^2 - Y - 1.00 = 0", "",
-};
 const QString kRule = QStringLiteral("-----------------------------");
 const QString kSingularLine = QStringLiteral("Singular matrix prevents finding solution");
 const QString kNotChanged = QStringLiteral("Coefficients not changed");
@@ -98,32 +61,6 @@ bool AnyCellMarked(const TCoeffDlg& dialog) {
     for (int j = 1; j <= kCoeffColumns; ++j)
       if (TCoeffDlg::IsCellMarked(dialog.Coeffs[i][j].Edit)) return true;
   return false;
-}
-
-// Types into a box as a user does: click into it, select all, type (or
-// delete when `text` is empty).
-void TypeInto(QLineEdit* edit, const QString& text) {
-  QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(4, edit->height() / 2));
-  QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-  if (text.isEmpty()) {
-    QTest::keyClick(edit, Qt::Key_Delete);
-  } else {
-    QTest::keyClicks(edit, text);
-  }
-}
-
-// Calls `act` on the modal widget as soon as one is open.
-void WhenModal(std::function<void(QWidget*)> act) {
-  auto* timer = new QTimer;
-  timer->setInterval(5);
-  QObject::connect(timer, &QTimer::timeout, [timer, act] {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (modal == nullptr || !modal->isVisible()) return;
-    timer->stop();
-    timer->deleteLater();
-    act(modal);
-  });
-  timer->start();
 }
 
 QPushButton* DialogButton(TCoeffDlg& dialog, const char* name) {

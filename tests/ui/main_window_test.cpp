@@ -35,46 +35,9 @@
 #include "ui/QtServices.h"
 #include "ui/U_CoeffDlg1.h"
 #include "ui/FakeServices.h"
+#include "ui/WindowDriver.h"
 
 namespace {
-
-// The two windows of a run, made as the program makes them at start.
-struct Program {
-  FakeServices services;
-  TForm1 form{services};
-  TCoeffDlg dialog;
-  int beeps = 0;
-
-  Program() {
-    Form1 = &form;
-    CoeffDlg = &dialog;
-    form.NbrVar->SetBeep([this] { ++beeps; });
-  }
-  ~Program() {
-    CoeffDlg = nullptr;
-    Form1 = nullptr;
-  }
-
-  // Shows the main window and waits for its first activation.
-  [[nodiscard]] bool Start() {
-    form.show();
-    if (!QTest::qWaitForWindowExposed(&form)) return false;
-    form.activateWindow();
-    return QTest::qWaitForWindowActive(&form);
-  }
-};
-
-QStringList Lines(const QPlainTextEdit* memo) {
-  QStringList lines;
-  for (QTextBlock block = memo->document()->begin(); block.isValid(); block = block.next())
-    lines << block.text();
-  return lines;
-}
-
-const QStringList kDefaultListing = {
-    "Current equations:", "Eq 1: ", " X^2 + Y^2 - 4.00 = 0", "",
-    "Eq 2: ",             " X^2 - Y - 1.00 = 0", "",
-};
 
 // The equation lines of the default case for each count.
 const QStringList kDefaultEquations[] = {
@@ -91,18 +54,6 @@ QStringList DefaultListing(int n) {
   for (int i = 1; i <= n; ++i)
     lines << QStringLiteral("Eq %1: ").arg(i) << kDefaultEquations[n][i - 1] << "";
   return lines;
-}
-
-// Types into a box as a user does: click into it, select all, type (or
-// delete when `text` is empty).
-void TypeInto(QLineEdit* edit, const QString& text) {
-  QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(4, edit->height() / 2));
-  QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-  if (text.isEmpty()) {
-    QTest::keyClick(edit, Qt::Key_Delete);
-  } else {
-    QTest::keyClicks(edit, text);
-  }
 }
 
 // Types each character as a key of its own; QTest knows keys for ASCII only.
@@ -123,20 +74,6 @@ void PasteInto(QLineEdit* edit, const QString& text) {
   QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(4, edit->height() / 2));
   QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
   QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
-}
-
-// Calls `act` on the modal widget as soon as one is open.
-void WhenModal(std::function<void(QWidget*)> act) {
-  auto* timer = new QTimer;
-  timer->setInterval(5);
-  QObject::connect(timer, &QTimer::timeout, [timer, act] {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (modal == nullptr || !modal->isVisible()) return;
-    timer->stop();
-    timer->deleteLater();
-    act(modal);
-  });
-  timer->start();
 }
 
 struct Visibility {

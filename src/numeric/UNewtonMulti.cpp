@@ -94,7 +94,7 @@ bool NewtonMulti(int N, int MaxIter, TVector& X, long double Tol, int& Iteration
   // ever written out; the step is formed with the inverse, which is traced
   // only after it. Without one nothing is shown in between, and one check per
   // iteration, after the inversion and before its outcome is acted on, covers
-  // the update before it, the evaluator and the inversion: the flags are
+  // the evaluator, the inversion, the step and the update: the flags are
   // sticky and the cause is reported ahead of its echo, so the error is the
   // same, and each check waits for the floating-point unit to drain. Flags
   // raised by anyone else before a phase are not ours to report.
@@ -137,7 +137,6 @@ bool NewtonMulti(int N, int MaxIter, TVector& X, long double Tol, int& Iteration
 
     converged = WithinTolerance(n, F, Tol);
   } while (!converged && k < MaxIter);
-  rtl::CheckFloatErrors();
 
   Iterations = k;
   return converged;

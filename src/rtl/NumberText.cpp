@@ -491,39 +491,59 @@ int HexValue(char c) noexcept {
   return -1;
 }
 
-}  // namespace
-
-std::optional<long double> ReadReal(std::string_view text) {
-  QuietFloatState quiet;
-  std::size_t i = SkipSpaces(text, 0);
+// The parts of a decimal number text shared by the box and the cell syntax:
+// leading blanks, a sign, digits, "." and digits, then "E"/"e", a sign and
+// digits. Each reader then applies its own rules to what was found.
+struct NumberScan {
   bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  const std::size_t int_begin = i;
-  i = SkipDigits(text, i);
-  const std::string_view int_digits = text.substr(int_begin, i - int_begin);
+  std::size_t mantissa_begin = 0;  // after the blanks and the sign
+  std::string_view int_digits;
   std::string_view frac_digits;
   bool point = false;
+  bool exponent_complete = true;  // no "E", or an "E" with digits
+  std::int64_t exponent = 0;
+  std::size_t end = 0;  // where the scan stopped
+
+  DigitRuns Digits() const {
+    return {int_digits, frac_digits, exponent - static_cast<std::int64_t>(frac_digits.size())};
+  }
+};
+
+NumberScan ScanNumber(std::string_view text) noexcept {
+  NumberScan scan;
+  std::size_t i = SkipSpaces(text, 0);
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) scan.negative = text[i++] == '-';
+  scan.mantissa_begin = i;
+  i = SkipDigits(text, i);
+  scan.int_digits = text.substr(scan.mantissa_begin, i - scan.mantissa_begin);
   if (i < text.size() && text[i] == '.') {
-    point = true;
+    scan.point = true;
     const std::size_t frac_begin = ++i;
     i = SkipDigits(text, i);
-    frac_digits = text.substr(frac_begin, i - frac_begin);
+    scan.frac_digits = text.substr(frac_begin, i - frac_begin);
   }
-  if (int_digits.empty() && frac_digits.empty() && !point) return std::nullopt;
-  std::int64_t exponent = 0;
   if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
     ++i;
     bool negative_exponent = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative_exponent = text[i++] == '-';
     const std::size_t exp_begin = i;
     i = SkipDigits(text, i);
-    if (i == exp_begin) return std::nullopt;
-    exponent = ReadExponentDigits(text.substr(exp_begin, i - exp_begin));
-    if (negative_exponent) exponent = -exponent;
+    scan.exponent_complete = i > exp_begin;
+    scan.exponent = ReadExponentDigits(text.substr(exp_begin, i - exp_begin));
+    if (negative_exponent) scan.exponent = -scan.exponent;
   }
-  i = SkipSpaces(text, i);
-  if (i != text.size()) return std::nullopt;
-  return ConvertDigits(negative, {int_digits, frac_digits, exponent - static_cast<std::int64_t>(frac_digits.size())});
+  scan.end = i;
+  return scan;
+}
+
+}  // namespace
+
+std::optional<long double> ReadReal(std::string_view text) {
+  QuietFloatState quiet;
+  const NumberScan scan = ScanNumber(text);
+  if (scan.int_digits.empty() && scan.frac_digits.empty() && !scan.point) return std::nullopt;
+  if (!scan.exponent_complete || SkipSpaces(text, scan.end) != text.size()) return std::nullopt;
+  return ConvertDigits(scan.negative, scan.Digits());
 }
 
 std::optional<std::int32_t> ReadWhole(std::string_view text) {
@@ -566,38 +586,14 @@ std::optional<std::int32_t> ReadWhole(std::string_view text) {
 
 CellNumber ParseCell(std::string_view text) {
   QuietFloatState quiet;
-  std::size_t i = SkipSpaces(text, 0);
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  if (i == text.size()) return {false, 0.0L};
-  const std::size_t int_begin = i;
-  i = SkipDigits(text, i);
-  const std::string_view int_digits = text.substr(int_begin, i - int_begin);
-  std::string_view frac_digits;
-  if (i < text.size() && text[i] == '.') {
-    const std::size_t frac_begin = ++i;
-    i = SkipDigits(text, i);
-    frac_digits = text.substr(frac_begin, i - frac_begin);
-  }
-  bool fits = true;
-  std::int64_t exponent = 0;
-  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-    ++i;
-    bool negative_exponent = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative_exponent = text[i++] == '-';
-    const std::size_t exp_begin = i;
-    i = SkipDigits(text, i);
-    fits = i > exp_begin;
-    exponent = ReadExponentDigits(text.substr(exp_begin, i - exp_begin));
-    if (negative_exponent) exponent = -exponent;
-  }
-  if (!fits || i != text.size()) {
+  const NumberScan scan = ScanNumber(text);
+  if (scan.mantissa_begin == text.size()) return {false, 0.0L};
+  if (!scan.exponent_complete || scan.end != text.size()) {
     // The failure value: the mantissa digits read so far as a whole number.
-    const auto value = ConvertDigits(false, {int_digits, frac_digits, 0});
+    const auto value = ConvertDigits(false, {scan.int_digits, scan.frac_digits, 0});
     return {false, value.value_or(0.0L)};
   }
-  const auto value =
-      ConvertDigits(negative, {int_digits, frac_digits, exponent - static_cast<std::int64_t>(frac_digits.size())});
+  const auto value = ConvertDigits(scan.negative, scan.Digits());
   if (!value) return {false, 0.0L};
   return {true, *value};
 }

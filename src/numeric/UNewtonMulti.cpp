@@ -70,7 +70,7 @@ bool WithinTolerance(int N, const TVector& F, long double Tol) {
 }  // namespace
 
 bool NewtonMulti(int N, int MaxIter, TVector& X, long double Tol, int& Iterations,
-                 rtl::LineList* Trace, TEvalProc Eval) {
+                 rtl::LineList* Trace, TEvalProc Eval, SolveControl* Control) {
   assert(N <= kMaxDim);
   const int n = N < 0 ? 0 : N;
   const Tracer trace(Trace, n);
@@ -100,6 +100,13 @@ bool NewtonMulti(int N, int MaxIter, TVector& X, long double Tol, int& Iteration
   // raised by anyone else before a phase are not ours to report.
   rtl::ClearFloatErrors();
   do {
+    if (Control != nullptr) {
+      if (Control->stopRequested.load(std::memory_order_relaxed)) {
+        Control->stopped = true;
+        break;
+      }
+      Control->begun.store(k + 1, std::memory_order_relaxed);
+    }
     ++k;
     if (trace) {
       trace.Heading(k);

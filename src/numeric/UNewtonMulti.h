@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "numeric/SolveControl.h"
 #include "numeric/UMatrix.h"
 #include "rtl/LineList.h"
 
@@ -26,5 +27,9 @@ inline constexpr const char* kJacobianFailedText = "Jacobian invverse calc faile
 // A floating-point error in the evaluator or the solver's own arithmetic
 // throws rtl::FloatError at that point; X keeps what the steps before it
 // wrote, Iterations is not set, and the trace lines appended so far stay.
+//
+// With a control, the solve publishes the iterations begun and, when a stop
+// is requested, ends before its next iteration: false, Control->stopped set,
+// Iterations the iterations begun and X the point reached.
 bool NewtonMulti(int N, int MaxIter, TVector& X, long double Tol, int& Iterations,
-                 rtl::LineList* Trace, TEvalProc Eval);
+                 rtl::LineList* Trace, TEvalProc Eval, SolveControl* Control = nullptr);

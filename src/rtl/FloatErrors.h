@@ -42,6 +42,14 @@ void ClearFloatErrors() noexcept;
 
 [[noreturn]] void ThrowPendingFloatError();
 
+// Which error a FloatError reports, for callers that carry it as a value.
+enum class FloatErrorKind : unsigned char { None, Overflow, DivideByZero, Invalid };
+
+// The kind of a FloatError's text (None for any other text), and the text of
+// a kind (empty for None).
+FloatErrorKind FloatErrorKindOf(const FloatError& error) noexcept;
+const char* FloatErrorText(FloatErrorKind kind) noexcept;
+
 // Throws FloatError if any of the three flags is raised, after lowering them.
 // Overflow and division by zero are reported ahead of the invalid operation
 // that the resulting infinities then cause.

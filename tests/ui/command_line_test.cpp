@@ -181,6 +181,9 @@ void CommandLineTest::solveWritesWhatTheWindowShows_data() {
   QTest::newRow("limit reached") << limit << QStringList{} << true << 1;
   QTest::newRow("start texts that are no number") << kCircleAndParabola << QStringList{"", "y"} << false << 0;
   QTest::newRow("invalid coefficient") << invalid << QStringList{} << false << 0;
+  QTest::newRow("blank and unusual cell texts")
+      << CaseFile(" 0x2", "$14", " 1e-3 ", {{"  ", "+.5", "1.", "", "-4"}, {"1E0", "\t", "0", "-1e0", "-1.0e+0"}})
+      << QStringList{"1", "2"} << true << 0;
 }
 
 void CommandLineTest::solveWritesWhatTheWindowShows() {

@@ -143,6 +143,7 @@ class CommandLineTest : public QObject {
   void anUnreadableFileAtStartKeepsTheStartUpCase();
   void withoutADisplay_data();
   void withoutADisplay();
+  void outputThatCannotBeWrittenIsAFailure();
   void qtOptionsStillReachTheWindow();
 };
 
@@ -323,6 +324,19 @@ void CommandLineTest::withoutADisplay() {
     QVERIFY(run.out.isEmpty());
   }
   if (arguments == QStringList{"--version"}) QCOMPARE(run.out, QByteArray("rootwise 1.0\n"));
+}
+
+void CommandLineTest::outputThatCannotBeWrittenIsAFailure() {
+  QTemporaryDir folder;
+  QVERIFY(folder.isValid());
+  const QString path = folder.filePath("case.ini");
+  QVERIFY(WriteFile(path, kCircleAndParabola));
+  QProcess process;
+  process.setStandardOutputFile(QStringLiteral("/dev/full"));
+  process.start(QStringLiteral(ROOTWISE_EXECUTABLE), {"--solve", path});
+  QVERIFY(process.waitForFinished(30000));
+  QCOMPARE(process.exitCode(), 2);
+  QCOMPARE(process.readAllStandardError(), QByteArray("rootwise: the output could not be written\n"));
 }
 
 void CommandLineTest::qtOptionsStillReachTheWindow() {

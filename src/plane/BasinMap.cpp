@@ -86,7 +86,7 @@ long double MaxResidual(const QuadraticSnapshot& system, const TVector& X) {
 class PassJob {
  public:
   PassJob(const BasinRequest& request, std::uint64_t generation, int pass, int passCount, int width, int height)
-      : request_(request), limit_(BasinLimit(request.maxIter)) {
+      : request_(request), limit_(BasinLimit(request.maxIter)), height_(height) {
     map_ = std::make_shared<BasinMap>();
     map_->generation = generation;
     map_->pass = pass;
@@ -100,13 +100,14 @@ class PassJob {
     map_->cells.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
   }
 
-  int Height() const { return map_->height; }
 
   // Computes rows until none is left or `cancelled` says so. Returns true to
   // the one caller that completed the last row, which then calls Finish.
   template <typename Cancelled>
+  // A worker may arrive after the pass is finished and its map handed out:
+  // it finds no row left and touches nothing else.
   bool Work(const Cancelled& cancelled) {
-    const int height = map_->height;
+    const int height = height_;
     for (;;) {
       if (cancelled()) return false;
       const int row = nextRow_.fetch_add(1, std::memory_order_relaxed);
@@ -230,6 +231,7 @@ class PassJob {
 
   const BasinRequest request_;
   const int limit_;
+  const int height_;
   std::shared_ptr<BasinMap> map_;
   std::atomic<int> nextRow_{0};
   std::atomic<int> rowsDone_{0};

@@ -93,6 +93,7 @@ class PassJob {
     map_->slice = request.slice;
     map_->rect = request.rect;
     map_->limit = limit_;
+    map_->tol = request.tol;
     map_->limitCapped = request.maxIter > kBasinIterationCap;
     map_->cells.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
   }
@@ -285,6 +286,13 @@ bool SameRoot(int n, const TVector& a, const TVector& b, long double tol) {
   for (int i = 0; i < n; ++i)
     if (!(std::fabs(a.e[i] - b.e[i]) <= RootBound(tol, a.e[i], b.e[i]))) return false;
   return true;
+}
+
+int FindRoot(const BasinMap& map, const TVector& X) {
+  const int n = map.slice.n;
+  for (std::size_t r = 0; r < map.roots.size(); ++r)
+    if (SameRoot(n, map.roots[r].X, X, map.tol)) return static_cast<int>(r);
+  return -1;
 }
 
 BasinMap ComputeBasinMap(const BasinRequest& raw, int threads) {

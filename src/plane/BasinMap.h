@@ -76,6 +76,7 @@ struct BasinMap {
   PlaneSlice slice;
   PlaneRect rect;
   int limit = 0;             // the limit applied (BasinLimit of the case's)
+  long double tol = 0;       // the tolerance of the request
   bool limitCapped = false;  // the case's limit was above kBasinIterationCap
   std::vector<BasinCell> cells;
   std::vector<BasinRoot> roots;  // numbered in order of their coordinates (X, then Y, ...)
@@ -84,6 +85,11 @@ struct BasinMap {
   bool Final() const { return pass == passCount - 1; }
   const BasinCell& At(int i, int j) const { return cells[static_cast<std::size_t>(j) * width + i]; }
 };
+
+// The index of the map's root that the end point X of a solve belongs to
+// (SameRoot with the map's tolerance), or -1: the root that a path from the
+// start point reaches, in the map's numbering.
+int FindRoot(const BasinMap& map, const TVector& X);
 
 // The whole map at the request's size in one pass, on `threads` threads (0:
 // one per core), on the calling thread's return. For tests and benchmarks.

@@ -263,8 +263,8 @@ BasinRequest Normalized(BasinRequest request) {
   request.system.n = request.system.n < 1 ? 1 : (request.system.n > kMaxVars ? kMaxVars : request.system.n);
   request.slice.n = request.system.n;
   request.slice = NormalizedSlice(request.slice);
-  if (request.width < 1) request.width = 1;
-  if (request.height < 1 || request.system.n == 1) request.height = 1;
+  request.width = std::clamp(request.width, 1, kMaxBasinSide);
+  request.height = request.system.n == 1 ? 1 : std::clamp(request.height, 1, kMaxBasinSide);
   return request;
 }
 

@@ -327,6 +327,43 @@ TEST(BasinMap, TheIterationCapIsPartOfTheResult) {
   }
 }
 
+TEST(BasinMap, HostileRequestsAreBroughtIntoRange) {
+  const long double inf = HUGE_VALL, nan = std::nanl("");
+  struct Case {
+    const char* what;
+    int n, width, height;
+    plane::PlaneRect rect;
+    long double tol;
+    int wantWidth, wantHeight;
+  };
+  const Case cases[] = {
+      {"wider than the largest map", 1, 1000000, 5, {-4, 4, -4, 4}, 1e-4L, plane::kMaxBasinSide, 1},
+      {"no cells", 2, 0, -3, {-4, 4, -4, 4}, 1e-4L, 1, 1},
+      {"infinite rectangle", 2, 16, 16, {-inf, inf, -inf, inf}, 1e-4L, 16, 16},
+      {"not-a-number rectangle", 2, 16, 16, {nan, 4, -4, nan}, 1e-4L, 16, 16},
+      {"not-a-number tolerance", 2, 16, 16, {-4, 4, -4, 4}, nan, 16, 16},
+      {"variable count out of range", 9, 16, 16, {-4, 4, -4, 4}, 1e-4L, 16, 16},
+  };
+  for (const Case& c : cases) {
+    BasinRequest r;
+    r.system = Load(2, kDefaultRows);
+    r.system.n = c.n;
+    r.slice.n = c.n;
+    r.slice.uAxis = 7;
+    r.width = c.width;
+    r.height = c.height;
+    r.rect = c.rect;
+    r.tol = c.tol;
+    const BasinMap map = plane::ComputeBasinMap(r, 2);
+    EXPECT_EQ(map.width, c.wantWidth) << c.what;
+    EXPECT_EQ(map.height, c.wantHeight) << c.what;
+    EXPECT_EQ(map.cells.size(), static_cast<std::size_t>(map.width) * map.height) << c.what;
+    EXPECT_GE(map.slice.n, 1) << c.what;
+    EXPECT_LE(map.slice.n, 4) << c.what;
+    EXPECT_FALSE(rtl::FloatErrorPending()) << c.what;
+  }
+}
+
 TEST(BasinMap, FourBytesACell) {
   EXPECT_EQ(sizeof(BasinCell), 4u);
   const BasinMap map = plane::ComputeBasinMap(DefaultRequest(2048), 0);

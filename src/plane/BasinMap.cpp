@@ -122,7 +122,7 @@ class PassJob {
     return last;
   }
 
-  std::atomic<long>* rowsCounter = nullptr;  // the mapper's progress, when there is one
+  int RowsDone() const { return rowsDone_.load(std::memory_order_relaxed); }
 
   // Numbers the roots by their coordinates and hands out the map.
   std::shared_ptr<BasinMap> Finish() {
@@ -244,7 +244,6 @@ class PassJob {
     }
     for (int i = 0; i < width; ++i)
       if (cells[i].root < kMaxListedRoots) cells[i].root = global[cells[i].root];
-    if (rowsCounter != nullptr) rowsCounter->fetch_add(1, std::memory_order_relaxed);
     return true;
   }
 
@@ -322,8 +321,6 @@ struct BasinMapper::Impl {
   PassCallback callback;
 
   std::atomic<std::uint64_t> generation{0};
-  std::atomic<long> rowsDone{0};
-  std::atomic<long> rowsTotal{0};
 
   mutable std::mutex mutex;
   std::condition_variable workReady;
@@ -335,6 +332,8 @@ struct BasinMapper::Impl {
   int working = 0;                     // workers inside a pass
   BasinRequest request;                // of the active generation
   std::vector<PassSize> passes;
+  long rowsBase = 0;   // rows of the passes done (and of a cancelled one)
+  long rowsTotal = 0;  // rows of all passes of the generation
   std::shared_ptr<const BasinMap> latest;
   // One per worker: a cancel raises them all, so that a long start ends
   // within its next iteration.
@@ -350,7 +349,6 @@ struct BasinMapper::Impl {
   void PostPass(std::uint64_t gen, int pass) {
     const PassSize size = passes[static_cast<std::size_t>(pass)];
     job = std::make_shared<PassJob>(request, gen, pass, static_cast<int>(passes.size()), size.width, size.height);
-    job->rowsCounter = &rowsDone;
     ++jobSeq;
     workReady.notify_all();
   }
@@ -380,6 +378,7 @@ struct BasinMapper::Impl {
         if (activeGeneration == gen && !cancelled()) {
           latest = done;
           deliver = true;
+          rowsBase += done->height;
           if (done->Final()) {
             job = nullptr;
             activeGeneration = 0;
@@ -431,8 +430,8 @@ std::uint64_t BasinMapper::Start(const BasinRequest& raw) {
   impl_->passes = PassSizes(request);
   long total = 0;
   for (const PassSize& p : impl_->passes) total += p.height;
-  impl_->rowsTotal.store(total, std::memory_order_relaxed);
-  impl_->rowsDone.store(0, std::memory_order_relaxed);
+  impl_->rowsTotal = total;
+  impl_->rowsBase = 0;
   impl_->activeGeneration = gen;
   impl_->PostPass(gen, 0);
   impl_->stateChanged.notify_all();
@@ -443,6 +442,7 @@ void BasinMapper::Cancel() {
   const std::lock_guard lock(impl_->mutex);
   impl_->generation.fetch_add(1, std::memory_order_relaxed);
   impl_->StopSolves();
+  if (impl_->job != nullptr) impl_->rowsBase += impl_->job->RowsDone();
   impl_->job = nullptr;
   impl_->activeGeneration = 0;
   impl_->stateChanged.notify_all();
@@ -459,8 +459,9 @@ bool BasinMapper::Busy() const {
 }
 
 void BasinMapper::Progress(long& rowsDone, long& rowsTotal) const {
-  rowsDone = impl_->rowsDone.load(std::memory_order_relaxed);
-  rowsTotal = impl_->rowsTotal.load(std::memory_order_relaxed);
+  const std::lock_guard lock(impl_->mutex);
+  rowsDone = impl_->rowsBase + (impl_->job != nullptr ? impl_->job->RowsDone() : 0);
+  rowsTotal = impl_->rowsTotal;
 }
 
 std::shared_ptr<const BasinMap> BasinMapper::Wait() {

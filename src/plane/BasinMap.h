@@ -109,10 +109,10 @@ BasinMap ComputeBasinMap(const BasinRequest& request, int threads = 0);
 // Delivery, for a Qt window: either poll Latest() (from a timer, on any
 // thread), or set a callback; the callback runs on the worker thread that
 // completed the pass, with no lock held, so a window forwards it to its own
-// thread (QMetaObject::invokeMethod with Qt::QueuedConnection) and must not
-// touch widgets in it, and must not throw. A pass is delivered only while its generation is the
-// current one, but one may be on its way as a Start or Cancel is made:
-// compare its generation with the one Start returned.
+// thread (QMetaObject::invokeMethod with Qt::QueuedConnection); it must not
+// touch widgets and must not throw. A pass is delivered only while its
+// generation is the current one, but one may be on its way as a Start or
+// Cancel is made: compare its generation with the one Start returned.
 // The maps are immutable once delivered and shared, so they may be read on
 // any thread. Destroying the mapper cancels and joins its workers; callbacks
 // have all returned by then.
@@ -133,8 +133,10 @@ class BasinMapper {
   // Cancels the map in progress and starts this one; returns its generation.
   std::uint64_t Start(const BasinRequest& request);
 
-  // Cancels the map in progress: every worker stops within a few
-  // milliseconds (between rows, and every few dozen starts in a row).
+  // Cancels the map in progress. Workers look at the generation between
+  // rows and every few dozen starts, and the solve in progress ends at its
+  // next iteration, so every worker stops within a fraction of a
+  // millisecond on an idle machine.
   void Cancel();
 
   // The last pass delivered (null before the first); after a Start it may
@@ -144,7 +146,8 @@ class BasinMapper {
   // True while a generation is being computed.
   bool Busy() const;
 
-  // Rows completed and rows in all passes of the current generation.
+  // Rows completed and rows in all passes of the current (or the cancelled)
+  // generation.
   void Progress(long& rowsDone, long& rowsTotal) const;
 
   // Blocks until the current generation is finished or cancelled, then

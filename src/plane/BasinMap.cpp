@@ -108,13 +108,12 @@ class PassJob {
     map_->cells.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
   }
 
-
   // Computes rows until none is left or `cancelled` says so; a stop request
   // on `control` ends the solve in progress. Returns true to the one caller
-  // that completed the last row, which then calls Finish.
+  // that completed the last row, which then calls Finish. A worker may
+  // arrive after the pass is finished and its map handed out: it finds no
+  // row left and touches nothing else.
   template <typename Cancelled>
-  // A worker may arrive after the pass is finished and its map handed out:
-  // it finds no row left and touches nothing else.
   bool Work(const Cancelled& cancelled, SolveControl* control) {
     const bool last = WorkRows(cancelled, control);
     // The end points' residuals may overflow; no flag is left to the thread.
@@ -128,9 +127,12 @@ class PassJob {
   std::shared_ptr<BasinMap> Finish() {
     const int n = request_.system.n;
     const long double factor = RootFactor(request_.tol);
-    std::vector<int> order(clusters_.size());
-    for (std::size_t r = 0; r < order.size(); ++r) order[r] = static_cast<int>(r);
-    std::sort(order.begin(), order.end(), [&](int a, int b) {
+    // Coordinates within the root bound count as equal, so that roots on a
+    // line keep their order along it whatever the rounding of the shared
+    // coordinate. That order need not be transitive when roots crowd, which
+    // std::sort must not be given; an insertion sort of at most 64 is as
+    // quick and always ends.
+    const auto before = [&](int a, int b) {
       const Cluster& p = clusters_[static_cast<std::size_t>(a)];
       const Cluster& q = clusters_[static_cast<std::size_t>(b)];
       for (int i = 0; i < n; ++i) {
@@ -138,7 +140,20 @@ class PassJob {
         if (!(std::fabs(x - y) <= RootBound(factor, x, y))) return x < y;
       }
       return p.bestCell < q.bestCell;
+    };
+    // The roots go in by their representatives' cells, an order that does
+    // not depend on which thread found them first.
+    std::vector<int> first(clusters_.size());
+    for (std::size_t r = 0; r < first.size(); ++r) first[r] = static_cast<int>(r);
+    std::sort(first.begin(), first.end(), [&](int a, int b) {
+      return clusters_[static_cast<std::size_t>(a)].bestCell < clusters_[static_cast<std::size_t>(b)].bestCell;
     });
+    std::vector<int> order;
+    for (const int r : first) {
+      std::size_t k = order.size();
+      order.push_back(r);
+      for (; k > 0 && before(order[k], order[k - 1]); --k) std::swap(order[k], order[k - 1]);
+    }
     std::uint8_t renumber[kMaxListedRoots];
     for (std::size_t r = 0; r < order.size(); ++r) renumber[order[r]] = static_cast<std::uint8_t>(r);
     for (BasinCell& cell : map_->cells)

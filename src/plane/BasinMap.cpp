@@ -93,7 +93,10 @@ long double MaxResidual(const QuadraticSnapshot& system, const TVector& X) {
 class PassJob {
  public:
   PassJob(const BasinRequest& request, std::uint64_t generation, int pass, int passCount, int width, int height)
-      : request_(request), limit_(BasinLimit(request.maxIter)), height_(height) {
+      : request_(request),
+        limit_(BasinLimit(request.maxIter)),
+        height_(height),
+        factor_(RootFactor(RelativeTolerance(request.system, request.tol))) {
     map_ = std::make_shared<BasinMap>();
     map_->generation = generation;
     map_->pass = pass;
@@ -104,6 +107,7 @@ class PassJob {
     map_->rect = request.rect;
     map_->limit = limit_;
     map_->tol = request.tol;
+    map_->rootTol = RelativeTolerance(request.system, request.tol);
     map_->limitCapped = request.maxIter > kBasinIterationCap;
     map_->cells.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
   }
@@ -126,7 +130,7 @@ class PassJob {
   // Numbers the roots by their coordinates and hands out the map.
   std::shared_ptr<BasinMap> Finish() {
     const int n = request_.system.n;
-    const long double factor = RootFactor(request_.tol);
+    const long double factor = factor_;
     // Coordinates within the root bound count as equal, so that roots on a
     // line keep their order along it whatever the rounding of the shared
     // coordinate. That order need not be transitive when roots crowd, which
@@ -191,7 +195,7 @@ class PassJob {
     const int width = map.width;
     const int n = request_.system.n;
     const long double tol = request_.tol;
-    const long double factor = RootFactor(tol);
+    const long double factor = factor_;
     const long double v = n == 1 ? 0 : CellCentre(request_.rect.vmin, request_.rect.vmax, map.height, row);
     BasinCell* cells = map_->cells.data() + static_cast<std::size_t>(row) * width;
     Cluster local[kMaxListedRoots];
@@ -265,6 +269,7 @@ class PassJob {
   const BasinRequest request_;
   const int limit_;
   const int height_;
+  const long double factor_;  // of the root bound
   std::shared_ptr<BasinMap> map_;
   std::atomic<int> nextRow_{0};
   std::atomic<int> rowsDone_{0};
@@ -307,6 +312,20 @@ int DefaultThreads(int threads) {
 
 int BasinLimit(int maxIter) { return maxIter < 1 ? 1 : (maxIter > kBasinIterationCap ? kBasinIterationCap : maxIter); }
 
+long double RelativeTolerance(const QuadraticSnapshot& system, long double tol) {
+  long double smallest = HUGE_VALL;
+  for (int i = 0; i < system.n; ++i) {
+    long double largest = std::fabs(system.cons[i]);
+    for (int j = 0; j < system.n; ++j)
+      largest = std::max({largest, std::fabs(system.quad[i][j]), std::fabs(system.lin[i][j])});
+    if (!(largest > 0) || !std::isfinite(largest)) largest = 1;
+    smallest = std::min(smallest, largest);
+  }
+  const long double t = std::isfinite(smallest) ? tol / smallest : tol;
+  rtl::ClearFloatErrors();
+  return t;
+}
+
 bool SameRoot(int n, const TVector& a, const TVector& b, long double tol) {
   return SameRootScaled(n, a, b, RootFactor(tol));
 }
@@ -314,7 +333,7 @@ bool SameRoot(int n, const TVector& a, const TVector& b, long double tol) {
 int FindRoot(const BasinMap& map, const TVector& X) {
   const int n = map.slice.n;
   for (std::size_t r = 0; r < map.roots.size(); ++r)
-    if (SameRoot(n, map.roots[r].X, X, map.tol)) return static_cast<int>(r);
+    if (SameRoot(n, map.roots[r].X, X, map.rootTol)) return static_cast<int>(r);
   return -1;
 }
 

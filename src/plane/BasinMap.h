@@ -62,13 +62,22 @@ struct BasinRoot {
   std::uint32_t cells = 0;    // how many cells of the map reached it
 };
 
+// The tolerance in units of the equations' own size: tol / s, where s is
+// the smallest, over the equations, of each one's largest coefficient
+// magnitude (an equation of zeros counts as 1). Scaling every equation by a
+// factor scales F and tol alike and moves no root.
+long double RelativeTolerance(const QuadraticSnapshot& system, long double tol);
+
 // True when two end points belong to one root: every coordinate differs by
-// at most 4 sqrt(tol) max(1, |a_i|, |b_i|) (tol floored at 1e-24). Near a
-// simple root the end point, one Newton step past a point within tol, is far
-// closer than that; near a double root of curvature c the trial point lies
-// within sqrt(tol / c) and the step halves that distance, so cells from both
-// sides end within sqrt(tol / c) of each other; roots closer than this are
-// not told apart by the tolerance itself.
+// at most 4 sqrt(t) max(1, |a_i|, |b_i|), t the relative tolerance (floored
+// at 1e-24). Near a simple root the end point, one Newton step past a point
+// within the tolerance, is far closer than that. Near a double root of
+// a (x - r)^2 the trial point lies within sqrt(tol / a) of r and the step
+// halves that distance, so the cells of both sides end within sqrt(tol / a)
+// of each other; the coefficients a, 2ar and ar^2 make s at most
+// 2a max(1, |r|)^2, so the bound is at least 2.8 sqrt(tol / a). Roots closer
+// than the bound are not told apart by the tolerance itself: between them
+// every residual is within it.
 bool SameRoot(int n, const TVector& a, const TVector& b, long double tol);
 
 // One pass of a map: a grid of width x height cells, row 0 at the lowest v,
@@ -82,6 +91,7 @@ struct BasinMap {
   PlaneRect rect;
   int limit = 0;             // the limit applied (BasinLimit of the case's)
   long double tol = 0;       // the tolerance of the request
+  long double rootTol = 0;   // its RelativeTolerance, with which roots are told apart
   bool limitCapped = false;  // the case's limit was above kBasinIterationCap
   std::vector<BasinCell> cells;
   std::vector<BasinRoot> roots;  // numbered in order of their coordinates (X, then Y, ...)
@@ -92,7 +102,7 @@ struct BasinMap {
 };
 
 // The index of the map's root that the end point X of a solve belongs to
-// (SameRoot with the map's tolerance), or -1: the root that a path from the
+// (SameRoot with the map's rootTol), or -1: the root that a path from the
 // start point reaches, in the map's numbering.
 int FindRoot(const BasinMap& map, const TVector& X);
 

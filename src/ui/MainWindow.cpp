@@ -4,7 +4,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
 #include <QStyle>
@@ -17,6 +19,7 @@
 #include "model/SolveReport.h"
 #include "rtl/IniFile.h"
 #include "rtl/NumberText.h"
+#include "ui/EditBoxLimit.h"
 #include "ui/NbrSpinEdit.h"
 #include "ui/PixelFonts.h"
 #include "ui/U_CoeffDlg1.h"
@@ -129,6 +132,10 @@ TForm1::TForm1(Services& services, QWidget* parent)
   NbrVar = ui->NbrVar;
   LoadBtn = ui->LoadBtn;
   SaveBtn = ui->SaveBtn;
+
+  for (QLineEdit* edit : {Xedt, YEdt, ZEdt, WEdt, MaxiterEdt, MaxTolEdt,
+                          static_cast<QLineEdit*>(NbrVar)})
+    edit->setMaxLength(kEditBoxMaxLength);
 
   for (QLabel* label : {XLbl, YLbl, ZLbl, WLbl, Label8, CurrentLbl})
     autoSizeLabels_.emplace_back(label, label->size());
@@ -306,7 +313,8 @@ void TForm1::LoadBtnClick() {
     }
 
     CoeffDlg->OKBtnClick();
-    const bool allValid = CoeffDlg->AllCellsValid();
+    // Only the cells this file set: a hidden cell may keep an earlier case's text.
+    const bool allValid = CoeffDlg->CaseCellsValid(n);
     ShowEquations();
     CurrentLbl->setText(QStringLiteral("Current case: ") + QFileInfo(path).fileName());
     // A text that is no number reaches the model as the parse's failure
@@ -392,6 +400,21 @@ void TForm1::showEvent(QShowEvent* event) {
                                       screen->availableGeometry()));
   }
   QWidget::showEvent(event);
+}
+
+void TForm1::keyPressEvent(QKeyEvent* event) {
+  // A button outside a dialog takes Space only; Return and Enter reach the
+  // window, which presses the focused button as Space does (once per press).
+  const bool enter =
+      (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+      (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+  auto* button = qobject_cast<QPushButton*>(focusWidget());
+  if (enter && button != nullptr && button->window() == this && button->isEnabled()) {
+    if (!event->isAutoRepeat()) button->click();
+    event->accept();
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }
 
 void TForm1::resizeEvent(QResizeEvent* event) {

@@ -9,7 +9,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
-#include <QStyle>
 #include <algorithm>
 #include <string>
 
@@ -23,6 +22,7 @@
 #include "ui/NbrSpinEdit.h"
 #include "ui/PixelFonts.h"
 #include "ui/U_CoeffDlg1.h"
+#include "ui/WindowPlacement.h"
 #include "ui_MainWindow.h"
 
 #ifndef ROOTWISE_HOMEPAGE_URL
@@ -391,14 +391,17 @@ bool TForm1::event(QEvent* event) {
   return handled;
 }
 
+void TForm1::setVisible(bool visible) {
+  // Placed before the window first exists, so that the place is its frame's.
+  if (visible && !placed_) {
+    placed_ = true;
+    if (QScreen* screen = this->screen()) PlaceOnScreen(this, *screen);
+  }
+  QWidget::setVisible(visible);
+}
+
 void TForm1::showEvent(QShowEvent* event) {
   FitAutoSizeLabels();
-  if (!placed_ && !event->spontaneous()) {
-    placed_ = true;
-    if (QScreen* screen = this->screen())
-      setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(),
-                                      screen->availableGeometry()));
-  }
   QWidget::showEvent(event);
 }
 

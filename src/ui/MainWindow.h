@@ -90,6 +90,9 @@ class TForm1 : public QWidget {
   void LoadBtnClick();
   void SaveBtnClick();
 
+ public:
+  void setVisible(bool visible) override;
+
  protected:
   bool event(QEvent* event) override;
   void showEvent(QShowEvent* event) override;

@@ -12,6 +12,7 @@
 #include <QMessageBox>
 #include <QUrl>
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -29,14 +30,25 @@ bool MeansEveryFile(const QString& filter) {
 
 // "*.*" is the desktop's name for every file, but as a pattern it wants a
 // dot in the name; so while such an entry is chosen, Qt's own dialog is given
-// "*" to show. (A dialog of the desktop has no such model and its own rules.)
+// "*" to show. Choosing it also made the dialog give the typed name the
+// extension "*" ("case.ini" became "case.*"): the name is put back. (A dialog
+// of the desktop has no such model and its own rules.)
 void ShowEveryFileForStarDotStar(QFileDialog& dialog) {
+  auto* nameEdit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+  auto lastName = std::make_shared<QString>();
+  if (nameEdit != nullptr) {
+    QObject::connect(nameEdit, &QLineEdit::textChanged, &dialog, [lastName](const QString& name) {
+      if (!name.contains(QLatin1Char('*'))) *lastName = name;
+    });
+  }
   QObject::connect(
       &dialog, &QFileDialog::filterSelected, &dialog,
-      [&dialog](const QString& filter) {
+      [&dialog, nameEdit, lastName](const QString& filter) {
         if (!MeansEveryFile(filter)) return;
         if (auto* model = dialog.findChild<QFileSystemModel*>())
           model->setNameFilters({QStringLiteral("*")});
+        if (nameEdit != nullptr && nameEdit->text().endsWith(QStringLiteral(".*")))
+          nameEdit->setText(*lastName);
       },
       // After the dialog has applied the entry's own patterns.
       Qt::QueuedConnection);

@@ -6,11 +6,11 @@
 #include <QPalette>
 #include <QPushButton>
 #include <QScreen>
-#include <QShowEvent>
 #include <string>
 
 #include "rtl/NumberText.h"
 #include "ui/EditBoxLimit.h"
+#include "ui/WindowPlacement.h"
 #include "ui_U_CoeffDlg1.h"
 
 TCoeffDlg* CoeffDlg = nullptr;
@@ -142,16 +142,13 @@ bool TCoeffDlg::IsCellMarked(const QLineEdit* edit) {
   return edit->palette().color(QPalette::Base) == QColor(255, 0, 0);
 }
 
-void TCoeffDlg::showEvent(QShowEvent* event) {
-  QDialog::showEvent(event);
-  if (event->spontaneous()) return;
+void TCoeffDlg::setVisible(bool visible) {
   // Centred on the screen at every showing, not over the main window as a
-  // dialog with a parent would be.
-  const QWidget* anchor = parentWidget() ? parentWidget() : this;
-  if (QScreen* screen = anchor->screen()) {
-    QRect frame = frameGeometry();
-    frame.moveCenter(screen->availableGeometry().center());
-    move(frame.topLeft());
-    setAttribute(Qt::WA_Moved, false);
+  // dialog with a parent would be; placed before the dialog first exists, so
+  // that the place is its frame's.
+  if (visible && !isVisible()) {
+    const QWidget* anchor = parentWidget() ? parentWidget() : this;
+    if (QScreen* screen = anchor->screen()) PlaceOnScreen(this, *screen);
   }
+  QDialog::setVisible(visible);
 }

@@ -9,7 +9,6 @@
 
 class QLabel;
 class QLineEdit;
-class QShowEvent;
 
 namespace Ui {
 class TCoeffDlg;
@@ -49,6 +48,8 @@ class TCoeffDlg : public QDialog {
   static void SetCellMarked(QLineEdit* edit, bool marked);
   static bool IsCellMarked(const QLineEdit* edit);
 
+  void setVisible(bool visible) override;
+
  private slots:
   void CoeffChange();
   // The OK button: modal result OK, then the validation, which may withdraw it.
@@ -56,7 +57,6 @@ class TCoeffDlg : public QDialog {
 
  private:
   void FormCreate();
-  void showEvent(QShowEvent* event) override;
 
   Ui::TCoeffDlg* ui;
   bool allValid_ = true;

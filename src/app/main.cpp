@@ -1,14 +1,24 @@
 // Rootwise: the main window and the coefficient dialog live from start to
-// end; closing the main window ends the program.
+// end; closing the main window ends the program. The command line may name
+// a case file to open, or ask for a solve, the help or the version, which
+// need no window and no display.
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 
+#include "app/CommandLine.h"
 #include "ui/AppTitle.h"
 #include "ui/MainWindow.h"
 #include "ui/QtServices.h"
 #include "ui/U_CoeffDlg1.h"
 
 int main(int argc, char* argv[]) {
+  QStringList arguments;
+  for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+  const CommandLine line = ParseCommandLine(arguments);
+  if (line.mode != CommandLine::Mode::Window) return RunWithoutWindow(line);
+
   QApplication application(argc, argv);
   QtServices services(ApplicationTitle(QCoreApplication::applicationFilePath()));
 
@@ -20,6 +30,8 @@ int main(int argc, char* argv[]) {
   TCoeffDlg dialog(&form);
   CoeffDlg = &dialog;
 
+  if (!line.caseFile.isEmpty())
+    form.OpenAtStart(QDir::cleanPath(QFileInfo(line.caseFile).absoluteFilePath()));
   form.show();
   const int status = QApplication::exec();
   CoeffDlg = nullptr;

@@ -216,20 +216,14 @@ void TForm1::NbrVarChange() {
 }
 
 void TForm1::ShowEquations() {
-  TMemoLines& lines = *memo1Lines_;
-  lines.Clear();
-  lines.Append("Current equations:");
-  for (int i = 1; i <= NbrVars; ++i) {
-    if (CoeffDlg != nullptr) {
+  if (CoeffDlg != nullptr) {
+    for (int i = 1; i <= NbrVars; ++i) {
       long double row[kCoeffColumns];
       for (int j = 1; j <= kCoeffColumns; ++j) row[j - 1] = CoeffDlg->Coeffs[i][j].Value;
       SetModelRow(i, row);
     }
-    const std::string equation = EquationText(i);
-    lines.Append("Eq " + rtl::FormatInt(i) + ": ");
-    lines.Append(equation);
-    lines.Append("");
   }
+  ListEquations(*memo1Lines_);
 }
 
 void TForm1::StaticText1Click() {
@@ -280,15 +274,27 @@ void TForm1::SetCoeffBtnClick() {
 }
 
 void TForm1::LoadBtnClick() {
-  RunHandler([this] {
-    const QString proposed = OpenDialog1.FileName;
-    if (!services_.ExecuteOpen(OpenDialog1)) return;
+  const QString proposed = OpenDialog1.FileName;
+  if (services_.ExecuteOpen(OpenDialog1)) LoadChosenCase(proposed);
+}
+
+void TForm1::OpenAtStart(const QString& path) { startCase_ = path; }
+
+void TForm1::LoadStartCase() {
+  const QString proposed = OpenDialog1.FileName;
+  OpenDialog1.FileName = startCase_;
+  startCase_.clear();
+  LoadChosenCase(proposed);
+}
+
+void TForm1::LoadChosenCase(const QString& proposed) {
+  RunHandler([this, &proposed] {
     const QString path = OpenDialog1.FileName;
 
     // The whole file is read before anything changes, so a file that cannot
     // be read leaves the current case as it was.
     rtl::IniFile ini;
-    if (ini.Load(path.toStdString()) == rtl::IniFile::LoadResult::Unreadable) {
+    if (ini.Load(path.toStdString()) != rtl::IniFile::LoadResult::Loaded) {
       OpenDialog1.FileName = proposed;
       services_.ShowMessage(QStringLiteral("Unable to read %1").arg(path));
       return;
@@ -387,6 +393,10 @@ bool TForm1::event(QEvent* event) {
   if (event->type() == QEvent::WindowActivate && !activated_) {
     activated_ = true;
     RunHandler([this] { FormActivate(); });
+    // A case named on the command line replaces the listed default case
+    // once the window is up, so that its messages have a window to show on.
+    if (!startCase_.isEmpty())
+      QMetaObject::invokeMethod(this, &TForm1::LoadStartCase, Qt::QueuedConnection);
   }
   return handled;
 }

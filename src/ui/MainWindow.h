@@ -68,6 +68,11 @@ class TForm1 : public QWidget {
   // as a whole number, brought into 1 to 4.
   int VariableCountInUse() const;
 
+  // Loads the case file at `path` (a full path) as the Load command loads a
+  // file chosen in its dialog, right after the first activation has listed
+  // the default case.
+  void OpenAtStart(const QString& path);
+
   // Runs the body of an event handler. A floating-point error ends the body
   // and shows its error box, and the program goes on; whatever was written
   // to Memo1 is on screen when the handler returns.
@@ -102,6 +107,11 @@ class TForm1 : public QWidget {
  private:
   void FormCreate();
   void FormActivate();
+  // The Load command once a file is chosen: loads the case file that
+  // OpenDialog1 names; one that cannot be read changes nothing and puts
+  // `proposed` back as the dialog's file name.
+  void LoadChosenCase(const QString& proposed);
+  void LoadStartCase();
   // Copies rows 1 to NbrVars of the dialog's grid into the model and lists
   // the current equations as the whole content of Memo1.
   void ShowEquations();
@@ -119,6 +129,7 @@ class TForm1 : public QWidget {
   ServicesMessageHandler messageHook_;
   rtl::MessageHandler* previousMessageHook_ = nullptr;
   std::vector<std::pair<QLabel*, QSize>> autoSizeLabels_;
+  QString startCase_;
   bool activated_ = false;
   bool placed_ = false;
 };

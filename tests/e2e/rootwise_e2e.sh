@@ -497,6 +497,29 @@ read -r red dark first last < <(region_ink "$main" 384 464 417 65)
 
 begin "the program is still running"
 kill -0 "$app_pid" 2>/dev/null || fail "the program has ended"
+kill "$app_pid"
+wait "$app_pid" 2>/dev/null || true
+wait_gone '^Rootwise V1\.0 $'
+
+begin "a case file named on the command line"
+"${clean_env[@]}" "$app" "$case_file" >"$work/app.log" 2>&1 &
+app_pid=$!
+pids+=("$app_pid")
+main=$(wait_window '^Rootwise V1\.0 $')
+activate "$main"
+memo_is "Current equations:" "Eq 1: " " X^2 + Y^2 - 9.00 = 0" "" "Eq 2: " " X^2 - Y - 1.00 = 0" ""
+field_is "${limit_box[@]}" "7"
+
+begin "--solve prints what Solve shows in the window"
+click "$main" "${verbose[@]}"
+click "$main" "${solve[@]}"
+click "$main" $((528 + 180)) $((24 + 200))
+copy_into "$work/memo"
+"${clean_env[@]}" "$app" --solve "$case_file" --trace >"$work/solved" 2>"$work/solve-errors" ||
+  fail "--solve ended with status $?"
+mapfile -t solved <"$work/solved"
+expect_lines "$work/memo" "${solved[@]}"
+[ ! -s "$work/solve-errors" ] || fail "--solve wrote to standard error: $(cat "$work/solve-errors")"
 
 begin "a second session on a screen of 640 x 480"
 # The first session ends: the program, its window manager, its server.
@@ -539,7 +562,7 @@ click "$main" "${set_coeffs[@]}"
 dialog=$(wait_window "$dialog_title")
 placed "$dialog"
 activate "$dialog"
-keys Escape
+click "$dialog" $((375 + 37)) $((236 + 12))  # Cancel
 close_message_box  # "Coefficients not changed"
 wait_gone "$dialog_title"
 kill -0 "$app_pid" 2>/dev/null || fail "the program has ended"

@@ -39,7 +39,7 @@ class SilentServices final : public Services {
 struct Program {
   SilentServices services;
   TForm1 form{services};
-  TCoeffDlg dialog;
+  TCoeffDlg dialog{&form};
 
   Program() {
     Form1 = &form;

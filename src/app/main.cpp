@@ -25,8 +25,9 @@ int main(int argc, char* argv[]) {
   TForm1 form(services);
   Form1 = &form;
   services.SetOwner(&form);
-  // A window of its own, only ever shown modally.
-  TCoeffDlg dialog;
+  // A dialog of the main window, so the window manager keeps it with its
+  // owner (no minimising it alone); only ever shown modally.
+  TCoeffDlg dialog(&form);
   CoeffDlg = &dialog;
 
   if (!line.caseFile.isEmpty())

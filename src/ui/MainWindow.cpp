@@ -4,10 +4,11 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
-#include <QStyle>
 #include <algorithm>
 #include <string>
 
@@ -17,9 +18,11 @@
 #include "model/SolveReport.h"
 #include "rtl/IniFile.h"
 #include "rtl/NumberText.h"
+#include "ui/EditBoxLimit.h"
 #include "ui/NbrSpinEdit.h"
 #include "ui/PixelFonts.h"
 #include "ui/U_CoeffDlg1.h"
+#include "ui/WindowPlacement.h"
 #include "ui_MainWindow.h"
 
 #ifndef ROOTWISE_HOMEPAGE_URL
@@ -129,6 +132,10 @@ TForm1::TForm1(Services& services, QWidget* parent)
   NbrVar = ui->NbrVar;
   LoadBtn = ui->LoadBtn;
   SaveBtn = ui->SaveBtn;
+
+  for (QLineEdit* edit : {Xedt, YEdt, ZEdt, WEdt, MaxiterEdt, MaxTolEdt,
+                          static_cast<QLineEdit*>(NbrVar)})
+    edit->setMaxLength(kEditBoxMaxLength);
 
   for (QLabel* label : {XLbl, YLbl, ZLbl, WLbl, Label8, CurrentLbl})
     autoSizeLabels_.emplace_back(label, label->size());
@@ -312,7 +319,8 @@ void TForm1::LoadChosenCase(const QString& proposed) {
     }
 
     CoeffDlg->OKBtnClick();
-    const bool allValid = CoeffDlg->AllCellsValid();
+    // Only the cells this file set: a hidden cell may keep an earlier case's text.
+    const bool allValid = CoeffDlg->CaseCellsValid(n);
     ShowEquations();
     CurrentLbl->setText(QStringLiteral("Current case: ") + QFileInfo(path).fileName());
     // A text that is no number reaches the model as the parse's failure
@@ -393,15 +401,33 @@ bool TForm1::event(QEvent* event) {
   return handled;
 }
 
+void TForm1::setVisible(bool visible) {
+  // Placed before the window first exists, so that the place is its frame's.
+  if (visible && !placed_) {
+    placed_ = true;
+    if (QScreen* screen = this->screen()) PlaceOnScreen(this, *screen);
+  }
+  QWidget::setVisible(visible);
+}
+
 void TForm1::showEvent(QShowEvent* event) {
   FitAutoSizeLabels();
-  if (!placed_ && !event->spontaneous()) {
-    placed_ = true;
-    if (QScreen* screen = this->screen())
-      setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(),
-                                      screen->availableGeometry()));
-  }
   QWidget::showEvent(event);
+}
+
+void TForm1::keyPressEvent(QKeyEvent* event) {
+  // A button outside a dialog takes Space only; Return and Enter reach the
+  // window, which presses the focused button as Space does (once per press).
+  const bool enter =
+      (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+      (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+  auto* button = qobject_cast<QPushButton*>(focusWidget());
+  if (enter && button != nullptr && button->window() == this && button->isEnabled()) {
+    if (!event->isAutoRepeat()) button->click();
+    event->accept();
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }
 
 void TForm1::resizeEvent(QResizeEvent* event) {

@@ -95,9 +95,13 @@ class TForm1 : public QWidget {
   void LoadBtnClick();
   void SaveBtnClick();
 
+ public:
+  void setVisible(bool visible) override;
+
  protected:
   bool event(QEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
  private:

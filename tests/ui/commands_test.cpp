@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QAccessible>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -188,6 +189,12 @@ class CommandsTest : public QObject {
   void openDialogTakesExistingFilesOnly();
   void hostileFilesLoad_data();
   void hostileFilesLoad();
+  void loadWarnsOnlyOfTheCellsItSet_data();
+  void loadWarnsOnlyOfTheCellsItSet();
+  void okWithAnInvalidHiddenCellKeepsTheEdits();
+  void loadedMarkupShowsAsWritten();
+  void longDescriptionIsSavedWhole_data();
+  void longDescriptionIsSavedWhole();
 };
 
 // ---- Solve ----------------------------------------------------------------
@@ -1001,6 +1008,159 @@ void CommandsTest::hostileFilesLoad() {
   QCOMPARE(p.form.MaxiterEdt->text(), maxIter);
   QCOMPARE(Lines(p.form.Memo1).first(), QStringLiteral("Current equations:"));
   QCOMPARE(p.form.CurrentLbl->text(), QStringLiteral("Current case: hostile.ini"));
+}
+
+void CommandsTest::loadWarnsOnlyOfTheCellsItSet_data() {
+  QTest::addColumn<QStringList>("first");   // the case loaded before; empty: none
+  QTest::addColumn<QStringList>("second");  // the case whose load is watched
+  QTest::addColumn<bool>("warns");
+  auto four = [](int badTag) {
+    return CaseLines({"4", "10", "0.0001", "four"}, 4, 8, [badTag](int i, int j) {
+      return 10 * i + j == badTag ? QStringLiteral("abc") : QStringLiteral("1");
+    });
+  };
+  auto two = [](int badTag) {
+    return CaseLines({"2", "10", "0.0001", "two"}, 2, 4, [badTag](int i, int j) {
+      return 10 * i + j == badTag ? QStringLiteral("2.5x") : InitialCell(i, j);
+    });
+  };
+  QTest::newRow("a row the new case hides") << four(41) << two(0) << false;
+  QTest::newRow("a column the new case hides") << four(15) << two(0) << false;
+  QTest::newRow("the constant of a row it hides") << four(39) << two(0) << false;
+  QTest::newRow("a cell the new case sets again") << four(12) << two(0) << false;
+  QTest::newRow("the new case's own X^2") << four(0) << two(11) << true;
+  QTest::newRow("the new case's own constant") << four(41) << two(29) << true;
+  QTest::newRow("four unknowns, its last cell") << four(0) << four(48) << true;
+  QTest::newRow("no earlier case") << QStringList() << two(24) << true;
+}
+
+void CommandsTest::loadWarnsOnlyOfTheCellsItSet() {
+  QFETCH(QStringList, first);
+  QFETCH(QStringList, second);
+  QFETCH(bool, warns);
+  QTemporaryDir folder;
+  QVERIFY(folder.isValid());
+  const QString before = folder.filePath("before.ini");
+  const QString watched = folder.filePath("watched.ini");
+  QVERIFY(WriteFile(before, FileText(first)));
+  QVERIFY(WriteFile(watched, FileText(second)));
+  Program p;
+  QVERIFY(p.Start());
+  if (!first.isEmpty()) {
+    p.services.openAnswers.push_back(before);
+    QTest::mouseClick(p.form.LoadBtn, Qt::LeftButton);
+  }
+  p.services.messages.clear();
+  p.services.openAnswers.push_back(watched);
+
+  QTest::mouseClick(p.form.LoadBtn, Qt::LeftButton);
+
+  const std::vector<QString> warning = {"Some coefficients in " + watched + " are not valid numbers"};
+  QCOMPARE(p.services.messages, warns ? warning : std::vector<QString>{});
+  QCOMPARE(p.form.CurrentLbl->text(), QStringLiteral("Current case: watched.ini"));
+}
+
+void CommandsTest::okWithAnInvalidHiddenCellKeepsTheEdits() {
+  QTemporaryDir folder;
+  QVERIFY(folder.isValid());
+  const QString four = folder.filePath("four.ini");
+  const QString two = folder.filePath("two.ini");
+  QVERIFY(WriteFile(four, FileText(CaseLines({"4", "10", "0.0001", "four"}, 4, 8, [](int i, int j) {
+                      return i == 4 && j == 1 ? QStringLiteral("abc") : QStringLiteral("1");
+                    }))));
+  QVERIFY(WriteFile(two, FileText(CaseLines({"2", "10", "0.0001", kDescription}, 2, 4, InitialCell))));
+  Program p;
+  QVERIFY(p.Start());
+  p.services.openAnswers.push_back(four);
+  QTest::mouseClick(p.form.LoadBtn, Qt::LeftButton);
+  p.services.openAnswers.push_back(two);
+  QTest::mouseClick(p.form.LoadBtn, Qt::LeftButton);
+  p.services.log.clear();
+
+  bool stayedOpen = false;
+  WhenModal([&](QWidget* modal) {
+    TypeInto(p.dialog.Coeffs[1][9].Edit, "-9");
+    QTest::mouseClick(DialogButton(p.dialog, "OKBtn"), Qt::LeftButton);
+    stayedOpen = modal->isVisible();
+    if (stayedOpen) QTest::mouseClick(DialogButton(p.dialog, "CancelBtn"), Qt::LeftButton);
+  });
+  QTest::mouseClick(p.form.SetCoeffBtn, Qt::LeftButton);
+
+  QVERIFY(!stayedOpen);
+  QVERIFY(!p.dialog.isVisible());
+  QCOMPARE(p.services.log, std::vector<QString>{});
+  QCOMPARE(Lines(p.form.Memo1), QStringList({"Current equations:", "Eq 1: ", " X^2 + Y^2 - 9.00 = 0", "", "Eq 2: ",
+                                             " X^2 - Y - 1.00 = 0", ""}));
+  // The hidden cell was validated all the same: marked, with the parse's value.
+  QVERIFY(TCoeffDlg::IsCellMarked(p.dialog.Coeffs[4][1].Edit));
+  QCOMPARE(p.dialog.Coeffs[4][1].Edit->text(), QStringLiteral("abc"));
+  QVERIFY(p.dialog.Coeffs[4][1].Value == 0);
+}
+
+void CommandsTest::loadedMarkupShowsAsWritten() {
+  QTemporaryDir folder;
+  QVERIFY(folder.isValid());
+  const QString description = QStringLiteral("<h1>Big</h1><font color=red>red</font> &amp; more");
+  const QString path = folder.filePath("<b>x.ini");
+  QVERIFY(WriteFile(path, FileText(CaseLines({"2", "10", "0.0001", description}, 2, 4, InitialCell))));
+  Program p;
+  QVERIFY(p.Start());
+  p.services.openAnswers.push_back(path);
+
+  QTest::mouseClick(p.form.LoadBtn, Qt::LeftButton);
+
+  // Read as an assistive reader reads what the label shows.
+  auto shown = [](QWidget* label) { return QAccessible::queryAccessibleInterface(label)->text(QAccessible::Name); };
+  QCOMPARE(shown(p.form.DescLbl), description);
+  QCOMPARE(shown(p.form.CurrentLbl), QStringLiteral("Current case: <b>x.ini"));
+  // One line of the label's own font, not a heading.
+  QVERIFY(p.form.DescLbl->heightForWidth(p.form.DescLbl->width()) <= 2 * p.form.DescLbl->fontMetrics().height());
+}
+
+void CommandsTest::longDescriptionIsSavedWhole_data() {
+  QTest::addColumn<int>("length");
+  QTest::newRow("255") << 255;
+  QTest::newRow("256") << 256;
+  QTest::newRow("1000") << 1000;
+  QTest::newRow("2047, the most a file gives back") << 2047;
+}
+
+// On the real input box and file dialogs: a case whose file holds a long
+// description is saved again with OK pressed on the description as proposed.
+void CommandsTest::longDescriptionIsSavedWhole() {
+  QFETCH(int, length);
+  QTemporaryDir folder;
+  QVERIFY(folder.isValid());
+  QString description;
+  for (int k = 0; k < length; ++k) description += QChar(k % 10 == 9 ? ' ' : 'a' + k % 26);
+  const QString path = folder.filePath("long.ini");
+  const QByteArray text = FileText(CaseLines({"2", "10", "0.0001", description}, 2, 4, InitialCell));
+  QVERIFY(WriteFile(path, text));
+  ProgramOn<QtServices> p(QStringLiteral("rootwise"));
+  p.services.SetOwner(&p.form);
+  QVERIFY(p.Start());
+  auto choose = [path](QWidget* modal) {
+    auto* dialog = qobject_cast<QFileDialog*>(modal);
+    QVERIFY(dialog != nullptr);
+    dialog->selectFile(path);
+    static_cast<QDialog*>(dialog)->accept();
+  };
+
+  WhenModal(choose);
+  QTest::mouseClick(p.form.LoadBtn, Qt::LeftButton);
+  QCOMPARE(p.form.DescLbl->text(), description);
+
+  QString proposed;
+  WhenModal([&](QWidget* modal) {
+    proposed = modal->findChild<QLineEdit*>()->text();
+    WhenModal(choose);  // the save dialog that follows
+    QTest::keyClick(modal, Qt::Key_Return);
+  });
+  QTest::mouseClick(p.form.SaveBtn, Qt::LeftButton);
+
+  QCOMPARE(proposed, description);
+  QCOMPARE(ReadFile(path), text);
+  QCOMPARE(p.form.DescLbl->text(), description);
 }
 
 QTEST_MAIN(CommandsTest)

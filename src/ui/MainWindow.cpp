@@ -1,5 +1,6 @@
 #include "ui/MainWindow.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -19,6 +20,7 @@
 #include "rtl/NumberText.h"
 #include "ui/NbrSpinEdit.h"
 #include "ui/PixelFonts.h"
+#include "ui/SolveProgress.h"
 #include "ui/U_CoeffDlg1.h"
 #include "ui_MainWindow.h"
 
@@ -230,17 +232,27 @@ void TForm1::StaticText1Click() {
 }
 
 void TForm1::SolvebtnClick() {
-  RunHandler([this] {
+  // The solver runs on a worker thread over a copy of the system; this
+  // handler writes its report and keeps the windows painted, and takes no
+  // input but the progress dialog's until the report is complete.
+  TSolveProgress progress(this, *memo1Lines_);
+  solveProgress_ = &progress;
+  RunHandler([this, &progress] {
     const int n = VariableCountInUse();
     ShowEquations();
     const std::string start[4] = {Xedt->text().toStdString(), YEdt->text().toStdString(),
                                   ZEdt->text().toStdString(), WEdt->text().toStdString()};
     const std::string maxIter = MaxiterEdt->text().toStdString();
     const std::string tolerance = MaxTolEdt->text().toStdString();
-    SolveAndReport({n, {start[0], start[1], start[2], start[3]}, maxIter, tolerance,
-                    VerboseBox->isChecked()},
-                   *memo1Lines_);
+    SolveSetup setup{n, {start[0], start[1], start[2], start[3]}, maxIter, tolerance,
+                     VerboseBox->isChecked()};
+    setup.lineRoom = resultsBoxLines_ - memo1Lines_->LineCount();
+    SolveRun run(setup, *memo1Lines_);
+    progress.Run(run);
   });
+  progress.DropQueuedInput();
+  solveProgress_ = nullptr;
+  if (closeAfterSolve_) close();
 }
 
 void TForm1::LoadDialogCells() {
@@ -368,6 +380,25 @@ void TForm1::FitAutoSizeLabels() {
 void TForm1::ShowFloatError(const rtl::FloatError& error) {
   memo1Lines_->Flush();
   services_.ShowFloatError(QString::fromUtf8(error.what()));
+}
+
+void TForm1::ShowOutOfMemory() {
+  try {
+    memo1Lines_->Flush();
+  } catch (const std::bad_alloc&) {
+    memo1Lines_->DropPending();
+  }
+  services_.ShowMessage(QStringLiteral("Not enough memory to finish this command"));
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+  if (solveProgress_ != nullptr) {
+    solveProgress_->Cancel();
+    closeAfterSolve_ = true;
+    event->ignore();
+    return;
+  }
+  QWidget::closeEvent(event);
 }
 
 bool TForm1::event(QEvent* event) {

@@ -235,6 +235,7 @@ void TForm1::SolvebtnClick() {
   // The solver runs on a worker thread over a copy of the system; this
   // handler writes its report and keeps the windows painted, and takes no
   // input but the progress dialog's until the report is complete.
+  if (solveProgress_ != nullptr) return;
   TSolveProgress progress(this, *memo1Lines_);
   solveProgress_ = &progress;
   RunHandler([this, &progress] {

@@ -117,7 +117,6 @@ void TSolveProgress::Run(SolveRun& run) {
       dialog_ = std::make_unique<TSolveProgressDlg>(owner_);
       dialog_->ShowProgress(run.Begun(), run.Limit());
       dialog_->show();
-      dialog_->raise();
       dialog_->activateWindow();
     }
     dialog_->ShowProgress(run.Begun(), run.Limit());

@@ -1,16 +1,16 @@
 // Rootwise: the main window and the coefficient dialog live from start to
 // end; closing the main window ends the program.
 
-#include <QApplication>
-
 #include "ui/AppTitle.h"
+#include "ui/Application.h"
 #include "ui/MainWindow.h"
 #include "ui/QtServices.h"
 #include "ui/U_CoeffDlg1.h"
 
 int main(int argc, char* argv[]) {
-  QApplication application(argc, argv);
+  TApplication application(argc, argv);
   QtServices services(ApplicationTitle(QCoreApplication::applicationFilePath()));
+  application.SetOutOfMemoryBox([&services] { services.ShowMessage(QString::fromUtf8(kOutOfMemoryText)); });
 
   TForm1 form(services);
   Form1 = &form;

@@ -18,6 +18,7 @@
 #include "model/SolveReport.h"
 #include "rtl/IniFile.h"
 #include "rtl/NumberText.h"
+#include "ui/Application.h"
 #include "ui/NbrSpinEdit.h"
 #include "ui/PixelFonts.h"
 #include "ui/SolveProgress.h"
@@ -389,7 +390,7 @@ void TForm1::ShowOutOfMemory() {
   } catch (const std::bad_alloc&) {
     memo1Lines_->DropPending();
   }
-  services_.ShowMessage(QStringLiteral("Not enough memory to finish this command"));
+  services_.ShowMessage(QString::fromUtf8(kOutOfMemoryText));
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {

@@ -113,13 +113,15 @@ void TSolveProgress::Run(SolveRun& run) {
 
     if (Clock::now() < eventsAt) continue;
     if (dialog_ == nullptr) {
+      // Whatever the trace has written is in view when the dialog appears.
       memo_.Flush();
       dialog_ = std::make_unique<TSolveProgressDlg>(owner_);
       dialog_->ShowProgress(run.Begun(), run.Limit());
       dialog_->show();
       dialog_->activateWindow();
+    } else {
+      dialog_->ShowProgress(run.Begun(), run.Limit());
     }
-    dialog_->ShowProgress(run.Begun(), run.Limit());
     QCoreApplication::processEvents();
     eventsAt = Clock::now() + kEventsEvery;
   }

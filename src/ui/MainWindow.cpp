@@ -6,11 +6,13 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QShowEvent>
 #include <QStyle>
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "model/CaseFile.h"
 #include "model/EquationText.h"
@@ -237,24 +239,25 @@ void TForm1::SolvebtnClick() {
   // handler writes its report and keeps the windows painted, and takes no
   // input but the progress dialog's until the report is complete.
   if (solveProgress_ != nullptr) return;
-  TSolveProgress progress(this, *memo1Lines_);
-  solveProgress_ = &progress;
-  RunHandler([this, &progress] {
-    const int n = VariableCountInUse();
-    ShowEquations();
-    const std::string start[4] = {Xedt->text().toStdString(), YEdt->text().toStdString(),
-                                  ZEdt->text().toStdString(), WEdt->text().toStdString()};
-    const std::string maxIter = MaxiterEdt->text().toStdString();
-    const std::string tolerance = MaxTolEdt->text().toStdString();
-    SolveSetup setup{n, {start[0], start[1], start[2], start[3]}, maxIter, tolerance,
-                     VerboseBox->isChecked()};
-    setup.lineRoom = resultsBoxLines_ - memo1Lines_->LineCount();
-    SolveRun run(setup, *memo1Lines_);
-    progress.Run(run);
-  });
-  progress.DropQueuedInput();
-  solveProgress_ = nullptr;
-  if (closeAfterSolve_) close();
+  {
+    TSolveProgress progress(this, *memo1Lines_);
+    const QScopedValueRollback<TSolveProgress*> during(solveProgress_, &progress);
+    RunHandler([this, &progress] {
+      const int n = VariableCountInUse();
+      ShowEquations();
+      const std::string start[4] = {Xedt->text().toStdString(), YEdt->text().toStdString(),
+                                    ZEdt->text().toStdString(), WEdt->text().toStdString()};
+      const std::string maxIter = MaxiterEdt->text().toStdString();
+      const std::string tolerance = MaxTolEdt->text().toStdString();
+      SolveSetup setup{n, {start[0], start[1], start[2], start[3]}, maxIter, tolerance,
+                       VerboseBox->isChecked()};
+      setup.lineRoom = resultsBoxLines_ - memo1Lines_->LineCount();
+      SolveRun run(setup, *memo1Lines_);
+      progress.Run(run);
+    });
+    progress.DropQueuedInput();
+  }
+  if (std::exchange(closeAfterSolve_, false)) close();
 }
 
 void TForm1::LoadDialogCells() {

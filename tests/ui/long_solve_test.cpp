@@ -20,10 +20,14 @@
 #include "FailingAllocations.h"
 // GCC takes the scripted input box's optional answer for unset when it
 // inlines it here (a false alarm).
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include "ui/FakeServices.h"
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
+#endif
 #include "ui/MainWindow.h"
 #include "ui/NbrSpinEdit.h"
 #include "ui/SolveProgress.h"

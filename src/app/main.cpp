@@ -3,12 +3,12 @@
 // a case file to open, or ask for a solve, the help or the version, which
 // need no window and no display.
 
-#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 
 #include "app/CommandLine.h"
 #include "ui/AppTitle.h"
+#include "ui/Application.h"
 #include "ui/MainWindow.h"
 #include "ui/QtServices.h"
 #include "ui/U_CoeffDlg1.h"
@@ -19,8 +19,9 @@ int main(int argc, char* argv[]) {
   const CommandLine line = ParseCommandLine(arguments);
   if (line.mode != CommandLine::Mode::Window) return RunWithoutWindow(line);
 
-  QApplication application(argc, argv);
+  TApplication application(argc, argv);
   QtServices services(ApplicationTitle(QCoreApplication::applicationFilePath()));
+  application.SetOutOfMemoryBox([&services] { services.ShowMessage(QString::fromUtf8(kOutOfMemoryText)); });
 
   TForm1 form(services);
   Form1 = &form;

@@ -1,5 +1,6 @@
 #include "ui/MainWindow.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -7,10 +8,12 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QShowEvent>
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "model/CaseFile.h"
 #include "model/EquationText.h"
@@ -18,9 +21,11 @@
 #include "model/SolveReport.h"
 #include "rtl/IniFile.h"
 #include "rtl/NumberText.h"
+#include "ui/Application.h"
 #include "ui/EditBoxLimit.h"
 #include "ui/NbrSpinEdit.h"
 #include "ui/PixelFonts.h"
+#include "ui/SolveProgress.h"
 #include "ui/U_CoeffDlg1.h"
 #include "ui/WindowPlacement.h"
 #include "ui_MainWindow.h"
@@ -231,17 +236,29 @@ void TForm1::StaticText1Click() {
 }
 
 void TForm1::SolvebtnClick() {
-  RunHandler([this] {
-    const int n = VariableCountInUse();
-    ShowEquations();
-    const std::string start[4] = {Xedt->text().toStdString(), YEdt->text().toStdString(),
-                                  ZEdt->text().toStdString(), WEdt->text().toStdString()};
-    const std::string maxIter = MaxiterEdt->text().toStdString();
-    const std::string tolerance = MaxTolEdt->text().toStdString();
-    SolveAndReport({n, {start[0], start[1], start[2], start[3]}, maxIter, tolerance,
-                    VerboseBox->isChecked()},
-                   *memo1Lines_);
-  });
+  // The solver runs on a worker thread over a copy of the system; this
+  // handler writes its report and keeps the windows painted, and takes no
+  // input but the progress dialog's until the report is complete.
+  if (solveProgress_ != nullptr) return;
+  {
+    TSolveProgress progress(this, *memo1Lines_);
+    const QScopedValueRollback<TSolveProgress*> during(solveProgress_, &progress);
+    RunHandler([this, &progress] {
+      const int n = VariableCountInUse();
+      ShowEquations();
+      const std::string start[4] = {Xedt->text().toStdString(), YEdt->text().toStdString(),
+                                    ZEdt->text().toStdString(), WEdt->text().toStdString()};
+      const std::string maxIter = MaxiterEdt->text().toStdString();
+      const std::string tolerance = MaxTolEdt->text().toStdString();
+      SolveSetup setup{n, {start[0], start[1], start[2], start[3]}, maxIter, tolerance,
+                       VerboseBox->isChecked()};
+      setup.lineRoom = resultsBoxLines_ - memo1Lines_->LineCount();
+      SolveRun run(setup, *memo1Lines_);
+      progress.Run(run);
+    });
+    progress.DropQueuedInput();
+  }
+  if (std::exchange(closeAfterSolve_, false)) close();
 }
 
 void TForm1::LoadDialogCells() {
@@ -382,6 +399,25 @@ void TForm1::FitAutoSizeLabels() {
 void TForm1::ShowFloatError(const rtl::FloatError& error) {
   memo1Lines_->Flush();
   services_.ShowFloatError(QString::fromUtf8(error.what()));
+}
+
+void TForm1::ShowOutOfMemory() {
+  try {
+    memo1Lines_->Flush();
+  } catch (const std::bad_alloc&) {
+    memo1Lines_->DropPending();
+  }
+  services_.ShowMessage(QString::fromUtf8(kOutOfMemoryText));
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+  if (solveProgress_ != nullptr) {
+    solveProgress_->Cancel();
+    closeAfterSolve_ = true;
+    event->ignore();
+    return;
+  }
+  QWidget::closeEvent(event);
 }
 
 bool TForm1::event(QEvent* event) {

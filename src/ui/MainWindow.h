@@ -4,6 +4,7 @@
 
 #include <QWidget>
 #include <memory>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -18,6 +19,7 @@ class QPlainTextEdit;
 class QPushButton;
 class TLinkLabel;
 class TNbrSpinEdit;
+class TSolveProgress;
 
 namespace Ui {
 class TForm1;
@@ -72,18 +74,27 @@ class TForm1 : public QWidget {
   // file chosen in its dialog, right after the first activation has listed
   // the default case.
   void OpenAtStart(const QString& path);
+  // The most lines Memo1 holds: a Solve's trace ends before it would pass
+  // them. Tests make it smaller.
+  static constexpr long kResultsBoxLines = 3'000'000;
+  void SetResultsBoxLines(long lines) { resultsBoxLines_ = lines; }
 
   // Runs the body of an event handler. A floating-point error ends the body
-  // and shows its error box, and the program goes on; whatever was written
-  // to Memo1 is on screen when the handler returns.
+  // and shows its error box, an allocation failure the box "Not enough
+  // memory to finish this command", and the program goes on; whatever was
+  // written to Memo1 is on screen when the handler returns.
   template <class Body>
   void RunHandler(Body&& body) {
     try {
-      body();
-    } catch (const rtl::FloatError& error) {
-      ShowFloatError(error);
+      try {
+        body();
+      } catch (const rtl::FloatError& error) {
+        ShowFloatError(error);
+      }
+      memo1Lines_->Flush();
+    } catch (const std::bad_alloc&) {
+      ShowOutOfMemory();
     }
-    memo1Lines_->Flush();
   }
 
  public slots:
@@ -100,6 +111,9 @@ class TForm1 : public QWidget {
 
  protected:
   bool event(QEvent* event) override;
+  // Closing the window during a Solve stops it; the window closes when the
+  // report is written.
+  void closeEvent(QCloseEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
@@ -119,6 +133,7 @@ class TForm1 : public QWidget {
   // in the general form and unmarked; rows above N stay as they are.
   void LoadDialogCells();
   void ShowFloatError(const rtl::FloatError& error);
+  void ShowOutOfMemory();
   // Labels that are not word-wrapped grow to show their whole text (a case
   // file name, say), and never get smaller than the layout draws them.
   void FitAutoSizeLabels();
@@ -132,6 +147,9 @@ class TForm1 : public QWidget {
   QString startCase_;
   bool activated_ = false;
   bool placed_ = false;
+  long resultsBoxLines_ = kResultsBoxLines;
+  TSolveProgress* solveProgress_ = nullptr;  // during a Solve
+  bool closeAfterSolve_ = false;
 };
 
 // The one instance, created first at start.

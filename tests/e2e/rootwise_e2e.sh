@@ -475,6 +475,57 @@ close_message_box  # "Jacobian invverse calc failed"
 memo_is "Current equations:" "Eq 1: " " X^2 + Y^2 - 9.00 = 0" "" "Eq 2: " " X^2 - Y - 1.00 = 0" "" \
   "$hyphens" "Singular matrix prevents finding solution"
 
+# A Solve that would run for ever: a limit of 2,000,000,000 and a tolerance
+# that is never met. Its progress dialog is captioned with the program's
+# title, like its boxes; Cancel is at 128, 74 (75 x 25) in it.
+begin "a long Solve, cancelled"
+replace "$main" "${x_box[@]}" "1"
+replace "$main" "${limit_box[@]}" "2000000000"
+replace "$main" "${tol_box[@]}" "-1"
+click "$main" "${solve[@]}"
+progress=$(wait_window '^rootwise$')
+# Clicks on the main window meanwhile do nothing: not another Solve, not the
+# coefficient dialog.
+click "$main" "${solve[@]}"
+click "$main" "${set_coeffs[@]}"
+xdotool search --onlyvisible --name "$dialog_title" >/dev/null 2>&1 && fail "the coefficient dialog opened"
+click "$progress" $((128 + 37)) $((74 + 12))
+wait_gone '^rootwise$'
+click "$main" $((528 + 180)) $((24 + 200))
+copy_into "$work/memo"
+printf '\n' >>"$work/memo"
+head -n 8 "$work/memo" >"$work/head"
+expect_lines <(head -c -1 "$work/head") "Current equations:" "Eq 1: " " X^2 + Y^2 - 9.00 = 0" "" \
+  "Eq 2: " " X^2 - Y - 1.00 = 0" "" "$hyphens"
+[ "$(wc -l <"$work/memo")" -eq 11 ] || fail "the cancelled report has $(wc -l <"$work/memo") lines"
+sed -n 9p "$work/memo" | grep -Eq '^Stopped by the user after [1-9][0-9]* iterations$' ||
+  fail "the outcome reads '$(sed -n 9p "$work/memo")'"
+sed -n 10p "$work/memo" | grep -qx 'SOLUTION' || fail "no SOLUTION title"
+sed -n 11p "$work/memo" | grep -Eq '^  X = -?[0-9]+\.[0-9]{2}  Y = -?[0-9]+\.[0-9]{2}$' ||
+  fail "the solution line reads '$(sed -n 11p "$work/memo")'"
+
+begin "the program is still running"
+kill -0 "$app_pid" 2>/dev/null || fail "the program has ended"
+
+begin "closing the main window during a long Solve ends the program"
+click "$main" "${solve[@]}"
+wait_window '^rootwise$' >/dev/null
+activate "$main"
+keys alt+F4
+for _ in $(seq 100); do
+  kill -0 "$app_pid" 2>/dev/null || break
+  sleep 0.1
+done
+kill -0 "$app_pid" 2>/dev/null && fail "the program still runs"
+wait "$app_pid" || fail "the program ended with status $?"
+
+begin "the program starts again"
+"${clean_env[@]}" "$app" >"$work/app.log" 2>&1 &
+app_pid=$!
+pids+=("$app_pid")
+main=$(wait_window '^Rootwise V1\.0 $')
+activate "$main"
+
 begin "a description and a file name that look like markup"
 markup_file="$work/cases/<b>markup.ini"
 printf '%s\r\n' "[General]" "NbrVars=1" "MaxIter=10" "MaxTol=0.0001" \

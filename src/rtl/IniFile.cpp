@@ -468,9 +468,10 @@ bool IniFile::HasKey(std::string_view section, std::string_view key) const {
 }
 
 std::string_view IniFile::CutValue(std::size_t value) const {
-  // Only as far as the cut, however long the line.
+  // Only as far as the cut, however long the line; the blanks go after the
+  // cut, so blanks at the front still count towards it.
   const std::string_view head = std::string_view(text_).substr(value, kMaxValueLength);
-  return head.substr(0, LineEnd(head, 0));
+  return Trim(head.substr(0, LineEnd(head, 0)));
 }
 
 std::string IniFile::ReadString(std::string_view section, std::string_view key,

@@ -4,14 +4,17 @@
 // Conventions kept here, since stored files rely on them:
 // - section and key names match without regard to (ASCII) case, with blanks
 //   around them ignored;
-// - a value is everything after the first "=" up to the line end, verbatim;
+// - a value is everything after the first "=" up to the line end; it is read
+//   cut at 2047 characters and then trimmed of blanks (spaces and tabs) at
+//   both ends, since hand-edited files often carry them; writing stores the
+//   value as given, blanks included;
 // - the first occurrence of a repeated section or key is the one both read and
 //   written;
 // - lines the writer does not touch keep their exact bytes and line ends; new
 //   lines end in CR LF; a key not yet in its section goes at the section's end,
 //   a section not yet in the file at the file's end;
-// - values read are cut at 2047 characters; a value written has each CR or LF
-//   replaced by a blank, so it can never break the file into other lines.
+// - a value written has each CR or LF replaced by a blank, so it can never
+//   break the file into other lines.
 //
 // The document lives in memory: it is read whole before anything changes and
 // written back whole, through a temporary file renamed over the target, so a
@@ -113,7 +116,8 @@ class IniFile {
   std::size_t KeysOf(std::size_t section) const;         // slot in key_indexes_
   // Offset of the first value byte of `key` in `section`, or kNone.
   std::size_t FindValue(std::string_view section, std::string_view key) const;
-  std::string_view CutValue(std::size_t value) const;  // the value there, cut to kMaxValueLength
+  // The value there as read: cut to kMaxValueLength, then trimmed of blanks.
+  std::string_view CutValue(std::size_t value) const;
   void Shift(std::size_t from, std::size_t delta);  // offsets >= from move by delta (mod 2^64)
   void EnsureFinalLineEnd();
   void ForgetIndex();

@@ -103,7 +103,15 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"tabs are blanks", "\t[\tEq1\t]\r\n\tConstant\t=-1\r\n", " Eq1 ", "\tConstant", "-1"},
         ReadCase{"blanks inside a name count", "[Eq 1]\r\nk=1\r\n", "Eq1", "k", kAbsent},
         ReadCase{"case folding is ASCII only", "[\xC3\x84]\r\nk=1\r\n", "\xC3\xA4", "k", kAbsent},
-        ReadCase{"the value is kept verbatim", "[G]\r\nk= 7 \r\n", "G", "k", " 7 "},
+        ReadCase{"blanks around a value are not part of it", "[G]\r\nk= 7 \r\n", "G", "k", "7"},
+        ReadCase{"nor are tabs", "[G]\r\nk=\t 7\t\t\r\n", "G", "k", "7"},
+        ReadCase{"blanks inside a value stay", "[G]\r\nk= a \t b \r\n", "G", "k", "a \t b"},
+        ReadCase{"a value of blanks only is empty", "[G]\r\nk= \t \r\nj=1\r\n", "G", "k", ""},
+        ReadCase{"blanks before a CR line end", "[G]\rk=1 \rj=2\r", "G", "k", "1"},
+        ReadCase{"blanks at the end of the file", "[G]\r\nk=last  ", "G", "k", "last"},
+        ReadCase{"other white space is no blank", "[G]\nk=\v7\f\n", "G", "k", "\v7\f"},
+        ReadCase{"NUL is no blank", "[G]\nk= \0 \n"s, "G", "k", "\0"sv},
+        ReadCase{"blanks inside quotes stay", "[G]\nk= \" a \" \n", "G", "k", "\" a \""},
         ReadCase{"quotes are part of the value", "[G]\nk=\"a b\"\n", "G", "k", "\"a b\""},
         ReadCase{"the first = splits", "[G]\nk=a=b\n", "G", "k", "a=b"},
         ReadCase{"an empty value", "[G]\nk=\nj=1\n", "G", "k", ""},
@@ -145,6 +153,30 @@ TEST(IniReadValue, IsCutAt2047Characters) {
   EXPECT_EQ(digits.ReadInteger("G", "k", -5), 1);
 }
 
+// The cut comes first, then the blanks go: blanks in front count towards
+// the 2047 characters, and blanks the cut brings to the end go too.
+TEST(IniReadValue, IsTrimmedAfterTheCut) {
+  const std::string v(IniFile::kMaxValueLength, 'v');
+  struct Case {
+    const char* what;
+    std::string value;
+    std::string expected;
+  } cases[] = {
+      {"blanks in front use up the cut", "  \t" + v, v.substr(3)},
+      {"blanks that the cut leaves at the end", v.substr(7) + "   \t   x", v.substr(7)},
+      {"blanks only after the cut", v + "   ", v},
+      {"2047 blanks and a digit", std::string(IniFile::kMaxValueLength, ' ') + "1", ""},
+  };
+  for (const Case& c : cases) {
+    const IniFile ini("[G]\r\nk=" + c.value + "\r\n");
+    EXPECT_EQ(ini.ReadString("G", "k", "fallback"), c.expected) << c.what;
+  }
+  const IniFile digits("[G]\r\nk=" + std::string(2045, ' ') + "12\r\n");
+  EXPECT_EQ(digits.ReadInteger("G", "k", -5), 12);
+  const IniFile cut("[G]\r\nk=" + std::string(2046, ' ') + "12\r\n");
+  EXPECT_EQ(cut.ReadInteger("G", "k", -5), 1);
+}
+
 TEST(IniReadValue, ShorterValuesAreWhole) {
   const std::string value(IniFile::kMaxValueLength, 'v');
   const IniFile ini("[G]\nk=" + value + "\n");
@@ -182,7 +214,8 @@ INSTANTIATE_TEST_SUITE_P(IniValues, IniReadIntegerTest,
                                            IntegerCase{"  4", 4}, IntegerCase{"0x2", 2},
                                            IntegerCase{"$1F", 31}, IntegerCase{"0xFFFFFFFF", -1},
                                            IntegerCase{"-2147483648", -2147483647 - 1},
-                                           IntegerCase{"2147483648", 3}, IntegerCase{"7 ", 3},
+                                           IntegerCase{"2147483648", 3}, IntegerCase{"7 ", 7},
+                                           IntegerCase{"\t-3\t ", -3}, IntegerCase{"2 x", 3},
                                            IntegerCase{"abc", 3}, IntegerCase{"", 3},
                                            IntegerCase{"2.0", 3}));
 
@@ -261,6 +294,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "[A]\r\nk=x  y z \r\n"},
         WriteCase{"names are written without their outer blanks", "", {{" A\t", " k ", " v "}},
                   "[A]\r\nk= v \r\n"},
+        WriteCase{"a value is written with its blanks, other lines keep theirs",
+                  "[G]\r\na= 1 \r\nb=\t2\t\r\n", {{"G", "a", "3 "}}, "[G]\r\na=3 \r\nb=\t2\t\r\n"},
         WriteCase{"a key line before the first section is not the section's",
                   "a=1\n[A]\n", {{"A", "a", "2"}}, "a=1\n[A]\na=2\r\n"},
         WriteCase{"replacing a last value without line end, then adding",

@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
-#include <stdexcept>
 
 #include "rtl/NumberText.h"
 
@@ -286,20 +285,20 @@ IniFile::LoadResult IniFile::Load(const std::string& path) {
     return LoadResult::Unreadable;
   }
   struct stat info;
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
+      static_cast<std::uint64_t>(info.st_size) > kMaxFileSize) {
     ::close(fd);
     return LoadResult::Unreadable;
   }
-  // Read in chunks and appended: each byte of the document is then written
-  // once, with no zero fill ahead of the copy. A file too large to hold is
-  // as unreadable as any other.
+  // The size claimed is no bound: a file may grow while it is read, and a
+  // kernel pseudo-file claims none and may read for ever. So the reading
+  // itself stops past the limit. Read in chunks and appended: each byte of
+  // the document is then written once, with no zero fill ahead of the copy.
   std::string bytes;
   try {
     constexpr std::size_t kChunk = 256 * 1024;
     std::vector<char> chunk(kChunk);
-    if (info.st_size > 0 && static_cast<std::uint64_t>(info.st_size) < bytes.max_size()) {
-      bytes.reserve(static_cast<std::size_t>(info.st_size));
-    }
+    bytes.reserve(static_cast<std::size_t>(info.st_size));
     for (;;) {
       const ssize_t n = ::read(fd, chunk.data(), chunk.size());
       if (n < 0) {
@@ -308,12 +307,13 @@ IniFile::LoadResult IniFile::Load(const std::string& path) {
         return LoadResult::Unreadable;
       }
       if (n == 0) break;
+      if (static_cast<std::size_t>(n) > kMaxFileSize - bytes.size()) {
+        ::close(fd);
+        return LoadResult::Unreadable;
+      }
       bytes.append(chunk.data(), static_cast<std::size_t>(n));
     }
   } catch (const std::bad_alloc&) {
-    ::close(fd);
-    return LoadResult::Unreadable;
-  } catch (const std::length_error&) {
     ::close(fd);
     return LoadResult::Unreadable;
   }

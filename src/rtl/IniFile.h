@@ -56,17 +56,23 @@ namespace rtl {
 class IniFile {
  public:
   static constexpr std::size_t kMaxValueLength = 2047;
+  // A case file is a few hundred bytes; a file larger than this is no case
+  // file, whatever size it claims, and is not read at all.
+  static constexpr std::size_t kMaxFileSize = std::size_t{64} << 20;
 
   enum class LoadResult {
     Loaded,      // the file was read whole
     Missing,     // no such file: the document is empty
-    Unreadable,  // it exists but cannot be read (no permission, a folder, ...)
+    Unreadable,  // it exists but cannot be read (no permission, a folder,
+                 // larger than kMaxFileSize, ...): the document is unchanged
   };
 
   IniFile() = default;
   explicit IniFile(std::string text);
 
-  // Replaces the document by the file's bytes.
+  // Replaces the document by the file's bytes. Reads at most kMaxFileSize
+  // bytes: a file that turns out to hold more (one that grows while it is
+  // read, a pseudo-file that reads for ever) is unreadable.
   LoadResult Load(const std::string& path);
 
   // Writes the document to `path` atomically. Fails, changing nothing, when

@@ -1,9 +1,12 @@
 #include "rtl/IniFile.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <ostream>
@@ -517,6 +521,179 @@ TEST(IniLoad, FollowsSymbolicLinks) {
   EXPECT_EQ(ini.ReadString("G", "k", ""), "1");
   ASSERT_EQ(::symlink("gone.ini", (folder / "dangling.ini").c_str()), 0);
   EXPECT_EQ(ini.Load(folder / "dangling.ini"), IniFile::LoadResult::Missing);
+}
+
+// ---------------------------------------------------------------------------
+// Loading files that are too large, or that grow or read for ever
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// A field of /proc/self/status in kB, or -1.
+long StatusKib(const char* field) {
+  std::ifstream status("/proc/self/status");
+  const std::string prefix = std::string(field) + ":";
+  for (std::string line; std::getline(status, line);) {
+    if (line.compare(0, prefix.size(), prefix) == 0) return std::strtol(line.c_str() + prefix.size(), nullptr, 10);
+  }
+  return -1;
+}
+
+struct ChildLoad {
+  bool ended = false;  // the child ended by itself before the watchdog
+  IniFile::LoadResult result = IniFile::LoadResult::Loaded;
+  std::size_t size = 0;       // of the document after the load
+  bool unchanged = false;     // the document is the one before the load
+  long peak_growth_kib = -1;  // of the resident size during the load; -1: unknown
+};
+
+// Loads `path` in a child process, so that a load that does not stop cannot
+// take the test run with it: a watchdog ends the child, and an address-space
+// limit (where no sanitizer needs the room) keeps it from the machine's
+// memory. `beside` runs in this process while the child loads.
+ChildLoad LoadInChild(const std::string& path, const std::function<void(pid_t)>& beside = {}) {
+  constexpr unsigned kWatchdogSeconds = 60;
+  const std::string before = "[G]\r\nk=1\r\n";
+  int channel[2];
+  if (::pipe(channel) != 0) return {};
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(channel[0]);
+    ::alarm(kWatchdogSeconds);
+    const long size_kib = StatusKib("VmSize");
+    if (!kSanitized && size_kib > 0) {
+      const rlim_t room = (static_cast<rlim_t>(size_kib) << 10) + (rlim_t{1} << 30);
+      const struct rlimit limit = {room, room};
+      ::setrlimit(RLIMIT_AS, &limit);
+    }
+    // Resets the peak resident size to the present one.
+    const bool peak_reset = std::ofstream("/proc/self/clear_refs") << "5" << std::flush ? true : false;
+    const long resident = StatusKib("VmRSS");
+    ChildLoad outcome;
+    IniFile ini(before);
+    outcome.result = ini.Load(path);
+    outcome.size = ini.Text().size();
+    outcome.unchanged = ini.Text() == before && ini.ReadString("G", "k", "") == "1";
+    if (peak_reset && resident >= 0) outcome.peak_growth_kib = StatusKib("VmHWM") - resident;
+    outcome.ended = true;
+    const bool sent = ::write(channel[1], &outcome, sizeof outcome) == static_cast<ssize_t>(sizeof outcome);
+    ::_exit(sent ? 0 : 1);
+  }
+  ::close(channel[1]);
+  if (child < 0) {
+    ::close(channel[0]);
+    return {};
+  }
+  if (beside) beside(child);
+  ChildLoad outcome;
+  if (::read(channel[0], &outcome, sizeof outcome) != static_cast<ssize_t>(sizeof outcome)) outcome = {};
+  ::close(channel[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) outcome.ended = false;
+  return outcome;
+}
+
+// What a load may hold at its peak: the limit, and the growth of a document
+// whose size was not known (a copy of half of it beside the whole).
+bool HeldLittleMemory(const ChildLoad& load) {
+  return load.peak_growth_kib < 0 || load.peak_growth_kib < 3 * static_cast<long>(IniFile::kMaxFileSize >> 10);
+}
+
+// A case at the start, then `size` bytes in all (a hole, read as zeros).
+void WriteSparseCase(const std::string& path, std::uint64_t size) {
+  WriteFile(path, "[General]\r\nNbrVars=2\r\n");
+  ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(size)), 0) << path;
+}
+
+struct SizeCase {
+  const char* what;
+  std::uint64_t size;
+  bool loads;
+};
+
+void PrintTo(const SizeCase& c, std::ostream* os) { *os << c.what; }
+
+class IniLoadSizeTest : public ::testing::TestWithParam<SizeCase> {};
+
+TEST_P(IniLoadSizeTest, StopsAtTheLimit) {
+  const SizeCase& c = GetParam();
+  TempFolder folder;
+  const std::string path = folder / "case.ini";
+  WriteSparseCase(path, c.size);
+  const ChildLoad load = LoadInChild(path);
+  ASSERT_TRUE(load.ended) << c.what;
+  if (c.loads) {
+    EXPECT_EQ(load.result, IniFile::LoadResult::Loaded) << c.what;
+    EXPECT_EQ(load.size, c.size) << c.what;
+  } else {
+    EXPECT_EQ(load.result, IniFile::LoadResult::Unreadable) << c.what;
+    EXPECT_TRUE(load.unchanged) << c.what;
+    EXPECT_LT(load.peak_growth_kib, 1024) << c.what << ": refused unread";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    IniSizes, IniLoadSizeTest,
+    ::testing::Values(SizeCase{"one byte under the limit", IniFile::kMaxFileSize - 1, true},
+                      SizeCase{"at the limit", IniFile::kMaxFileSize, true},
+                      SizeCase{"one byte over", IniFile::kMaxFileSize + 1, false},
+                      SizeCase{"8 GB", std::uint64_t{8} << 30, false}),
+    [](const ::testing::TestParamInfo<SizeCase>& info) { return "Case" + std::to_string(info.index); });
+
+// A file that claims a size within the limit when it is opened, and grows
+// past it once the reading has begun (as the reader's first read is seen).
+TEST(IniLoadSize, AFileThatGrowsWhileItIsRead) {
+  constexpr std::uint64_t kClaimed = 32u << 20;
+  constexpr std::uint64_t kStep = 16u << 20;
+  constexpr std::uint64_t kLast = 512u << 20;
+  TempFolder folder;
+  const std::string path = folder / "growing.ini";
+  WriteSparseCase(path, kClaimed);
+  const int watch = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(::inotify_add_watch(watch, path.c_str(), IN_ACCESS), 0);
+  std::uint64_t grown_to = kClaimed;
+  const ChildLoad load = LoadInChild(path, [&](pid_t) {
+    struct pollfd first_read = {watch, POLLIN, 0};
+    if (::poll(&first_read, 1, 20000) != 1) return;
+    while (grown_to < kLast && ::truncate(path.c_str(), static_cast<off_t>(grown_to + kStep)) == 0) {
+      grown_to += kStep;
+    }
+  });
+  ::close(watch);
+  ASSERT_TRUE(load.ended);
+  ASSERT_GT(grown_to, IniFile::kMaxFileSize) << "the file did not grow";
+  EXPECT_EQ(load.result, IniFile::LoadResult::Unreadable);
+  EXPECT_TRUE(load.unchanged);
+  EXPECT_TRUE(HeldLittleMemory(load)) << load.peak_growth_kib << " kB";
+}
+
+// A kernel pseudo-file that claims no size and reads on and on (a
+// process's page map: eight bytes for each page of its address space),
+// reached through a link named like a case file.
+TEST(IniLoadSize, APseudoFileThatReadsForEver) {
+  TempFolder folder;
+  const std::string path = folder / "case.ini";
+  ASSERT_EQ(::symlink("/proc/self/pagemap", path.c_str()), 0);
+  struct stat info;
+  if (::stat(path.c_str(), &info) != 0 || ::access(path.c_str(), R_OK) != 0) {
+    GTEST_SKIP() << "no page map to read here";
+  }
+  const ChildLoad load = LoadInChild(path);
+  ASSERT_TRUE(load.ended);
+  EXPECT_EQ(load.result, IniFile::LoadResult::Unreadable);
+  EXPECT_TRUE(load.unchanged);
+  EXPECT_TRUE(HeldLittleMemory(load)) << load.peak_growth_kib << " kB";
 }
 
 // ---------------------------------------------------------------------------

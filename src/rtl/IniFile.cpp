@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -242,24 +243,192 @@ bool FinalTarget(const std::string& path, std::string& target, bool& exists, str
   }
 }
 
-// Creates a new file next to `target`, named after it and hidden, with the
-// mode a new file gets from the umask.
-int CreateTemporary(const std::string& target, std::string& name) {
-  constexpr std::size_t kMaxBaseLength = 200;  // leaves room for the suffix within NAME_MAX
-  const std::string folder = FolderPart(target);
-  const std::string base = target.substr(folder.size(), kMaxBaseLength);
-  static unsigned counter = 0;
+// A short hidden name for a file beside the case: it is used relative to the
+// folder, so no path grows longer than the case's own.
+std::string TemporaryName() {
+  static std::uint64_t counter = 0;
+  std::uint64_t x = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+                    (static_cast<std::uint64_t>(::getpid()) << 32) ^ (++counter * 0x9E3779B97F4A7C15ull);
+  // splitmix64's finaliser, so that names made close together differ widely.
+  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+  x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+  x ^= x >> 31;
+  constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuv";
+  std::string name = ".rootwise-";
+  for (int i = 0; i < 8; ++i, x >>= 5) name += kDigits[x & 31];
+  return name + ".tmp";
+}
+
+// Creates a new named file in the folder `dir`, with the mode a new file
+// gets from the umask.
+int CreateNamed(int dir, std::string& name) {
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const auto ticks = static_cast<unsigned long long>(
-        std::chrono::steady_clock::now().time_since_epoch().count());
-    char suffix[64];
-    std::snprintf(suffix, sizeof suffix, ".%ld.%u.%llx.tmp", static_cast<long>(::getpid()),
-                  ++counter, ticks & 0xffffffffull);
-    name = folder + "." + base + suffix;
-    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+    name = TemporaryName();
+    const int fd = ::openat(dir, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   return -1;
+}
+
+// Gives the unnamed file `fd` the name `name` in the folder `dir`: 0, or the
+// failure's errno.
+int LinkUnnamed(int fd, int dir, const std::string& name) {
+  char self[40];
+  std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+  if (::linkat(AT_FDCWD, self, dir, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
+  if (errno == EEXIST) return EEXIST;
+  // Without /proc only a privileged process can name an open file.
+  if (::linkat(fd, "", dir, name.c_str(), AT_EMPTY_PATH) == 0) return 0;
+  return errno;
+}
+
+bool NotAllowedOrOffered(int error) {
+  return error == EPERM || error == EACCES || error == ENOTSUP || error == EOPNOTSUPP;
+}
+
+// One of the byte lists that the xattr calls fill: `get(buffer, size)` asks
+// for it; a size of 0 only measures it. False, with errno set, on failure.
+template <typename Get>
+bool FetchAttributeBytes(std::vector<char>& bytes, Get get) {
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    const ssize_t needed = get(nullptr, 0);
+    if (needed < 0) return false;
+    bytes.resize(static_cast<std::size_t>(needed));
+    if (needed == 0) return true;
+    const ssize_t n = get(bytes.data(), bytes.size());
+    if (n >= 0) {
+      bytes.resize(static_cast<std::size_t>(n));
+      return true;
+    }
+    if (errno != ERANGE) return false;  // ERANGE: it grew meanwhile
+  }
+  errno = ERANGE;
+  return false;
+}
+
+constexpr const char* kAccessAcl = "system.posix_acl_access";
+
+// Copies the extended attributes of the file `from` to the new file `to`,
+// its access ACL among them. An attribute the user may not set (another
+// user's security label, say) is left, as the owner is. An ACL the new file
+// took from its folder goes when the old file had none, so that no one
+// gains access.
+bool CopyAttributes(const std::string& from, int to) {
+  std::vector<char> names;
+  if (!FetchAttributeBytes(names, [&](char* b, std::size_t n) { return ::llistxattr(from.c_str(), b, n); })) {
+    return errno == ENOTSUP || errno == EOPNOTSUPP;
+  }
+  bool had_acl = false;
+  std::vector<char> value;
+  for (std::size_t at = 0; at < names.size();) {
+    const char* name = names.data() + at;
+    const std::size_t length = ::strnlen(name, names.size() - at);
+    at += length + 1;
+    if (length == 0) continue;
+    if (!FetchAttributeBytes(value, [&](char* b, std::size_t n) { return ::lgetxattr(from.c_str(), name, b, n); })) {
+      if (errno == ENODATA || NotAllowedOrOffered(errno)) continue;  // gone meanwhile, or not ours to read
+      return false;
+    }
+    if (::fsetxattr(to, name, value.data(), value.size(), 0) != 0) {
+      if (NotAllowedOrOffered(errno)) continue;
+      return false;
+    }
+    had_acl = had_acl || std::strcmp(name, kAccessAcl) == 0;
+  }
+  if (!had_acl) static_cast<void>(::fremovexattr(to, kAccessAcl));
+  return true;
+}
+
+// Gives the new file what the old one had before a byte of the content is
+// written, so that the content is never open to more eyes than before: its
+// owner and group where the user may give them (as root; a group of the
+// user's), its extended attributes and ACL, and its permission bits.
+bool TakeOverAttributes(int fd, const std::string& old_path, const struct stat& old) {
+  struct stat made;
+  if (::fstat(fd, &made) != 0) return false;
+  if ((made.st_uid != old.st_uid || made.st_gid != old.st_gid) && ::fchown(fd, old.st_uid, old.st_gid) != 0 &&
+      made.st_gid != old.st_gid) {
+    // Otherwise it is saved as the user's own.
+    static_cast<void>(::fchown(fd, static_cast<uid_t>(-1), old.st_gid));
+  }
+  if (!CopyAttributes(old_path, fd)) return false;
+  // Last, as setting an ACL sets the permission bits it implies.
+  return ::fchmod(fd, old.st_mode & kPermissionBits) == 0;
+}
+
+// Makes the renames into the folder durable. A bonus whose failure changes
+// nothing the user sees: the file is in place by then.
+void SyncFolder(int dir) {
+  const int fd = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) {
+    static_cast<void>(::fsync(fd));
+    ::close(fd);
+  }
+}
+
+// Where a save goes: the file that a chain of links finally names, and what
+// it was.
+struct Destination {
+  std::string path;  // the file's path
+  bool exists = false;
+  struct stat old {};  // when it exists
+  int dir = -1;      // its folder
+  std::string name;  // its name in that folder
+};
+
+enum class SaveOutcome { Saved, Failed, NotOffered };
+
+SaveOutcome SaveUnnamed(const Destination& to, std::string_view text) {
+  const int fd = ::openat(to.dir, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+  if (fd < 0) return SaveOutcome::NotOffered;
+  const bool ok = (!to.exists || TakeOverAttributes(fd, to.path, to.old)) && WriteAll(fd, text) &&
+                  ::fsync(fd) == 0;
+  if (!ok) {
+    ::close(fd);  // and the unnamed file is gone
+    return SaveOutcome::Failed;
+  }
+  // A new case file takes its name at once. An old one is replaced by a
+  // rename, which needs a name for the new file: it exists only between
+  // these two calls.
+  int linked = to.exists ? EEXIST : LinkUnnamed(fd, to.dir, to.name);
+  if (linked == 0) {
+    ::close(fd);
+    SyncFolder(to.dir);
+    return SaveOutcome::Saved;
+  }
+  std::string name;
+  for (int attempt = 0; attempt < 100 && linked == EEXIST; ++attempt) {
+    name = TemporaryName();
+    linked = LinkUnnamed(fd, to.dir, name);
+  }
+  if (linked != 0) {
+    // No way to name it here (no /proc): the content goes the named way.
+    ::close(fd);
+    return SaveOutcome::NotOffered;
+  }
+  const bool renamed = ::renameat(to.dir, name.c_str(), to.dir, to.name.c_str()) == 0;
+  if (!renamed) ::unlinkat(to.dir, name.c_str(), 0);
+  // The content is on the disk already (fsync), so a failure to close
+  // changes nothing.
+  ::close(fd);
+  if (!renamed) return SaveOutcome::Failed;
+  SyncFolder(to.dir);
+  return SaveOutcome::Saved;
+}
+
+SaveOutcome SaveNamed(const Destination& to, std::string_view text) {
+  std::string name;
+  const int fd = CreateNamed(to.dir, name);
+  if (fd < 0) return SaveOutcome::Failed;
+  bool ok = (!to.exists || TakeOverAttributes(fd, to.path, to.old)) && WriteAll(fd, text) && ::fsync(fd) == 0;
+  ok = (::close(fd) == 0) && ok;
+  ok = ok && ::renameat(to.dir, name.c_str(), to.dir, to.name.c_str()) == 0;
+  if (!ok) {
+    ::unlinkat(to.dir, name.c_str(), 0);
+    return SaveOutcome::Failed;
+  }
+  SyncFolder(to.dir);
+  return SaveOutcome::Saved;
 }
 
 }  // namespace
@@ -323,51 +492,25 @@ IniFile::LoadResult IniFile::Load(const std::string& path) {
   return LoadResult::Loaded;
 }
 
-bool IniFile::Save(const std::string& path) const {
-  std::string target;
-  bool exists = false;
-  struct stat info;
-  if (!FinalTarget(path, target, exists, info)) return false;
-  if (target.empty() || target.back() == '/') return false;
-  if (exists) {
+bool IniFile::Save(const std::string& path, TemporaryFile temporary) const {
+  Destination to;
+  if (!FinalTarget(path, to.path, to.exists, to.old)) return false;
+  if (to.path.empty() || to.path.back() == '/') return false;
+  if (to.exists) {
     // The rename would succeed over a read-only file in a writable folder;
     // the user's protection of the file is honoured instead.
-    if (!S_ISREG(info.st_mode)) return false;
-    if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return false;
+    if (!S_ISREG(to.old.st_mode)) return false;
+    if (::faccessat(AT_FDCWD, to.path.c_str(), W_OK, AT_EACCESS) != 0) return false;
   }
-
-  std::string temporary;
-  const int fd = CreateTemporary(target, temporary);
-  if (fd < 0) return false;
-  // The old file's owner (where the user may give it: as root, or a group
-  // of the user's) and its permission bits go on before any byte is written,
-  // so the content is never open to more eyes than before.
-  bool ok = true;
-  if (exists) {
-    struct stat made;
-    if (::fstat(fd, &made) == 0 && (made.st_uid != info.st_uid || made.st_gid != info.st_gid)) {
-      const bool kept = ::fchown(fd, info.st_uid, info.st_gid) == 0;
-      static_cast<void>(kept);  // otherwise it is saved as the user's own
-    }
-    ok = ::fchmod(fd, info.st_mode & kPermissionBits) == 0;
-  }
-  ok = ok && WriteAll(fd, text_);
-  ok = ok && ::fsync(fd) == 0;
-  ok = (::close(fd) == 0) && ok;
-  ok = ok && ::rename(temporary.c_str(), target.c_str()) == 0;
-  if (!ok) {
-    ::unlink(temporary.c_str());
-    return false;
-  }
-  // The file is in place; making the rename itself durable is a bonus whose
-  // failure changes nothing the user sees.
-  const std::string folder = FolderPart(target);
-  const int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    (void)::fsync(dir);
-    ::close(dir);
-  }
-  return true;
+  const std::string folder = FolderPart(to.path);
+  to.name = to.path.substr(folder.size());
+  to.dir = ::open(folder.empty() ? "." : folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (to.dir < 0) return false;
+  SaveOutcome outcome = SaveOutcome::NotOffered;
+  if (temporary == TemporaryFile::UnnamedWhereOffered) outcome = SaveUnnamed(to, text_);
+  if (outcome == SaveOutcome::NotOffered) outcome = SaveNamed(to, text_);
+  ::close(to.dir);
+  return outcome == SaveOutcome::Saved;
 }
 
 void IniFile::BuildSections() const {

@@ -18,7 +18,7 @@
 //
 // The document lives in memory: it is read whole before anything changes and
 // written back whole, through a temporary file renamed over the target, so a
-// failed save leaves the old file as it was.
+// failed or killed save leaves the old file as it was.
 //
 // Line forms (after optional leading blanks, that is spaces and tabs):
 // - "[" name "]": a section line; whatever follows the first "]" on the line
@@ -75,11 +75,27 @@ class IniFile {
   // read, a pseudo-file that reads for ever) is unreadable.
   LoadResult Load(const std::string& path);
 
-  // Writes the document to `path` atomically. Fails, changing nothing, when
-  // the target exists and is not writable by the user, when its folder is not
-  // writable, or when any write, flush, close or rename fails. A symbolic link
-  // is followed: its target is replaced, the link stays.
-  bool Save(const std::string& path) const;
+  // How a save writes the new content before it takes the file's place.
+  enum class TemporaryFile {
+    // An unnamed file in the target's folder (O_TMPFILE), named only for the
+    // rename, so that a save killed on the way leaves nothing behind; a
+    // named one where the filesystem offers none.
+    UnnamedWhereOffered,
+    // A hidden file with a short name beside the target, always.
+    Named,
+  };
+
+  // Writes the document to `path` atomically: the content goes into a new
+  // file, is flushed to the disk, and the new file is renamed over the old
+  // one, whose folder is flushed in turn. The new file takes the old one's
+  // extended attributes (ACLs among them), its permission bits, and its
+  // owner and group where the user may give them. Since the old file is
+  // replaced, a file of several hard links is split from its other names.
+  // Fails, changing nothing, when the target exists and is not writable by
+  // the user, when its folder is not writable, or when any write, flush,
+  // attribute copy or rename fails. A symbolic link is followed: its target
+  // is replaced, the link stays.
+  bool Save(const std::string& path, TemporaryFile temporary = TemporaryFile::UnnamedWhereOffered) const;
 
   std::string ReadString(std::string_view section, std::string_view key,
                          std::string_view fallback) const;

@@ -1,5 +1,7 @@
 #include "rtl/IniFile.h"
 
+#include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/inotify.h>
@@ -7,20 +9,25 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <limits>
+#include <optional>
 #include <ostream>
 #include <random>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -828,6 +835,263 @@ TEST(IniSave, AWritableFileInAReadOnlyFolderIsNotReplaced) {
   EXPECT_EQ(ReadFile(path), "old");
   EXPECT_EQ(folder.Names(), std::vector<std::string>{"case.ini"});
 }
+
+using TemporaryFile = IniFile::TemporaryFile;
+
+std::string WayName(const ::testing::TestParamInfo<TemporaryFile>& info) {
+  return info.param == TemporaryFile::Named ? "Named" : "Unnamed";
+}
+
+// Whether the folder's filesystem offers unnamed files (O_TMPFILE).
+bool UnnamedFilesOffered(const fs::path& folder) {
+  const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  ::close(fd);
+  return true;
+}
+
+class IniSaveWayTest : public ::testing::TestWithParam<TemporaryFile> {};
+
+TEST_P(IniSaveWayTest, CreatesAndReplacesLeavingNothingBeside) {
+  TempFolder folder;
+  const std::string path = folder / "case.ini";
+  ASSERT_TRUE(IniFile("[G]\r\nk=1\r\n").Save(path, GetParam()));
+  EXPECT_EQ(ReadFile(path), "[G]\r\nk=1\r\n");
+  ::chmod(path.c_str(), 0604);
+  ASSERT_TRUE(IniFile("[G]\r\nk=2\r\n").Save(path, GetParam()));
+  EXPECT_EQ(ReadFile(path), "[G]\r\nk=2\r\n");
+  EXPECT_EQ(ModeOf(path) & 07777, 0604u);
+  EXPECT_EQ(folder.Names(), std::vector<std::string>{"case.ini"});
+}
+
+// A path as long as a valid one gets (a few bytes short of PATH_MAX):
+// the temporary file's name must not make it longer.
+TEST_P(IniSaveWayTest, APathOfFourThousandBytes) {
+  constexpr std::size_t kLength = 4074;
+  TempFolder folder;
+  std::string deepest = folder.path().string();
+  while (deepest.size() + 1 + 200 + 1 + 20 < kLength) {
+    deepest += "/" + std::string(200, 'd');
+    ASSERT_EQ(::mkdir(deepest.c_str(), 0700), 0);
+  }
+  const std::string name = std::string(kLength - deepest.size() - 1 - 4, 'c') + ".ini";
+  const std::string path = deepest + "/" + name;
+  ASSERT_EQ(path.size(), kLength);
+  ASSERT_TRUE(IniFile("[G]\r\nk=1\r\n").Save(path, GetParam()));
+  ASSERT_TRUE(IniFile("[G]\r\nk=2\r\n").Save(path, GetParam()));
+  EXPECT_EQ(ReadFile(path), "[G]\r\nk=2\r\n");
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(deepest)) names.push_back(entry.path().filename());
+  EXPECT_EQ(names, std::vector<std::string>{name});
+}
+
+// Each round's content differs from the last; a megabyte, so that a kill
+// falls within the writing as well as around it.
+std::string RoundDocument(int round) {
+  std::string text = "[General]\r\nRound=" + std::to_string(round) + "\r\n[Filler]\r\n";
+  const std::string line = "Key=" + std::string(100, static_cast<char>('a' + round % 26)) + "\r\n";
+  while (text.size() < (1u << 20)) text += line;
+  return text + "[End]\r\n";
+}
+
+// A save in a child process, killed at a seeded random moment within the
+// time a whole save takes, 50 times over. The case file is always the old
+// one or the new one, whole; with unnamed files nothing else is left.
+TEST_P(IniSaveWayTest, AKilledSaveLeavesTheOldOrTheNewFileWhole) {
+  constexpr int kRounds = 50;
+  const TemporaryFile how = GetParam();
+  TempFolder folder;
+  const std::string path = folder / "case.ini";
+  const bool unnamed = how == TemporaryFile::UnnamedWhereOffered && UnnamedFilesOffered(folder.path());
+  std::string old_text = RoundDocument(0);
+  WriteFile(path, old_text);
+
+  // How long a whole save takes here, from the fork to its end.
+  const IniFile same(old_text);
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t timed = ::fork();
+  ASSERT_GE(timed, 0);
+  if (timed == 0) ::_exit(same.Save(path, how) ? 0 : 1);
+  int status = 0;
+  ASSERT_EQ(::waitpid(timed, &status, 0), timed);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  const auto whole = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+
+  std::mt19937 random(20261222);
+  std::uniform_int_distribution<long> moment(0, whole.count());
+  for (int round = 1; round <= kRounds; ++round) {
+    const std::string new_text = RoundDocument(round);
+    const IniFile ini(new_text);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) ::_exit(ini.Save(path, how) ? 0 : 1);
+    std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
+    ::kill(child, SIGKILL);
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    const std::string now = ReadFile(path);
+    ASSERT_TRUE(now == old_text || now == new_text) << "round " << round << ": " << now.size() << " bytes";
+    if (unnamed) {
+      ASSERT_EQ(folder.Names(), std::vector<std::string>{"case.ini"}) << "round " << round;
+    } else {
+      for (const std::string& name : folder.Names()) {
+        if (name != "case.ini") fs::remove(folder / name);
+      }
+    }
+    old_text = now;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(IniWays, IniSaveWayTest,
+                         ::testing::Values(TemporaryFile::UnnamedWhereOffered, TemporaryFile::Named), WayName);
+
+TEST(IniSave, SplitsAFileFromItsOtherHardLinks) {
+  TempFolder folder;
+  WriteFile(folder / "case.ini", "old");
+  ASSERT_EQ(::link((folder / "case.ini").c_str(), (folder / "other.ini").c_str()), 0);
+  ASSERT_TRUE(IniFile("new").Save(folder / "case.ini"));
+  EXPECT_EQ(ReadFile(folder / "case.ini"), "new");
+  EXPECT_EQ(ReadFile(folder / "other.ini"), "old");
+}
+
+// ---------------------------------------------------------------------------
+// Attributes kept by a save
+
+// An extended attribute's value, or nothing (with errno set).
+std::optional<std::string> Attribute(const std::string& path, const char* name) {
+  std::string value(65536, '\0');
+  const ssize_t n = ::lgetxattr(path.c_str(), name, value.data(), value.size());
+  if (n < 0) return std::nullopt;
+  value.resize(static_cast<std::size_t>(n));
+  return value;
+}
+
+bool Unsupported(int error) { return error == ENOTSUP || error == EOPNOTSUPP; }
+
+// A POSIX ACL in the form the kernel takes as an extended attribute.
+struct AclEntry {
+  std::uint16_t tag;
+  std::uint16_t perm;
+  std::uint32_t id;
+};
+constexpr std::uint32_t kNoId = 0xFFFFFFFFu;
+constexpr std::uint16_t kUserObj = 0x01, kUser = 0x02, kGroupObj = 0x04, kMask = 0x10, kOther = 0x20;
+
+std::string AclBytes(std::initializer_list<AclEntry> entries) {
+  std::string bytes;
+  const auto put = [&bytes](auto value) {
+    bytes.append(reinterpret_cast<const char*>(&value), sizeof value);  // little-endian, as the kernel wants
+  };
+  put(std::uint32_t{2});
+  for (const AclEntry& e : entries) {
+    put(e.tag);
+    put(e.perm);
+    put(e.id);
+  }
+  return bytes;
+}
+
+// rw- for the owner, r-- for user 65534, r-- for the group, --- for others.
+const std::string kFileAcl =
+    AclBytes({{kUserObj, 6, kNoId}, {kUser, 4, 65534}, {kGroupObj, 4, kNoId}, {kMask, 4, kNoId}, {kOther, 0, kNoId}});
+
+class IniSaveAttributesTest : public ::testing::TestWithParam<TemporaryFile> {};
+
+TEST_P(IniSaveAttributesTest, KeepsExtendedAttributes) {
+  TempFolder folder;
+  const std::string path = folder / "case.ini";
+  WriteFile(path, "old");
+  const std::string binary = "\0\x01\xff bytes"s;
+  if (::lsetxattr(path.c_str(), "user.rootwise.note", "kept", 4, 0) != 0) {
+    if (Unsupported(errno)) GTEST_SKIP() << "no user attributes on this filesystem";
+    FAIL() << std::strerror(errno);
+  }
+  ASSERT_EQ(::lsetxattr(path.c_str(), "user.rootwise.empty", "", 0, 0), 0);
+  ASSERT_EQ(::lsetxattr(path.c_str(), "user.rootwise.binary", binary.data(), binary.size(), 0), 0);
+  ASSERT_TRUE(IniFile("new").Save(path, GetParam()));
+  EXPECT_EQ(ReadFile(path), "new");
+  EXPECT_EQ(Attribute(path, "user.rootwise.note"), "kept");
+  EXPECT_EQ(Attribute(path, "user.rootwise.empty"), "");
+  EXPECT_EQ(Attribute(path, "user.rootwise.binary"), binary);
+  EXPECT_EQ(folder.Names(), std::vector<std::string>{"case.ini"});
+}
+
+TEST_P(IniSaveAttributesTest, KeepsTheAcl) {
+  TempFolder folder;
+  const std::string path = folder / "case.ini";
+  WriteFile(path, "old");
+  if (::lsetxattr(path.c_str(), "system.posix_acl_access", kFileAcl.data(), kFileAcl.size(), 0) != 0) {
+    if (Unsupported(errno)) GTEST_SKIP() << "no ACLs on this filesystem";
+    FAIL() << std::strerror(errno);
+  }
+  const mode_t mode = ModeOf(path) & 07777;
+  ASSERT_TRUE(IniFile("new").Save(path, GetParam()));
+  EXPECT_EQ(ReadFile(path), "new");
+  EXPECT_EQ(Attribute(path, "system.posix_acl_access"), kFileAcl);
+  EXPECT_EQ(ModeOf(path) & 07777, mode);
+}
+
+// A folder's default ACL would hand its entries to the new file; the old
+// file had none, so the new one has none either.
+TEST_P(IniSaveAttributesTest, TakesNoAclFromTheFolder) {
+  TempFolder folder;
+  const std::string path = folder / "case.ini";
+  WriteFile(path, "old");
+  ::chmod(path.c_str(), 0640);
+  const std::string handed_down =
+      AclBytes({{kUserObj, 7, kNoId}, {kUser, 6, 65534}, {kGroupObj, 5, kNoId}, {kMask, 7, kNoId}, {kOther, 0, kNoId}});
+  if (::lsetxattr(folder.path().c_str(), "system.posix_acl_default", handed_down.data(), handed_down.size(), 0) != 0) {
+    if (Unsupported(errno)) GTEST_SKIP() << "no ACLs on this filesystem";
+    FAIL() << std::strerror(errno);
+  }
+  ASSERT_FALSE(Attribute(path, "system.posix_acl_access").has_value());
+  ASSERT_TRUE(IniFile("new").Save(path, GetParam()));
+  EXPECT_EQ(ReadFile(path), "new");
+  EXPECT_FALSE(Attribute(path, "system.posix_acl_access").has_value());
+  EXPECT_EQ(ModeOf(path) & 07777, 0640u);
+}
+
+// As root, in a child that becomes another user: a file of root's that the
+// group lets that user write keeps its group (the owner cannot be given away
+// by an ordinary user); and as root the owner and the group are kept.
+TEST_P(IniSaveAttributesTest, KeepsTheOwnerAndGroupWhereAllowed) {
+  if (!RunningAsRoot()) GTEST_SKIP() << "needs root to make another user's file";
+  constexpr uid_t kNobody = 65534;
+  constexpr gid_t kShared = 23456;  // a group the saver belongs to, besides its own
+  TempFolder folder;
+  ::chmod(folder.path().c_str(), 0777);
+  const std::string theirs = folder / "theirs.ini";
+  WriteFile(theirs, "old");
+  ASSERT_EQ(::chown(theirs.c_str(), kNobody, kNobody), 0);
+  ASSERT_TRUE(IniFile("new").Save(theirs, GetParam()));
+  struct stat info;
+  ASSERT_EQ(::stat(theirs.c_str(), &info), 0);
+  EXPECT_EQ(info.st_uid, kNobody);
+  EXPECT_EQ(info.st_gid, kNobody);
+
+  const std::string shared = folder / "shared.ini";
+  WriteFile(shared, "old");
+  ASSERT_EQ(::chown(shared.c_str(), 0, kShared), 0);
+  ASSERT_EQ(::chmod(shared.c_str(), 0664), 0);
+  const IniFile ini("new");
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const gid_t groups[] = {kShared};
+    const bool became = ::setgroups(1, groups) == 0 && ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0;
+    ::_exit(!became ? 2 : ini.Save(shared, GetParam()) ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(ReadFile(shared), "new");
+  ASSERT_EQ(::stat(shared.c_str(), &info), 0);
+  EXPECT_EQ(info.st_uid, kNobody);
+  EXPECT_EQ(info.st_gid, kShared);
+  EXPECT_EQ(info.st_mode & 07777, 0664u);
+}
+
+INSTANTIATE_TEST_SUITE_P(IniWays, IniSaveAttributesTest,
+                         ::testing::Values(TemporaryFile::UnnamedWhereOffered, TemporaryFile::Named), WayName);
 
 // ---------------------------------------------------------------------------
 // Hostile documents

@@ -1,7 +1,9 @@
 #include "rtl/IniFile.h"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -10,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "rtl/NumberText.h"
@@ -272,14 +275,68 @@ int CreateNamed(int dir, std::string& name) {
 
 // Gives the unnamed file `fd` the name `name` in the folder `dir`: 0, or the
 // failure's errno.
-int LinkUnnamed(int fd, int dir, const std::string& name) {
-  char self[40];
-  std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
-  if (::linkat(AT_FDCWD, self, dir, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
+int LinkUnnamed(int fd, const char* self, int dir, const char* name) {
+  if (::linkat(AT_FDCWD, self, dir, name, AT_SYMLINK_FOLLOW) == 0) return 0;
   if (errno == EEXIST) return EEXIST;
   // Without /proc only a privileged process can name an open file.
-  if (::linkat(fd, "", dir, name.c_str(), AT_EMPTY_PATH) == 0) return 0;
+  if (::linkat(fd, "", dir, name, AT_EMPTY_PATH) == 0) return 0;
   return errno;
+}
+
+// The path by which /proc names the open file `fd`.
+struct SelfPath {
+  explicit SelfPath(int fd) { std::snprintf(text, sizeof text, "/proc/self/fd/%d", fd); }
+  char text[40];
+};
+
+// Naming the unnamed file and renaming it over the old one, in a helper.
+struct Renaming {
+  int fd;
+  const char* self;
+  int dir;
+  const char* temporary;
+  const char* target;
+};
+
+enum RenamingResult { kRenamed = 0, kNameTaken = 1, kNoName = 2, kNotRenamed = 3 };
+
+int NameAndRename(void* argument) {
+  const Renaming& r = *static_cast<const Renaming*>(argument);
+  const int linked = LinkUnnamed(r.fd, r.self, r.dir, r.temporary);
+  if (linked != 0) return linked == EEXIST ? kNameTaken : kNoName;
+  if (::renameat(r.dir, r.temporary, r.dir, r.target) != 0) {
+    ::unlinkat(r.dir, r.temporary, 0);
+    return kNotRenamed;
+  }
+  return kRenamed;
+}
+
+// Runs NameAndRename in a helper process that shares this one's memory
+// while this one waits, so that a kill of the program between the naming
+// and the rename (the one moment a name for the new file exists) cannot
+// leave that name behind: the helper goes on to the rename. Where no helper
+// can be made it runs here.
+int NameAndRenameBesideKills(Renaming& renaming) {
+  constexpr std::size_t kStackSize = 64 * 1024;
+  const std::unique_ptr<char[]> stack(new (std::nothrow) char[kStackSize]);
+  const pid_t helper =
+      stack ? ::clone(NameAndRename, stack.get() + kStackSize, CLONE_VM | CLONE_VFORK | SIGCHLD, &renaming) : -1;
+  if (helper < 0) return NameAndRename(&renaming);
+  int status = 0;
+  pid_t waited;
+  do {
+    waited = ::waitpid(helper, &status, 0);
+  } while (waited < 0 && errno == EINTR);
+  // Reaped elsewhere (a SIGCHLD set to be ignored, say), the outcome is read
+  // from the folder instead.
+  return waited == helper && WIFEXITED(status) ? WEXITSTATUS(status) : kNotRenamed;
+}
+
+bool SameFile(int fd, int dir, const char* name) {
+  struct stat open_file;
+  struct stat named;
+  return ::fstat(fd, &open_file) == 0 && ::fstatat(dir, name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+         open_file.st_dev == named.st_dev && open_file.st_ino == named.st_ino;
 }
 
 bool NotAllowedOrOffered(int error) {
@@ -387,27 +444,27 @@ SaveOutcome SaveUnnamed(const Destination& to, std::string_view text) {
     ::close(fd);  // and the unnamed file is gone
     return SaveOutcome::Failed;
   }
-  // A new case file takes its name at once. An old one is replaced by a
-  // rename, which needs a name for the new file: it exists only between
-  // these two calls.
-  int linked = to.exists ? EEXIST : LinkUnnamed(fd, to.dir, to.name);
-  if (linked == 0) {
-    ::close(fd);
-    SyncFolder(to.dir);
-    return SaveOutcome::Saved;
+  // A new case file takes its name at once; an old one is replaced by a
+  // rename, which needs a name for the new file first.
+  const SelfPath self(fd);
+  int result = kNameTaken;
+  if (!to.exists) {
+    const int linked = LinkUnnamed(fd, self.text, to.dir, to.name.c_str());
+    result = linked == 0 ? kRenamed : linked == EEXIST ? kNameTaken : kNoName;
   }
   std::string name;
-  for (int attempt = 0; attempt < 100 && linked == EEXIST; ++attempt) {
+  for (int attempt = 0; attempt < 100 && result == kNameTaken; ++attempt) {
     name = TemporaryName();
-    linked = LinkUnnamed(fd, to.dir, name);
+    Renaming renaming{fd, self.text, to.dir, name.c_str(), to.name.c_str()};
+    result = NameAndRenameBesideKills(renaming);
   }
-  if (linked != 0) {
+  if (result == kNoName || result == kNameTaken) {
     // No way to name it here (no /proc): the content goes the named way.
     ::close(fd);
     return SaveOutcome::NotOffered;
   }
-  const bool renamed = ::renameat(to.dir, name.c_str(), to.dir, to.name.c_str()) == 0;
-  if (!renamed) ::unlinkat(to.dir, name.c_str(), 0);
+  const bool renamed = SameFile(fd, to.dir, to.name.c_str());
+  if (!renamed && !name.empty() && SameFile(fd, to.dir, name.c_str())) ::unlinkat(to.dir, name.c_str(), 0);
   // The content is on the disk already (fsync), so a failure to close
   // changes nothing.
   ::close(fd);

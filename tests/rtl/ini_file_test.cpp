@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/inotify.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -894,12 +895,27 @@ std::string RoundDocument(int round) {
   return text + "[End]\r\n";
 }
 
+// Makes this process the one that the orphans of its children go to, so
+// that a helper a killed child leaves can be waited for.
+class OrphansComeHere {
+ public:
+  OrphansComeHere() { ::prctl(PR_SET_CHILD_SUBREAPER, 1); }
+  ~OrphansComeHere() { ::prctl(PR_SET_CHILD_SUBREAPER, 0); }
+  static void WaitForAll() {
+    int status;
+    while (::waitpid(-1, &status, 0) > 0 || errno == EINTR) {
+    }
+  }
+};
+
 // A save in a child process, killed at a seeded random moment within the
-// time a whole save takes, 50 times over. The case file is always the old
-// one or the new one, whole; with unnamed files nothing else is left.
+// time a whole save takes, 50 times over. Once the child and whatever it
+// started have ended, the case file is the old one or the new one, whole;
+// with unnamed files nothing else is left.
 TEST_P(IniSaveWayTest, AKilledSaveLeavesTheOldOrTheNewFileWhole) {
   constexpr int kRounds = 50;
   const TemporaryFile how = GetParam();
+  const OrphansComeHere orphans;
   TempFolder folder;
   const std::string path = folder / "case.ini";
   const bool unnamed = how == TemporaryFile::UnnamedWhereOffered && UnnamedFilesOffered(folder.path());
@@ -928,6 +944,7 @@ TEST_P(IniSaveWayTest, AKilledSaveLeavesTheOldOrTheNewFileWhole) {
     std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
     ::kill(child, SIGKILL);
     ASSERT_EQ(::waitpid(child, &status, 0), child);
+    OrphansComeHere::WaitForAll();
     const std::string now = ReadFile(path);
     ASSERT_TRUE(now == old_text || now == new_text) << "round " << round << ": " << now.size() << " bytes";
     if (unnamed) {

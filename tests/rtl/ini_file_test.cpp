@@ -4,6 +4,7 @@
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sched.h>
 #include <sys/inotify.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -33,6 +34,17 @@
 #include <vector>
 
 namespace rtl {
+
+void PrintTo(IniFile::LoadResult result, std::ostream* os) {
+  *os << (result == IniFile::LoadResult::Loaded    ? "Loaded"
+          : result == IniFile::LoadResult::Missing ? "Missing"
+                                                   : "Unreadable");
+}
+
+void PrintTo(IniFile::TemporaryFile how, std::ostream* os) {
+  *os << (how == IniFile::TemporaryFile::Named ? "named" : "unnamed where offered");
+}
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -568,7 +580,10 @@ struct ChildLoad {
 // take the test run with it: a watchdog ends the child, and an address-space
 // limit (where no sanitizer needs the room) keeps it from the machine's
 // memory. `beside` runs in this process while the child loads.
-ChildLoad LoadInChild(const std::string& path, const std::function<void(pid_t)>& beside = {}) {
+enum class ChildPriority { Normal, Idle };
+
+ChildLoad LoadInChild(const std::string& path, const std::function<void(pid_t)>& beside = {},
+                      ChildPriority priority = ChildPriority::Normal) {
   constexpr unsigned kWatchdogSeconds = 60;
   const std::string before = "[G]\r\nk=1\r\n";
   int channel[2];
@@ -577,6 +592,10 @@ ChildLoad LoadInChild(const std::string& path, const std::function<void(pid_t)>&
   if (child == 0) {
     ::close(channel[0]);
     ::alarm(kWatchdogSeconds);
+    if (priority == ChildPriority::Idle) {
+      const struct sched_param idle = {};
+      ::sched_setscheduler(0, SCHED_IDLE, &idle);
+    }
     const long size_kib = StatusKib("VmSize");
     if (!kSanitized && size_kib > 0) {
       const rlim_t room = (static_cast<rlim_t>(size_kib) << 10) + (rlim_t{1} << 30);
@@ -660,30 +679,39 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A file that claims a size within the limit when it is opened, and grows
 // past it once the reading has begun (as the reader's first read is seen).
+// The reader runs at idle priority, so that the growing keeps ahead of it;
+// should the reader still reach the end first, which is a sound load of a
+// file within the limit, the race is run again.
 TEST(IniLoadSize, AFileThatGrowsWhileItIsRead) {
   constexpr std::uint64_t kClaimed = 32u << 20;
   constexpr std::uint64_t kStep = 16u << 20;
   constexpr std::uint64_t kLast = 512u << 20;
-  TempFolder folder;
-  const std::string path = folder / "growing.ini";
-  WriteSparseCase(path, kClaimed);
-  const int watch = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
-  ASSERT_GE(watch, 0);
-  ASSERT_GE(::inotify_add_watch(watch, path.c_str(), IN_ACCESS), 0);
-  std::uint64_t grown_to = kClaimed;
-  const ChildLoad load = LoadInChild(path, [&](pid_t) {
-    struct pollfd first_read = {watch, POLLIN, 0};
-    if (::poll(&first_read, 1, 20000) != 1) return;
-    while (grown_to < kLast && ::truncate(path.c_str(), static_cast<off_t>(grown_to + kStep)) == 0) {
-      grown_to += kStep;
-    }
-  });
-  ::close(watch);
-  ASSERT_TRUE(load.ended);
-  ASSERT_GT(grown_to, IniFile::kMaxFileSize) << "the file did not grow";
-  EXPECT_EQ(load.result, IniFile::LoadResult::Unreadable);
-  EXPECT_TRUE(load.unchanged);
-  EXPECT_TRUE(HeldLittleMemory(load)) << load.peak_growth_kib << " kB";
+  constexpr int kRaces = 3;
+  for (int race = 1; race <= kRaces; ++race) {
+    TempFolder folder;
+    const std::string path = folder / "growing.ini";
+    WriteSparseCase(path, kClaimed);
+    const int watch = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, path.c_str(), IN_ACCESS), 0);
+    std::uint64_t grown_to = kClaimed;
+    const auto grow = [&](pid_t) {
+      struct pollfd first_read = {watch, POLLIN, 0};
+      if (::poll(&first_read, 1, 20000) != 1) return;
+      while (grown_to < kLast && ::truncate(path.c_str(), static_cast<off_t>(grown_to + kStep)) == 0) {
+        grown_to += kStep;
+      }
+    };
+    const ChildLoad load = LoadInChild(path, grow, ChildPriority::Idle);
+    ::close(watch);
+    ASSERT_TRUE(load.ended);
+    ASSERT_GT(grown_to, IniFile::kMaxFileSize) << "the file did not grow";
+    if (load.result == IniFile::LoadResult::Loaded && load.size <= IniFile::kMaxFileSize && race < kRaces) continue;
+    EXPECT_EQ(load.result, IniFile::LoadResult::Unreadable) << "race " << race;
+    EXPECT_TRUE(load.unchanged);
+    EXPECT_TRUE(HeldLittleMemory(load)) << load.peak_growth_kib << " kB";
+    break;
+  }
 }
 
 // A kernel pseudo-file that claims no size and reads on and on (a

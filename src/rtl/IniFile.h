@@ -16,9 +16,10 @@
 // - a value written has each CR or LF replaced by a blank, so it can never
 //   break the file into other lines.
 //
-// The document lives in memory: it is read whole before anything changes and
-// written back whole, through a temporary file renamed over the target, so a
-// failed or killed save leaves the old file as it was.
+// The document lives in memory: it is read whole (at most kMaxFileSize
+// bytes) before anything changes and written back whole, through a new file
+// renamed over the target (see Save), so a failed or killed save leaves the
+// old file as it was.
 //
 // Line forms (after optional leading blanks, that is spaces and tabs):
 // - "[" name "]": a section line; whatever follows the first "]" on the line

@@ -426,11 +426,11 @@ void SyncFolder(int dir) {
 // Where a save goes: the file that a chain of links finally names, and what
 // it was.
 struct Destination {
-  std::string path;  // the file's path
+  std::string path;     // the file's path
   bool exists = false;
-  struct stat old {};  // when it exists
-  int dir = -1;      // its folder
-  std::string name;  // its name in that folder
+  struct stat old {};   // when it exists
+  int dir = -1;         // its folder
+  std::string name;     // its name in that folder
 };
 
 enum class SaveOutcome { Saved, Failed, NotOffered };

@@ -665,7 +665,8 @@ TEST_P(IniLoadSizeTest, StopsAtTheLimit) {
   } else {
     EXPECT_EQ(load.result, IniFile::LoadResult::Unreadable) << c.what;
     EXPECT_TRUE(load.unchanged) << c.what;
-    EXPECT_LT(load.peak_growth_kib, 1024) << c.what << ": refused unread";
+    // Refused unread: far less memory than the reading would have taken.
+    EXPECT_LT(load.peak_growth_kib, static_cast<long>(IniFile::kMaxFileSize >> 12)) << c.what;
   }
 }
 

@@ -576,12 +576,13 @@ struct ChildLoad {
   long peak_growth_kib = -1;  // of the resident size during the load; -1: unknown
 };
 
+enum class ChildPriority { Normal, Idle };
+
 // Loads `path` in a child process, so that a load that does not stop cannot
 // take the test run with it: a watchdog ends the child, and an address-space
 // limit (where no sanitizer needs the room) keeps it from the machine's
-// memory. `beside` runs in this process while the child loads.
-enum class ChildPriority { Normal, Idle };
-
+// memory. The child loads at `priority`; `beside` runs in this process
+// meanwhile.
 ChildLoad LoadInChild(const std::string& path, const std::function<void(pid_t)>& beside = {},
                       ChildPriority priority = ChildPriority::Normal) {
   constexpr unsigned kWatchdogSeconds = 60;
@@ -603,7 +604,7 @@ ChildLoad LoadInChild(const std::string& path, const std::function<void(pid_t)>&
       ::setrlimit(RLIMIT_AS, &limit);
     }
     // Resets the peak resident size to the present one.
-    const bool peak_reset = std::ofstream("/proc/self/clear_refs") << "5" << std::flush ? true : false;
+    const bool peak_reset = static_cast<bool>(std::ofstream("/proc/self/clear_refs") << "5" << std::flush);
     const long resident = StatusKib("VmRSS");
     ChildLoad outcome;
     IniFile ini(before);

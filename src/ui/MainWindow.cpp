@@ -309,7 +309,8 @@ void TForm1::LoadChosenCase(const QString& proposed) {
     const QString path = OpenDialog1.FileName;
 
     // The whole file is read before anything changes, so a file that cannot
-    // be read leaves the current case as it was.
+    // be read leaves the current case as it was. The open dialog takes
+    // existing files only: one that is gone by now is no case to load either.
     rtl::IniFile ini;
     if (ini.Load(path.toStdString()) != rtl::IniFile::LoadResult::Loaded) {
       OpenDialog1.FileName = proposed;

@@ -186,6 +186,9 @@ class CommandsTest : public QObject {
   void failedLoadChangesNothing_data();
   void failedLoadChangesNothing();
   void loadOfAnInvalidCoefficientWarns();
+  void loadReadsValuesWithoutTheirBlanks();
+  void loadRefusesWhatItCannotReadWhole_data();
+  void loadRefusesWhatItCannotReadWhole();
   void openDialogTakesExistingFilesOnly();
   void hostileFilesLoad_data();
   void hostileFilesLoad();
@@ -769,7 +772,7 @@ void CommandsTest::loadNbrVars_data() {
   QTest::newRow("-3") << "NbrVars=-3" << 1;
   QTest::newRow("0x2") << "NbrVars=0x2" << 2;
   QTest::newRow("abc") << "NbrVars=abc" << 3;
-  QTest::newRow("trailing blank") << "NbrVars=2 " << 3;
+  QTest::newRow("blanks around the value") << "NbrVars=\t2 " << 2;
   QTest::newRow("other case of the key") << "nbrvars=1" << 1;
   QTest::newRow("missing") << "" << 3;
 }
@@ -816,7 +819,7 @@ void CommandsTest::loadSetsOnlyTheCaseCells() {
   const QString path = folder.filePath("two.ini");
   QVERIFY(WriteFile(path, FileText({"[general]", "MaxIter=15", "MaxTol=1e-8", "Description=two", "NbrVars=2",
                                     "[EQ1]", "VarNbr1=2", "VarNbr2=3", "VarNbr3=4", "VarNbr4=5", "Constant=-6",
-                                    "VarNbr5=99", "[Eq2]", "VarNbr1= 1.5", "VarNbr2=-2", "VarNbr4=7e1",
+                                    "VarNbr5=99", "[Eq2]", "VarNbr1= 1.5\t", "VarNbr2=-2", "VarNbr4=7e1",
                                     "Constant=8", "[Eq3]", "VarNbr1=77"})));
   Program p;
   QVERIFY(p.Start());
@@ -830,7 +833,7 @@ void CommandsTest::loadSetsOnlyTheCaseCells() {
 
   QCOMPARE(RowTexts(p.dialog, 1), QStringList({"2", "3", "4", "5", "15", "16", "17", "18", "-6"}));
   // A key the section lacks reads "0.0".
-  QCOMPARE(RowTexts(p.dialog, 2), QStringList({" 1.5", "-2", "0.0", "7e1", "25", "26", "27", "28", "8"}));
+  QCOMPARE(RowTexts(p.dialog, 2), QStringList({"1.5", "-2", "0.0", "7e1", "25", "26", "27", "28", "8"}));
   for (int i = 3; i <= kMaxVars; ++i)
     for (int j = 1; j <= kCoeffColumns; ++j)
       QCOMPARE(p.dialog.Coeffs[i][j].Edit->text(), QStringLiteral("%1%2").arg(i).arg(j));
@@ -941,6 +944,70 @@ void CommandsTest::loadOfAnInvalidCoefficientWarns() {
   QTest::mouseClick(p.form.SetCoeffBtn, Qt::LeftButton);
   QCOMPARE(shown, QStringLiteral("25"));
   QVERIFY(!AnyCellMarked(p.dialog));
+}
+
+// Blanks typed around values in a hand-edited file are no part of them: the
+// coefficients are numbers, and the limit and tolerance are read by Solve.
+void CommandsTest::loadReadsValuesWithoutTheirBlanks() {
+  QTemporaryDir folder;
+  QVERIFY(folder.isValid());
+  const QString path = folder.filePath("blanks.ini");
+  QVERIFY(WriteFile(path, FileText({"[General]", "NbrVars= 2 ", "MaxIter=10 ", "MaxTol=\t0.0001\t",
+                                    "Description=  Circle and parabola  ", "[Eq1]", "VarNbr1=1 ", "VarNbr2= 0",
+                                    "VarNbr3=\t1\t", "VarNbr4=0", "Constant= -4 ", "[Eq2]", "VarNbr1=1",
+                                    "VarNbr2=0", "VarNbr3=0", "VarNbr4=-1 \t ", "Constant=-1"})));
+  Program p;
+  QVERIFY(p.Start());
+  p.services.openAnswers.push_back(path);
+
+  QTest::mouseClick(p.form.LoadBtn, Qt::LeftButton);
+
+  QCOMPARE(p.services.log, std::vector<QString>{"open: "});
+  QCOMPARE(p.form.MaxiterEdt->text(), QStringLiteral("10"));
+  QCOMPARE(p.form.MaxTolEdt->text(), QStringLiteral("0.0001"));
+  QCOMPARE(p.form.DescLbl->text(), QStringLiteral("Circle and parabola"));
+  QCOMPARE(RowTexts(p.dialog, 1).mid(0, 4) << RowTexts(p.dialog, 1).last(),
+           QStringList({"1", "0", "1", "0", "-4"}));
+  QCOMPARE(RowTexts(p.dialog, 2)[3], QStringLiteral("-1"));
+  QVERIFY(!AnyCellMarked(p.dialog));
+  ClickSolve(p);
+  QCOMPARE(Lines(p.form.Memo1).mid(kDefaultListing.size()), kDefaultSolved);
+}
+
+void CommandsTest::loadRefusesWhatItCannotReadWhole_data() {
+  QTest::addColumn<QString>("setUp");
+  QTest::newRow("gone since the open dialog") << "gone";
+  QTest::newRow("a link to a file that is gone") << "dangling link";
+  QTest::newRow("larger than 64 MiB") << "large";
+}
+
+// Nothing of the case on screen changes, and the message names the file.
+void CommandsTest::loadRefusesWhatItCannotReadWhole() {
+  QFETCH(QString, setUp);
+  QTemporaryDir folder;
+  QVERIFY(folder.isValid());
+  const QString path = folder.filePath("case.ini");
+  if (setUp == "dangling link") {
+    QVERIFY(QFile::link(folder.filePath("gone.ini"), path));
+  } else if (setUp == "large") {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(file.write(FileText({"[General]", "NbrVars=4", "MaxIter=1"})) > 0);
+    QVERIFY(file.resize((qint64{64} << 20) + 1));
+  }
+  Program p;
+  QVERIFY(p.Start());
+  TypeInto(p.form.MaxiterEdt, "12");
+  p.dialog.Coeffs[1][1].Edit->setText("typed");
+  ClickSolve(p);
+  const Snapshot before = Take(p);
+  p.services.openAnswers.push_back(path);
+
+  QTest::mouseClick(p.form.LoadBtn, Qt::LeftButton);
+
+  QCOMPARE(p.services.log, std::vector<QString>({"open: ", "message: Unable to read " + path}));
+  QCOMPARE(Take(p), before);
+  QCOMPARE(NbrVars, 2);
 }
 
 void CommandsTest::openDialogTakesExistingFilesOnly() {

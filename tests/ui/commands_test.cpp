@@ -1199,7 +1199,8 @@ void CommandsTest::longDescriptionIsSavedWhole() {
   QTemporaryDir folder;
   QVERIFY(folder.isValid());
   QString description;
-  for (int k = 0; k < length; ++k) description += QChar(k % 10 == 9 ? ' ' : 'a' + k % 26);
+  // No blank at its end, which a load does not read as part of the value.
+  for (int k = 0; k < length; ++k) description += QChar(k % 10 == 9 && k + 1 < length ? ' ' : 'a' + k % 26);
   const QString path = folder.filePath("long.ini");
   const QByteArray text = FileText(CaseLines({"2", "10", "0.0001", description}, 2, 4, InitialCell));
   QVERIFY(WriteFile(path, text));

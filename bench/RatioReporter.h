@@ -1,6 +1,6 @@
 #pragma once
-// A console reporter that also keeps each benchmark's time per iteration, so
-// that a run can print how its benchmarks compare.
+// A console reporter that also keeps each benchmark's time per iteration and
+// its counters, so that a run can print how its benchmarks compare.
 
 #include <benchmark/benchmark.h>
 
@@ -14,8 +14,10 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs)
-      if (run.run_type == Run::RT_Iteration && !run.error_occurred)
+      if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
         nanos_[run.run_name.function_name] = run.GetAdjustedRealTime();
+        counters_[run.run_name.function_name] = run.counters;
+      }
   }
 
   // Prints top's time over bottom's, when both ran.
@@ -25,6 +27,22 @@ class RatioReporter : public benchmark::ConsoleReporter {
     std::printf("%-58s %8.4f\n", what, t->second / b->second);
   }
 
+  // Prints top's value of a counter over bottom's, when both have it.
+  void PrintCounterRatio(const char* what, const std::string& counter, const std::string& top,
+                         const std::string& bottom) const {
+    const double t = Counter(top, counter), b = Counter(bottom, counter);
+    if (t < 0 || b <= 0) return;
+    std::printf("%-58s %8.4f\n", what, t / b);
+  }
+
  private:
+  double Counter(const std::string& run, const std::string& counter) const {
+    const auto r = counters_.find(run);
+    if (r == counters_.end()) return -1;
+    const auto c = r->second.find(counter);
+    return c == r->second.end() ? -1 : c->second.value;
+  }
+
   std::map<std::string, double> nanos_;
+  std::map<std::string, benchmark::UserCounters> counters_;
 };

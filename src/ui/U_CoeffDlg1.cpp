@@ -1,5 +1,6 @@
 #include "ui/U_CoeffDlg1.h"
 
+#include <QFont>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -7,9 +8,11 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
+#include <QVariant>
 #include <string>
 
 #include "rtl/NumberText.h"
+#include "ui/PixelFonts.h"
 #include "ui_U_CoeffDlg1.h"
 
 TCoeffDlg* CoeffDlg = nullptr;
@@ -33,6 +36,33 @@ bool IsBlank(const QString& text) {
   return true;
 }
 
+// The row labels carry the tag 0; the cells' labels their row and column.
+bool IsRowLabel(const QWidget* label) {
+  const QVariant tag = label->property("tag");
+  return tag.isValid() && tag.toInt() == 0;
+}
+
+// The fonts of the layout, by kind of control. Set on each control rather
+// than by a style sheet, which would be matched against every control again
+// at each polish and re-parenting, for the same fonts.
+void SetLayoutFonts(QDialog* dialog) {
+  const QFont button = LayoutFont(QStringLiteral("MS Sans Serif"), 11, true);
+  const QFont edit = LayoutFont(QStringLiteral("MS Sans Serif"), 13, true);
+  const QFont label = LayoutFont(QStringLiteral("Arial"), 13, true);
+  const QFont rowLabel = LayoutFont(QStringLiteral("Arial"), 16, false);
+  for (QWidget* control : dialog->findChildren<QWidget*>()) {
+    if (qobject_cast<QPushButton*>(control))
+      control->setFont(button);
+    else if (qobject_cast<QLineEdit*>(control))
+      control->setFont(edit);
+    else if (qobject_cast<QLabel*>(control))
+      control->setFont(IsRowLabel(control) ? rowLabel : label);
+  }
+  // Last, so that the controls, which all have fonts of their own by now,
+  // take it without a change.
+  dialog->setFont(LayoutFont(QStringLiteral("Arial"), 11, false));
+}
+
 }  // namespace
 
 TCoeffDlg::TCoeffDlg(QWidget* parent) : QDialog(parent), ui(new Ui::TCoeffDlg) {
@@ -49,9 +79,7 @@ TCoeffDlg::TCoeffDlg(QWidget* parent) : QDialog(parent), ui(new Ui::TCoeffDlg) {
 
   FormCreate();
 
-  // The fonts come from the form's style sheet, so the labels can only be
-  // fitted to their texts once it has been applied.
-  ensurePolished();
+  SetLayoutFonts(this);
   for (QLabel* label : findChildren<QLabel*>()) label->adjustSize();
 }
 

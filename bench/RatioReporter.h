@@ -1,11 +1,13 @@
 #pragma once
 // A console reporter that also keeps each benchmark's time per iteration and
-// its counters, so that a run can print how its benchmarks compare.
+// its counters (the median over repetitions, where it repeats), so that a run
+// can print how its benchmarks compare.
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -13,11 +15,17 @@ class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs)
-      if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-        nanos_[run.run_name.function_name] = run.GetAdjustedRealTime();
-        counters_[run.run_name.function_name] = run.counters;
+    for (const Run& run : runs) {
+      if (run.error_occurred) continue;
+      const std::string& name = run.run_name.function_name;
+      // A benchmark that repeats is compared by the median of its repetitions.
+      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+      if (median) medians_.insert(name);
+      if (median || (run.run_type == Run::RT_Iteration && medians_.count(name) == 0)) {
+        nanos_[name] = run.GetAdjustedRealTime();
+        counters_[name] = run.counters;
       }
+    }
   }
 
   // Prints top's time over bottom's, when both ran.
@@ -45,4 +53,5 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
   std::map<std::string, double> nanos_;
   std::map<std::string, benchmark::UserCounters> counters_;
+  std::set<std::string> medians_;
 };

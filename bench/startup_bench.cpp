@@ -40,7 +40,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kStarts = 30;
+constexpr int kStartsPerRound = 5;
+constexpr int kRounds = 9;
 constexpr auto kFrameTimeout = std::chrono::seconds(20);
 
 // Runs argv with the given environment, standard input from /dev/null and
@@ -387,8 +388,14 @@ void MeasureStarts(benchmark::State& state, Which which) {
 
 void BM_StartupRootwise(benchmark::State& state) { MeasureStarts(state, kRootwise); }
 void BM_StartupBareWindow(benchmark::State& state) { MeasureStarts(state, kBare); }
-BENCHMARK(BM_StartupRootwise)->UseManualTime()->Iterations(kStarts)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_StartupBareWindow)->UseManualTime()->Iterations(kStarts)->Unit(benchmark::kMillisecond);
+// A start now and then is slowed by the rest of the machine: the median of
+// several short means is compared.
+void Starts(benchmark::internal::Benchmark* b) {
+  b->UseManualTime()->Iterations(kStartsPerRound)->Repetitions(kRounds)->ReportAggregatesOnly(true);
+  b->Unit(benchmark::kMillisecond);
+}
+BENCHMARK(BM_StartupRootwise)->Apply(Starts);
+BENCHMARK(BM_StartupBareWindow)->Apply(Starts);
 
 }  // namespace
 

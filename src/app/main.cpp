@@ -4,11 +4,13 @@
 #include <QApplication>
 
 #include "ui/AppTitle.h"
+#include "ui/FontWarmUp.h"
 #include "ui/MainWindow.h"
 #include "ui/QtServices.h"
 #include "ui/U_CoeffDlg1.h"
 
 int main(int argc, char* argv[]) {
+  const TFontWarmUp fonts;
   QApplication application(argc, argv);
   QtServices services(ApplicationTitle(QCoreApplication::applicationFilePath()));
 

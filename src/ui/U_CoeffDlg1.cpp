@@ -2,12 +2,15 @@
 
 #include <QFont>
 #include <QFrame>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
+#include <QSize>
+#include <QString>
 #include <QVariant>
 #include <string>
 
@@ -63,6 +66,26 @@ void SetLayoutFonts(QDialog* dialog) {
   dialog->setFont(LayoutFont(QStringLiteral("Arial"), 11, false));
 }
 
+// Sizes each label to its text. The rows repeat the same nine texts in the
+// same font, and working out a size is the costly part, so each is worked out
+// once.
+void FitLabelsToTexts(QDialog* dialog) {
+  QHash<QString, QSize> fitted;
+  for (QLabel* label : dialog->findChildren<QLabel*>()) {
+    const QString key = QStringLiteral("%1|%2|%3|%4")
+                            .arg(label->font().key())
+                            .arg(int(label->alignment()))
+                            .arg(label->wordWrap())
+                            .arg(label->text());
+    if (const auto known = fitted.constFind(key); known != fitted.cend()) {
+      label->resize(*known);
+    } else {
+      label->adjustSize();
+      fitted.insert(key, label->size());
+    }
+  }
+}
+
 }  // namespace
 
 TCoeffDlg::TCoeffDlg(QWidget* parent) : QDialog(parent), ui(new Ui::TCoeffDlg) {
@@ -80,7 +103,7 @@ TCoeffDlg::TCoeffDlg(QWidget* parent) : QDialog(parent), ui(new Ui::TCoeffDlg) {
   FormCreate();
 
   SetLayoutFonts(this);
-  for (QLabel* label : findChildren<QLabel*>()) label->adjustSize();
+  FitLabelsToTexts(this);
 }
 
 TCoeffDlg::~TCoeffDlg() { delete ui; }

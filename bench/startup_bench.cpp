@@ -65,9 +65,9 @@ pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>
   return pid;
 }
 
-void Stop(pid_t pid) {
+void Stop(pid_t pid, int signal = SIGKILL) {
   if (pid <= 0) return;
-  kill(pid, SIGKILL);
+  kill(pid, signal);
   waitpid(pid, nullptr, 0);
 }
 
@@ -93,7 +93,8 @@ class Screen {
  public:
   ~Screen() {
     if (connection_ != nullptr) xcb_disconnect(connection_);
-    Stop(server_);
+    // Given the time to remove its socket and lock file.
+    Stop(server_, SIGTERM);
     if (!folder_.empty()) std::system(("rm -rf '" + folder_ + "'").c_str());
   }
 
@@ -104,10 +105,12 @@ class Screen {
     mkdir((folder_ + "/home").c_str(), 0700);
     mkdir((folder_ + "/runtime").c_str(), 0700);
 
-    // The server picks a free display number and writes it to the pipe.
+    // The server picks a free display number and writes it to the pipe. It
+    // ends by itself once its last client has gone, so a benchmark that is
+    // killed leaves no server behind.
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) return "no pipe";
-    server_ = Spawn({"Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
+    server_ = Spawn({"Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-terminate"},
                     BaseEnvironment(), folder_ + "/xvfb.log", fds[1], 3);
     close(fds[1]);
     if (server_ <= 0) {

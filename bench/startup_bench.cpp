@@ -25,6 +25,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -33,8 +34,6 @@
 #include <vector>
 
 #include "RatioReporter.h"
-
-extern char** environ;
 
 namespace {
 
@@ -95,7 +94,8 @@ class Screen {
     if (connection_ != nullptr) xcb_disconnect(connection_);
     // Given the time to remove its socket and lock file.
     Stop(server_, SIGTERM);
-    if (!folder_.empty()) std::system(("rm -rf '" + folder_ + "'").c_str());
+    std::error_code ignored;
+    if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
   }
 
   std::string Open() {

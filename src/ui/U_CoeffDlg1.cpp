@@ -72,11 +72,9 @@ void SetLayoutFonts(QDialog* dialog) {
 void FitLabelsToTexts(QDialog* dialog) {
   QHash<QString, QSize> fitted;
   for (QLabel* label : dialog->findChildren<QLabel*>()) {
-    const QString key = QStringLiteral("%1|%2|%3|%4")
-                            .arg(label->font().key())
-                            .arg(int(label->alignment()))
-                            .arg(label->wordWrap())
-                            .arg(label->text());
+    const QString key = label->font().key() + QLatin1Char('|') +
+                        QString::number(label->alignment()) + QLatin1Char('|') +
+                        QString::number(label->wordWrap()) + QLatin1Char('|') + label->text();
     if (const auto known = fitted.constFind(key); known != fitted.cend()) {
       label->resize(*known);
     } else {

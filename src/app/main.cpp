@@ -9,6 +9,7 @@
 #include "app/CommandLine.h"
 #include "ui/AppTitle.h"
 #include "ui/Application.h"
+#include "ui/FontWarmUp.h"
 #include "ui/MainWindow.h"
 #include "ui/QtServices.h"
 #include "ui/U_CoeffDlg1.h"
@@ -19,6 +20,7 @@ int main(int argc, char* argv[]) {
   const CommandLine line = ParseCommandLine(arguments);
   if (line.mode != CommandLine::Mode::Window) return RunWithoutWindow(line);
 
+  const TFontWarmUp fonts;
   TApplication application(argc, argv);
   QtServices services(ApplicationTitle(QCoreApplication::applicationFilePath()));
   application.SetOutOfMemoryBox([&services] { services.ShowMessage(QString::fromUtf8(kOutOfMemoryText)); });

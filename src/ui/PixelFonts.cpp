@@ -1,6 +1,7 @@
 #include "ui/PixelFonts.h"
 
 #include <QFont>
+#include <QString>
 #include <QWidget>
 #include <cmath>
 
@@ -18,4 +19,12 @@ void ToPixels(QWidget* widget) {
 void UsePixelFontSizes(QWidget* root) {
   ToPixels(root);
   for (QWidget* child : root->findChildren<QWidget*>()) ToPixels(child);
+}
+
+QFont LayoutFont(const QString& family, int pixels, bool bold) {
+  QFont font;
+  font.setFamilies({family, QStringLiteral("Liberation Sans")});
+  font.setPixelSize(pixels);
+  font.setBold(bold);
+  return font;
 }

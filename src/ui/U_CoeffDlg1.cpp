@@ -1,15 +1,22 @@
 #include "ui/U_CoeffDlg1.h"
 
+#include <QFont>
 #include <QFrame>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
 #include <QPushButton>
 #include <QScreen>
+#include <QShowEvent>
+#include <QSize>
+#include <QString>
+#include <QVariant>
 #include <string>
 
 #include "rtl/NumberText.h"
 #include "ui/EditBoxLimit.h"
+#include "ui/PixelFonts.h"
 #include "ui/WindowPlacement.h"
 #include "ui_U_CoeffDlg1.h"
 
@@ -40,6 +47,51 @@ constexpr Qt::WindowFlags kDialogFrame = Qt::Dialog | Qt::CustomizeWindowHint |
                                          Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                                          Qt::WindowCloseButtonHint;
 
+// The row labels carry the tag 0; the cells' labels their row and column.
+bool IsRowLabel(const QWidget* label) {
+  const QVariant tag = label->property("tag");
+  return tag.isValid() && tag.toInt() == 0;
+}
+
+// The fonts of the layout, by kind of control. Set on each control rather
+// than by a style sheet, which would be matched against every control again
+// at each polish and re-parenting, for the same fonts.
+void SetLayoutFonts(QDialog* dialog) {
+  const QFont button = LayoutFont(QStringLiteral("MS Sans Serif"), 11, true);
+  const QFont edit = LayoutFont(QStringLiteral("MS Sans Serif"), 13, true);
+  const QFont label = LayoutFont(QStringLiteral("Arial"), 13, true);
+  const QFont rowLabel = LayoutFont(QStringLiteral("Arial"), 16, false);
+  for (QWidget* control : dialog->findChildren<QWidget*>()) {
+    if (qobject_cast<QPushButton*>(control))
+      control->setFont(button);
+    else if (qobject_cast<QLineEdit*>(control))
+      control->setFont(edit);
+    else if (qobject_cast<QLabel*>(control))
+      control->setFont(IsRowLabel(control) ? rowLabel : label);
+  }
+  // Last, so that the controls, which all have fonts of their own by now,
+  // take it without a change.
+  dialog->setFont(LayoutFont(QStringLiteral("Arial"), 11, false));
+}
+
+// Sizes each label to its text. The rows repeat the same nine texts in the
+// same font, and working out a size is the costly part, so each is worked out
+// once.
+void FitLabelsToTexts(QDialog* dialog) {
+  QHash<QString, QSize> fitted;
+  for (QLabel* label : dialog->findChildren<QLabel*>()) {
+    const QString key = label->font().key() + QLatin1Char('|') +
+                        QString::number(label->alignment()) + QLatin1Char('|') +
+                        QString::number(label->wordWrap()) + QLatin1Char('|') + label->text();
+    if (const auto known = fitted.constFind(key); known != fitted.cend()) {
+      label->resize(*known);
+    } else {
+      label->adjustSize();
+      fitted.insert(key, label->size());
+    }
+  }
+}
+
 }  // namespace
 
 TCoeffDlg::TCoeffDlg(QWidget* parent) : QDialog(parent, kDialogFrame), ui(new Ui::TCoeffDlg) {
@@ -53,10 +105,8 @@ TCoeffDlg::TCoeffDlg(QWidget* parent) : QDialog(parent, kDialogFrame), ui(new Ui
 
   FormCreate();
 
-  // The fonts come from the form's style sheet, so the labels can only be
-  // fitted to their texts once it has been applied.
-  ensurePolished();
-  for (QLabel* label : findChildren<QLabel*>()) label->adjustSize();
+  SetLayoutFonts(this);
+  FitLabelsToTexts(this);
 }
 
 TCoeffDlg::~TCoeffDlg() { delete ui; }

@@ -20,6 +20,7 @@
 #include "ui/NbrSpinEdit.h"
 #include "ui/PixelFonts.h"
 #include "ui/U_CoeffDlg1.h"
+#include "ui/plot/PlotWindow.h"
 #include "ui_MainWindow.h"
 
 #ifndef ROOTWISE_HOMEPAGE_URL
@@ -129,6 +130,7 @@ TForm1::TForm1(Services& services, QWidget* parent)
   NbrVar = ui->NbrVar;
   LoadBtn = ui->LoadBtn;
   SaveBtn = ui->SaveBtn;
+  PlotBtn = ui->PlotBtn;
 
   for (QLabel* label : {XLbl, YLbl, ZLbl, WLbl, Label8, CurrentLbl})
     autoSizeLabels_.emplace_back(label, label->size());
@@ -157,6 +159,7 @@ TForm1::TForm1(Services& services, QWidget* parent)
   connect(SetCoeffBtn, &QPushButton::clicked, this, &TForm1::SetCoeffBtnClick);
   connect(LoadBtn, &QPushButton::clicked, this, &TForm1::LoadBtnClick);
   connect(SaveBtn, &QPushButton::clicked, this, &TForm1::SaveBtnClick);
+  connect(PlotBtn, &QPushButton::clicked, this, &TForm1::PlotBtnClick);
 }
 
 TForm1::~TForm1() {
@@ -223,6 +226,7 @@ void TForm1::ShowEquations() {
     lines.Append(equation);
     lines.Append("");
   }
+  emit EquationsShown();
 }
 
 void TForm1::StaticText1Click() {
@@ -355,6 +359,13 @@ void TForm1::SaveBtnClick() {
     DescLbl->setText(
         QString::fromStdString(ini.ReadString(kGeneralSection, kDescriptionKey, "")));
   });
+}
+
+void TForm1::PlotBtnClick() {
+  if (!plotWindow_) plotWindow_ = std::make_unique<TPlotWindow>(*this);
+  plotWindow_->show();
+  plotWindow_->raise();
+  plotWindow_->activateWindow();
 }
 
 void TForm1::FitAutoSizeLabels() {

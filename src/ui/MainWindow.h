@@ -18,6 +18,7 @@ class QPlainTextEdit;
 class QPushButton;
 class TLinkLabel;
 class TNbrSpinEdit;
+class TPlotWindow;
 
 namespace Ui {
 class TForm1;
@@ -56,6 +57,7 @@ class TForm1 : public QWidget {
   TNbrSpinEdit* NbrVar;
   QPushButton* LoadBtn;
   QPushButton* SaveBtn;
+  QPushButton* PlotBtn;
 
   TFileDialogSettings OpenDialog1;
   TFileDialogSettings SaveDialog1;
@@ -89,6 +91,17 @@ class TForm1 : public QWidget {
   void SetCoeffBtnClick();
   void LoadBtnClick();
   void SaveBtnClick();
+  // Opens the plot window, or raises it when it is open.
+  void PlotBtnClick();
+
+ signals:
+  // The model holds the equations just listed: after a change of the count,
+  // the coefficients, a load, and at every Solve.
+  void EquationsShown();
+
+ public:
+  // The plot window once it has been opened, else null.
+  TPlotWindow* PlotWindow() const { return plotWindow_.get(); }
 
  protected:
   bool event(QEvent* event) override;
@@ -117,6 +130,7 @@ class TForm1 : public QWidget {
   std::vector<std::pair<QLabel*, QSize>> autoSizeLabels_;
   bool activated_ = false;
   bool placed_ = false;
+  std::unique_ptr<TPlotWindow> plotWindow_;
 };
 
 // The one instance, created first at start.

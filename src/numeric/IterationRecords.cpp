@@ -1,0 +1,210 @@
+#include "numeric/IterationRecords.h"
+
+#include <cassert>
+#include <cmath>
+
+// Fills the compact storage of IterationRecords as the solve goes.
+class IterationRecorder {
+ public:
+  explicit IterationRecorder(IterationRecords& records, int n) : r_(records) {
+    r_.n_ = n;
+    r_.stride_ = 3 * n + 2 * n * n;
+  }
+
+  void TrialPoint(const TVector& X) {
+    r_.values_.resize(r_.values_.size() + static_cast<std::size_t>(r_.stride_));
+    r_.reached_.push_back(RecordPart::TrialPoint);
+    ++r_.count_;
+    long double* p = Last();
+    for (int i = 0; i < r_.n_; ++i) p[i] = X.e[i];
+  }
+
+  void Evaluated(const TVector& F, const TMatrix& J) {
+    const int n = r_.n_;
+    long double* p = Last() + n;
+    for (int i = 0; i < n; ++i) p[i] = F.e[i];
+    p += n;
+    for (int i = 0; i < n; ++i)
+      for (int j = 0; j < n; ++j) p[i * n + j] = J.e[i][j];
+    r_.reached_.back() = RecordPart::Evaluated;
+  }
+
+  void Stepped(const TMatrix& Jinv, const TVector& dX) {
+    const int n = r_.n_;
+    long double* p = Last() + 2 * n + n * n;
+    for (int i = 0; i < n; ++i)
+      for (int j = 0; j < n; ++j) p[i * n + j] = Jinv.e[i][j];
+    p += n * n;
+    for (int i = 0; i < n; ++i) p[i] = dX.e[i];
+    r_.reached_.back() = RecordPart::Stepped;
+  }
+
+ private:
+  long double* Last() { return r_.values_.data() + static_cast<std::size_t>(r_.count_ - 1) * r_.stride_; }
+
+  IterationRecords& r_;
+};
+
+namespace {
+
+bool WithinTolerance(int n, const TVector& F, long double Tol) {
+  for (int i = 0; i < n; ++i)
+    if (!(std::fabs(F.e[i]) <= Tol)) return false;
+  return true;
+}
+
+}  // namespace
+
+RecordPart IterationRecords::Reached(int index) const {
+  assert(index >= 0 && index < count_);
+  return reached_[static_cast<std::size_t>(index)];
+}
+
+long double IterationRecords::X(int index, int i) const {
+  assert(index >= 0 && index < count_ && i >= 1 && i <= n_);
+  return values_[static_cast<std::size_t>(index) * stride_ + (i - 1)];
+}
+
+long double IterationRecords::F(int index, int i) const {
+  assert(index >= 0 && index < count_ && i >= 1 && i <= n_);
+  return values_[static_cast<std::size_t>(index) * stride_ + n_ + (i - 1)];
+}
+
+long double IterationRecords::J(int index, int i, int j) const {
+  assert(index >= 0 && index < count_ && i >= 1 && i <= n_ && j >= 1 && j <= n_);
+  return values_[static_cast<std::size_t>(index) * stride_ + 2 * n_ + (i - 1) * n_ + (j - 1)];
+}
+
+long double IterationRecords::Jinv(int index, int i, int j) const {
+  assert(index >= 0 && index < count_ && i >= 1 && i <= n_ && j >= 1 && j <= n_);
+  return values_[static_cast<std::size_t>(index) * stride_ + 2 * n_ + n_ * n_ + (i - 1) * n_ + (j - 1)];
+}
+
+long double IterationRecords::dX(int index, int i) const {
+  assert(index >= 0 && index < count_ && i >= 1 && i <= n_);
+  return values_[static_cast<std::size_t>(index) * stride_ + 2 * n_ + 2 * n_ * n_ + (i - 1)];
+}
+
+IterationRecord IterationRecords::Record(int index) const {
+  IterationRecord record;
+  record.k = index + 1;
+  record.reached = Reached(index);
+  for (int i = 1; i <= n_; ++i) record.X[i] = X(index, i);
+  if (record.reached == RecordPart::TrialPoint) return record;
+  for (int i = 1; i <= n_; ++i) {
+    record.F[i] = F(index, i);
+    for (int j = 1; j <= n_; ++j) record.J(i, j) = J(index, i, j);
+  }
+  if (record.reached == RecordPart::Evaluated) return record;
+  for (int i = 1; i <= n_; ++i) {
+    record.dX[i] = dX(index, i);
+    for (int j = 1; j <= n_; ++j) record.Jinv(i, j) = Jinv(index, i, j);
+  }
+  return record;
+}
+
+// The traced NewtonMulti's iteration, phase by phase with the same checks of
+// the floating-point flags, so that what is recorded is what it writes, and
+// an error ends the records where it would end the trace.
+IterationRecords RecordIterations(int N, int MaxIter, const TVector& Start, long double Tol,
+                                  const RecordEvaluator& Eval, SolveControl* Control) {
+  assert(N <= kMaxDim);
+  const int n = N < 0 ? 0 : N;
+  IterationRecords records;
+  IterationRecorder recorder(records, n);
+
+  TVector X = Start;
+  TVector F;
+  TMatrix J;
+  TMatrix Jinv;
+  TVector dX;
+  bool converged = false;
+  int k = 0;
+  records.outcome = RecordOutcome::LimitReached;
+
+  try {
+    do {
+      if (Control != nullptr) {
+        if (Control->stopRequested.load(std::memory_order_relaxed)) {
+          Control->stopped = true;
+          records.outcome = RecordOutcome::Stopped;
+          break;
+        }
+        Control->begun.store(k + 1, std::memory_order_relaxed);
+      }
+      ++k;
+      const bool recorded = k <= kRecordCap;
+      if (recorded)
+        recorder.TrialPoint(X);
+      else
+        records.capped = true;
+
+      rtl::ClearFloatErrors();
+      Eval(N, X, F, J);
+      rtl::CheckFloatErrors();
+      if (recorded) recorder.Evaluated(F, J);
+
+      const std::uint8_t code = N < 1 ? kBadSize : InvertAndStep(N, J, F, &Jinv, &dX, nullptr);
+      rtl::CheckFloatErrors();
+      if (code != kInverted) {
+        records.outcome = RecordOutcome::Singular;
+        break;
+      }
+      if (recorded) recorder.Stepped(Jinv, dX);
+
+      for (int i = 0; i < n; ++i) X.e[i] = X.e[i] + dX.e[i];
+      rtl::CheckFloatErrors();
+
+      converged = WithinTolerance(n, F, Tol);
+    } while (!converged && k < MaxIter);
+    if (records.outcome == RecordOutcome::LimitReached && converged) records.outcome = RecordOutcome::Solved;
+  } catch (const rtl::FloatError& error) {
+    records.outcome = RecordOutcome::FloatError;
+    records.error = rtl::FloatErrorKindOf(error);
+  }
+  records.iterations = k;
+  records.finalX = X;
+  return records;
+}
+
+std::vector<ConvergenceFigure> ConvergenceFigures(const IterationRecords& records) {
+  const int count = records.Count();
+  const int n = records.N();
+  std::vector<ConvergenceFigure> figures(static_cast<std::size_t>(count));
+  for (int k = 0; k < count; ++k) {
+    ConvergenceFigure& f = figures[static_cast<std::size_t>(k)];
+    const RecordPart reached = records.Reached(k);
+    if (reached != RecordPart::TrialPoint) {
+      long double e = 0;
+      for (int i = 1; i <= n; ++i) e = std::fmax(e, std::fabs(records.F(k, i)));
+      f.residualMax = e;
+      f.hasResidual = true;
+    }
+    if (reached == RecordPart::Stepped) {
+      long double s = 0;
+      for (int i = 1; i <= n; ++i) s += records.dX(k, i) * records.dX(k, i);
+      f.stepLength = std::sqrt(s);
+      f.hasStep = std::isfinite(f.stepLength);
+    }
+  }
+  const auto usable = [&](int k) {
+    const ConvergenceFigure& f = figures[static_cast<std::size_t>(k)];
+    return f.hasResidual && f.residualMax > 0 && std::isfinite(f.residualMax);
+  };
+  for (int k = 1; k + 1 < count; ++k) {
+    if (!usable(k - 1) || !usable(k) || !usable(k + 1)) continue;
+    const long double prev = figures[static_cast<std::size_t>(k - 1)].residualMax;
+    const long double cur = figures[static_cast<std::size_t>(k)].residualMax;
+    const long double next = figures[static_cast<std::size_t>(k + 1)].residualMax;
+    const long double den = std::log(cur / prev);
+    if (!(den != 0) || !std::isfinite(den)) continue;
+    const long double p = std::log(next / cur) / den;
+    if (!std::isfinite(p)) continue;
+    figures[static_cast<std::size_t>(k)].order = p;
+    figures[static_cast<std::size_t>(k)].hasOrder = true;
+  }
+  // The figures' own arithmetic (ratios of tiny residuals) may raise flags
+  // that are no error of the solve's.
+  rtl::ClearFloatErrors();
+  return figures;
+}

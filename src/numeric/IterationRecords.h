@@ -1,0 +1,111 @@
+#pragma once
+// The iterations of one Newton-Raphson solve as data: for each iteration the
+// trial point, the residuals, the Jacobian, its inverse and the step, exactly
+// the numbers that the traced NewtonMulti writes, and how the solve ended.
+// The step mode and the convergence plot read them. No message is shown and
+// nothing is thrown: a singular Jacobian and a floating-point error end the
+// records as they end the solve.
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "numeric/SolveControl.h"
+#include "numeric/UMatrix.h"
+#include "numeric/UNewtonMulti.h"
+#include "rtl/FloatErrors.h"
+
+// At most this many iterations are recorded; a solve that runs longer goes on
+// to its end unrecorded, and the records say that the cap applied.
+inline constexpr int kRecordCap = 10000;
+
+// How far an iteration got, in the order of the trace: the trial point is
+// always there; the residuals and the Jacobian once the evaluation succeeded;
+// the inverse and the step once the inversion succeeded.
+enum class RecordPart : std::uint8_t {
+  TrialPoint,  // the evaluation failed (floating-point error)
+  Evaluated,   // residuals and Jacobian; the inversion failed or raised an error
+  Stepped,     // inverse and step as well
+};
+
+// How the solve ended; the same cases as the quiet solve's outcome.
+enum class RecordOutcome : std::uint8_t {
+  Solved,        // every residual within the tolerance
+  LimitReached,  // the iteration limit ran out first
+  Singular,      // the Jacobian could not be inverted
+  FloatError,    // a floating-point error ended the solve
+  Stopped,       // a stop was requested through the control
+};
+
+// One iteration, indexed from 1 in its matrices and vectors as the solver's.
+struct IterationRecord {
+  int k = 0;  // the iteration number, from 1, as in "Iteration k"
+  RecordPart reached = RecordPart::TrialPoint;
+  TVector X;     // "Current trial X,Y"
+  TVector F;     // "Residuals"
+  TMatrix J;     // "Jacobian Matrix ..."
+  TMatrix Jinv;  // "Inverse Jacobian Matrix"
+  TVector dX;    // "Change in variable values ..."
+};
+
+// The records of a solve. They are kept compactly (only the leading N
+// entries of each vector and N x N block of each matrix), so 10,000
+// iterations of a small system cost a few megabytes.
+class IterationRecords {
+ public:
+  IterationRecords() = default;
+
+  int N() const { return n_; }
+  // Records held (at most kRecordCap).
+  int Count() const { return count_; }
+  IterationRecord Record(int index) const;  // index 0 .. Count() - 1: iteration index + 1
+  RecordPart Reached(int index) const;
+
+  // Single entries without copying a whole record (i, j from 1).
+  long double X(int index, int i) const;
+  long double F(int index, int i) const;
+  long double J(int index, int i, int j) const;
+  long double Jinv(int index, int i, int j) const;
+  long double dX(int index, int i) const;
+
+  RecordOutcome outcome = RecordOutcome::LimitReached;
+  rtl::FloatErrorKind error = rtl::FloatErrorKind::None;  // with FloatError
+  int iterations = 0;  // iterations begun, as NewtonMulti reports them (also past the cap)
+  bool capped = false;  // more iterations were made than kRecordCap
+  TVector finalX;       // the point the solve returned
+
+ private:
+  friend class IterationRecorder;
+  int n_ = 0;
+  int count_ = 0;
+  int stride_ = 0;
+  std::vector<long double> values_;
+  std::vector<RecordPart> reached_;
+};
+
+// An evaluator with a context, for systems that are not the model (a
+// snapshot, a test's closure). It has the contract of TEvalProc.
+using RecordEvaluator = std::function<void(int N, const TVector& X, TVector& F, TMatrix& J)>;
+
+// Solves as the traced NewtonMulti does, from Start with MaxIter and Tol, and
+// records every iteration up to kRecordCap. With a control, a stop request
+// ends the solve before its next iteration (outcome Stopped).
+IterationRecords RecordIterations(int N, int MaxIter, const TVector& Start, long double Tol,
+                                  const RecordEvaluator& Eval, SolveControl* Control = nullptr);
+
+// The convergence figures of iteration k (index k - 1):
+//   residualMax = e_k = max |F_i| at the trial point of iteration k,
+//   stepLength  = the Euclidean length of its step (with RecordPart::Stepped),
+//   order       = p_k = log(e_{k+1} / e_k) / log(e_k / e_{k-1}), defined where
+//                 e_{k-1}, e_k and e_{k+1} are recorded, positive and finite
+//                 and the denominator is not zero.
+struct ConvergenceFigure {
+  long double residualMax = 0;
+  bool hasResidual = false;  // false when the evaluation failed
+  long double stepLength = 0;
+  bool hasStep = false;
+  long double order = 0;
+  bool hasOrder = false;
+};
+
+std::vector<ConvergenceFigure> ConvergenceFigures(const IterationRecords& records);

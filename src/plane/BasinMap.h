@@ -1,0 +1,153 @@
+#pragma once
+// Basin maps: for a grid of start points over the plane, what the program's
+// own Solve does from each (same limit, tolerance, arithmetic and pivot
+// threshold), and the roots that the solved starts reach.
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "model/QuietSolve.h"
+#include "plane/Plane.h"
+
+namespace plane {
+
+// A map solves at most this many iterations from a start, whatever the case's
+// limit; the map says when the cap applied.
+inline constexpr int kBasinIterationCap = 1000;
+
+// What to map. For n = 1 the map is one row (height is taken as 1).
+struct BasinRequest {
+  QuadraticSnapshot system;
+  PlaneSlice slice;
+  PlaneRect rect;
+  int width = 512;   // cells along u
+  int height = 512;  // cells along v
+  int maxIter = 10;  // the case's limit (below 1 acts as 1, as in Solve)
+  long double tol = 0.0001L;
+};
+
+// The limit a map applies for a case's limit: at least 1, at most the cap.
+int BasinLimit(int maxIter);
+
+enum class CellOutcome : std::uint8_t {
+  Solved,
+  LimitReached,
+  Singular,
+  FloatError,
+};
+
+inline constexpr std::uint8_t kNoRoot = 0xFF;        // not solved
+inline constexpr std::uint8_t kUnlistedRoot = 0xFE;  // solved, but the root table was full
+inline constexpr int kMaxListedRoots = 64;           // 2^N isolated roots at most; more means a curve of roots
+
+// One start point: four bytes.
+struct BasinCell {
+  CellOutcome outcome = CellOutcome::LimitReached;
+  std::uint8_t root = kNoRoot;   // index into BasinMap::roots when solved
+  std::uint16_t iterations = 0;  // iterations begun, as Solve reports them
+};
+static_assert(sizeof(BasinCell) == 4);
+
+// A root found by clustering the end points of the solved cells.
+struct BasinRoot {
+  TVector X;                  // the end point of its cells with the smallest max |F_i|
+  long double residual = 0;   // that max |F_i|
+  std::uint32_t cells = 0;    // how many cells of the map reached it
+};
+
+// True when two end points belong to one root: every coordinate differs by
+// at most 4 sqrt(tol) max(1, |a_i|, |b_i|) (tol floored at 1e-24). Near a
+// simple root the end point, one Newton step past a point within tol, is far
+// closer than that; near a double root of curvature c the trial point lies
+// within sqrt(tol / c) and the step halves that distance, so cells from both
+// sides end within sqrt(tol / c) of each other; roots closer than this are
+// not told apart by the tolerance itself.
+bool SameRoot(int n, const TVector& a, const TVector& b, long double tol);
+
+// One pass of a map: a grid of width x height cells, row 0 at the lowest v,
+// cell (i, j) at cells[j * width + i], centred as CellCentre gives.
+struct BasinMap {
+  std::uint64_t generation = 0;  // the Start that asked for it
+  int pass = 0;                  // 0 .. passCount - 1; the last is full size
+  int passCount = 1;
+  int width = 0, height = 0;
+  PlaneSlice slice;
+  PlaneRect rect;
+  int limit = 0;             // the limit applied (BasinLimit of the case's)
+  bool limitCapped = false;  // the case's limit was above kBasinIterationCap
+  std::vector<BasinCell> cells;
+  std::vector<BasinRoot> roots;  // numbered in order of their coordinates (X, then Y, ...)
+  bool rootsOverflowed = false;  // some solved cells carry kUnlistedRoot
+
+  bool Final() const { return pass == passCount - 1; }
+  const BasinCell& At(int i, int j) const { return cells[static_cast<std::size_t>(j) * width + i]; }
+};
+
+// The whole map at the request's size in one pass, on `threads` threads (0:
+// one per core), on the calling thread's return. For tests and benchmarks.
+BasinMap ComputeBasinMap(const BasinRequest& request, int threads = 0);
+
+// Maps in the background on a pool of std::jthreads (one per core unless
+// told), rows handed out through an atomic counter. Each Start cancels the
+// map in progress and computes progressive passes: 1/8, 1/4, 1/2 and full
+// size (passes smaller than 8 cells a side are skipped), each delivered when
+// complete. Results do not depend on the number of threads.
+//
+// Delivery, for a Qt window: either poll Latest() (from a timer, on any
+// thread), or set a callback; the callback runs on the worker thread that
+// completed the pass, with no lock held, so a window forwards it to its own
+// thread (QMetaObject::invokeMethod with Qt::QueuedConnection) and must not
+// touch widgets in it. A pass of a cancelled generation is never delivered.
+// The maps are immutable once delivered and shared, so they may be read on
+// any thread. Destroying the mapper cancels and joins its workers; callbacks
+// have all returned by then.
+class BasinMapper {
+ public:
+  using PassCallback = std::function<void(std::shared_ptr<const BasinMap>)>;
+
+  explicit BasinMapper(int threads = 0);
+  ~BasinMapper();
+  BasinMapper(const BasinMapper&) = delete;
+  BasinMapper& operator=(const BasinMapper&) = delete;
+
+  int Threads() const;
+
+  // Set before the first Start (not while mapping).
+  void SetPassCallback(PassCallback callback);
+
+  // Cancels the map in progress and starts this one; returns its generation.
+  std::uint64_t Start(const BasinRequest& request);
+
+  // Cancels the map in progress: every worker stops within a few
+  // milliseconds (between rows, and every few dozen starts in a row).
+  void Cancel();
+
+  // The last pass completed of the current generation (null before the first).
+  std::shared_ptr<const BasinMap> Latest() const;
+
+  // True while a generation is being computed.
+  bool Busy() const;
+
+  // Rows completed and rows in all passes of the current generation.
+  void Progress(long& rowsDone, long& rowsTotal) const;
+
+  // Blocks until the current generation is finished or cancelled, then
+  // returns Latest(). For tests and benchmarks.
+  std::shared_ptr<const BasinMap> Wait();
+
+  // Blocks until no worker is computing anything; with Cancel, the time to
+  // the last worker stopping.
+  void WaitIdle();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace plane

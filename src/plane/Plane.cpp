@@ -1,0 +1,50 @@
+#include "plane/Plane.h"
+
+namespace plane {
+
+PlaneSlice NormalizedSlice(PlaneSlice slice) {
+  slice.n = slice.n < 1 ? 1 : (slice.n > kMaxVars ? kMaxVars : slice.n);
+  if (slice.n == 1) {
+    slice.uAxis = 1;
+    slice.vAxis = 1;
+    return slice;
+  }
+  const auto valid = [&](int axis) { return axis >= 1 && axis <= slice.n; };
+  if (!valid(slice.uAxis) || !valid(slice.vAxis) || slice.uAxis == slice.vAxis) {
+    slice.uAxis = 1;
+    slice.vAxis = 2;
+  }
+  return slice;
+}
+
+long double CellCentre(long double min, long double max, int count, int i) {
+  // One rounding for the offset and one for the sum: exact for dyadic data.
+  return min + ((max - min) * static_cast<long double>(2 * static_cast<long long>(i) + 1)) /
+                   static_cast<long double>(2 * static_cast<long long>(count));
+}
+
+TVector SlicePoint(const PlaneSlice& slice, long double u, long double v) {
+  TVector x = slice.point;
+  x[slice.uAxis] = u;
+  if (slice.n > 1) x[slice.vAxis] = v;
+  return x;
+}
+
+void EvaluateSnapshot(const QuadraticSnapshot& s, const TVector& X, TVector& F, TMatrix& J) {
+  for (int i = 0; i < s.n; ++i) {
+    long double f = s.cons[i];
+    for (int j = 0; j < s.n; ++j) f = ((s.quad[i][j] * X.e[j]) * X.e[j] + f) + s.lin[i][j] * X.e[j];
+    F.e[i] = f;
+  }
+  for (int i = 0; i < s.n; ++i)
+    for (int j = 0; j < s.n; ++j) J.e[i][j] = (s.quad[i][j] * 2) * X.e[j] + s.lin[i][j];
+}
+
+IterationRecords RecordSnapshotIterations(const QuadraticSnapshot& system, const TVector& start, int maxIter,
+                                          long double tol, SolveControl* control) {
+  return RecordIterations(
+      system.n, maxIter, start, tol,
+      [&system](int, const TVector& X, TVector& F, TMatrix& J) { EvaluateSnapshot(system, X, F, J); }, control);
+}
+
+}  // namespace plane

@@ -1,28 +1,437 @@
 #include "plane/BasinMap.h"
 
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "rtl/FloatErrors.h"
+
 namespace plane {
 
-// Unfinished: the mapping and the pool come next; these return empty maps.
+namespace {
+
+// Rows are checked for a cancel this often within a row: a start costs at
+// most a thousand iterations of a few tens of nanoseconds, so a few dozen of
+// them stay within a few milliseconds.
+constexpr int kCancelCheckCells = 32;
+
+// Coarse passes, as divisors of the full size.
+constexpr int kPassDivisors[] = {8, 4, 2};
+constexpr int kMinPassCells = 8;
+
+struct Cluster {
+  TVector X;
+  long double residual = 0;
+  std::uint64_t bestCell = 0;  // row-order index of the cell whose end point X is
+  std::uint32_t cells = 0;
+};
+
+// The better representative: the smaller max |F_i|, then the earlier cell,
+// so that the choice does not depend on the order in which cells are seen.
+bool Better(long double residual, std::uint64_t cell, const Cluster& than) {
+  if (residual < than.residual) return true;
+  if (than.residual < residual) return false;
+  return cell < than.bestCell;
+}
+
+void Absorb(Cluster& into, const Cluster& from) {
+  into.cells += from.cells;
+  if (Better(from.residual, from.bestCell, into)) {
+    into.X = from.X;
+    into.residual = from.residual;
+    into.bestCell = from.bestCell;
+  }
+}
+
+long double RootBound(long double tol, long double a, long double b) {
+  const long double t = tol > 1e-24L ? tol : 1e-24L;
+  const long double scale = std::fmax(1.0L, std::fmax(std::fabs(a), std::fabs(b)));
+  return 4 * std::sqrt(t) * scale;
+}
+
+CellOutcome CellOutcomeOf(SolveOutcome outcome) {
+  switch (outcome) {
+    case SolveOutcome::Solved:
+      return CellOutcome::Solved;
+    case SolveOutcome::Singular:
+      return CellOutcome::Singular;
+    case SolveOutcome::FloatError:
+      return CellOutcome::FloatError;
+    case SolveOutcome::LimitReached:
+    case SolveOutcome::Stopped:
+      break;
+  }
+  return CellOutcome::LimitReached;
+}
+
+long double MaxResidual(const QuadraticSnapshot& system, const TVector& X) {
+  TVector F{Uninitialized{}};
+  TMatrix J{Uninitialized{}};
+  EvaluateSnapshot(system, X, F, J);
+  long double e = 0;
+  for (int i = 0; i < system.n; ++i) {
+    const long double a = std::fabs(F.e[i]);
+    e = std::isnan(a) ? HUGE_VALL : std::fmax(e, a);
+    if (std::isinf(e)) break;
+  }
+  rtl::ClearFloatErrors();
+  return e;
+}
+
+// One pass: a grid of cells computed row by row by any number of workers,
+// then finished by one of them.
+class PassJob {
+ public:
+  PassJob(const BasinRequest& request, std::uint64_t generation, int pass, int passCount, int width, int height)
+      : request_(request), limit_(BasinLimit(request.maxIter)) {
+    map_ = std::make_shared<BasinMap>();
+    map_->generation = generation;
+    map_->pass = pass;
+    map_->passCount = passCount;
+    map_->width = width;
+    map_->height = height;
+    map_->slice = request.slice;
+    map_->rect = request.rect;
+    map_->limit = limit_;
+    map_->limitCapped = request.maxIter > kBasinIterationCap;
+    map_->cells.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+  }
+
+  int Height() const { return map_->height; }
+
+  // Computes rows until none is left or `cancelled` says so. Returns true to
+  // the one caller that completed the last row, which then calls Finish.
+  template <typename Cancelled>
+  bool Work(const Cancelled& cancelled) {
+    const int height = map_->height;
+    for (;;) {
+      if (cancelled()) return false;
+      const int row = nextRow_.fetch_add(1, std::memory_order_relaxed);
+      if (row >= height) return false;
+      if (!MapRow(row, cancelled)) return false;
+      if (rowsDone_.fetch_add(1, std::memory_order_acq_rel) + 1 == height) return true;
+    }
+  }
+
+  std::atomic<long>* rowsCounter = nullptr;  // the mapper's progress, when there is one
+
+  // Numbers the roots by their coordinates and hands out the map.
+  std::shared_ptr<BasinMap> Finish() {
+    const int n = request_.system.n;
+    const long double tol = request_.tol;
+    std::vector<int> order(clusters_.size());
+    for (std::size_t r = 0; r < order.size(); ++r) order[r] = static_cast<int>(r);
+    std::sort(order.begin(), order.end(), [&](int a, int b) {
+      const Cluster& p = clusters_[static_cast<std::size_t>(a)];
+      const Cluster& q = clusters_[static_cast<std::size_t>(b)];
+      for (int i = 0; i < n; ++i) {
+        const long double x = p.X.e[i], y = q.X.e[i];
+        if (!(std::fabs(x - y) <= RootBound(tol, x, y))) return x < y;
+      }
+      return p.bestCell < q.bestCell;
+    });
+    std::uint8_t renumber[kMaxListedRoots];
+    for (std::size_t r = 0; r < order.size(); ++r) renumber[order[r]] = static_cast<std::uint8_t>(r);
+    for (BasinCell& cell : map_->cells)
+      if (cell.root < kMaxListedRoots) cell.root = renumber[cell.root];
+    map_->roots.resize(order.size());
+    for (std::size_t r = 0; r < order.size(); ++r) {
+      const Cluster& c = clusters_[static_cast<std::size_t>(order[r])];
+      BasinRoot& root = map_->roots[r];
+      root.X = TVector();
+      for (int i = 0; i < n; ++i) root.X.e[i] = c.X.e[i];
+      root.residual = c.residual;
+      root.cells = c.cells;
+    }
+    map_->rootsOverflowed = overflowed_;
+    rtl::ClearFloatErrors();
+    return std::move(map_);
+  }
+
+ private:
+  template <typename Cancelled>
+  bool MapRow(int row, const Cancelled& cancelled) {
+    const BasinMap& map = *map_;
+    const int width = map.width;
+    const int n = request_.system.n;
+    const long double tol = request_.tol;
+    const long double v = n == 1 ? 0 : CellCentre(request_.rect.vmin, request_.rect.vmax, map.height, row);
+    BasinCell* cells = map_->cells.data() + static_cast<std::size_t>(row) * width;
+    Cluster local[kMaxListedRoots];
+    int localCount = 0;
+    bool localOverflow = false;
+
+    for (int i = 0; i < width; ++i) {
+      if (i % kCancelCheckCells == kCancelCheckCells - 1 && cancelled()) return false;
+      const long double u = CellCentre(request_.rect.umin, request_.rect.umax, width, i);
+      const QuietResult result = QuietSolve(request_.system, SlicePoint(request_.slice, u, v), limit_, tol);
+      BasinCell& cell = cells[i];
+      cell.outcome = CellOutcomeOf(result.outcome);
+      cell.iterations = static_cast<std::uint16_t>(result.iterations);
+      cell.root = kNoRoot;
+      if (cell.outcome != CellOutcome::Solved) continue;
+
+      const std::uint64_t index = static_cast<std::uint64_t>(row) * static_cast<std::uint64_t>(width) + i;
+      const long double residual = MaxResidual(request_.system, result.X);
+      int found = -1;
+      for (int r = 0; r < localCount && found < 0; ++r)
+        if (SameRoot(n, local[r].X, result.X, tol)) found = r;
+      if (found < 0) {
+        if (localCount == kMaxListedRoots) {
+          cell.root = kUnlistedRoot;
+          localOverflow = true;
+          continue;
+        }
+        found = localCount++;
+        local[found].X = result.X;
+        local[found].residual = residual;
+        local[found].bestCell = index;
+        local[found].cells = 1;
+      } else {
+        Cluster& c = local[found];
+        ++c.cells;
+        if (Better(residual, index, c)) {
+          c.X = result.X;
+          c.residual = residual;
+          c.bestCell = index;
+        }
+      }
+      cell.root = static_cast<std::uint8_t>(found);
+    }
+
+    // One lock a row: the row's roots join the pass's table.
+    std::uint8_t global[kMaxListedRoots];
+    {
+      const std::lock_guard lock(mutex_);
+      if (localOverflow) overflowed_ = true;
+      for (int r = 0; r < localCount; ++r) {
+        int found = -1;
+        for (std::size_t g = 0; g < clusters_.size() && found < 0; ++g)
+          if (SameRoot(n, clusters_[g].X, local[r].X, tol)) found = static_cast<int>(g);
+        if (found >= 0) {
+          Absorb(clusters_[static_cast<std::size_t>(found)], local[r]);
+        } else if (clusters_.size() < kMaxListedRoots) {
+          found = static_cast<int>(clusters_.size());
+          clusters_.push_back(local[r]);
+        } else {
+          overflowed_ = true;
+        }
+        global[r] = found < 0 ? kUnlistedRoot : static_cast<std::uint8_t>(found);
+      }
+    }
+    for (int i = 0; i < width; ++i)
+      if (cells[i].root < kMaxListedRoots) cells[i].root = global[cells[i].root];
+    if (rowsCounter != nullptr) rowsCounter->fetch_add(1, std::memory_order_relaxed);
+    return true;
+  }
+
+  const BasinRequest request_;
+  const int limit_;
+  std::shared_ptr<BasinMap> map_;
+  std::atomic<int> nextRow_{0};
+  std::atomic<int> rowsDone_{0};
+  std::mutex mutex_;
+  std::vector<Cluster> clusters_;
+  bool overflowed_ = false;
+};
+
+BasinRequest Normalized(BasinRequest request) {
+  request.system.n = request.system.n < 1 ? 1 : (request.system.n > kMaxVars ? kMaxVars : request.system.n);
+  request.slice.n = request.system.n;
+  request.slice = NormalizedSlice(request.slice);
+  if (request.width < 1) request.width = 1;
+  if (request.height < 1 || request.system.n == 1) request.height = 1;
+  return request;
+}
+
+struct PassSize {
+  int width, height;
+};
+
+std::vector<PassSize> PassSizes(const BasinRequest& request) {
+  std::vector<PassSize> sizes;
+  for (int divisor : kPassDivisors) {
+    const int w = (request.width + divisor - 1) / divisor;
+    const int h = request.system.n == 1 ? 1 : (request.height + divisor - 1) / divisor;
+    if (w >= kMinPassCells && (request.system.n == 1 || h >= kMinPassCells)) sizes.push_back({w, h});
+  }
+  sizes.push_back({request.width, request.height});
+  return sizes;
+}
+
+int DefaultThreads(int threads) {
+  if (threads > 0) return threads;
+  const unsigned cores = std::thread::hardware_concurrency();
+  return cores == 0 ? 1 : static_cast<int>(cores);
+}
+
+}  // namespace
 
 int BasinLimit(int maxIter) { return maxIter < 1 ? 1 : (maxIter > kBasinIterationCap ? kBasinIterationCap : maxIter); }
-bool SameRoot(int, const TVector&, const TVector&, long double) { return false; }
-BasinMap ComputeBasinMap(const BasinRequest&, int) { return {}; }
+
+bool SameRoot(int n, const TVector& a, const TVector& b, long double tol) {
+  for (int i = 0; i < n; ++i)
+    if (!(std::fabs(a.e[i] - b.e[i]) <= RootBound(tol, a.e[i], b.e[i]))) return false;
+  return true;
+}
+
+BasinMap ComputeBasinMap(const BasinRequest& raw, int threads) {
+  const BasinRequest request = Normalized(raw);
+  PassJob job(request, 0, 0, 1, request.width, request.height);
+  const auto never = [] { return false; };
+  const int count = std::min(DefaultThreads(threads), request.height);
+  {
+    std::vector<std::jthread> pool;
+    for (int t = 1; t < count; ++t) pool.emplace_back([&] { job.Work(never); });
+    job.Work(never);
+  }
+  return std::move(*job.Finish());
+}
 
 struct BasinMapper::Impl {
   int threads = 1;
-  std::uint64_t generation = 0;
+  PassCallback callback;
+
+  std::atomic<std::uint64_t> generation{0};
+  std::atomic<long> rowsDone{0};
+  std::atomic<long> rowsTotal{0};
+
+  mutable std::mutex mutex;
+  std::condition_variable workReady;
+  std::condition_variable stateChanged;
+  bool stopping = false;
+  std::shared_ptr<PassJob> job;  // the pass being computed, or null
+  std::uint64_t jobSeq = 0;
+  std::uint64_t activeGeneration = 0;  // 0 when nothing is being computed
+  int working = 0;                     // workers inside a pass
+  BasinRequest request;                // of the active generation
+  std::vector<PassSize> passes;
+  std::shared_ptr<const BasinMap> latest;
+  std::vector<std::jthread> pool;
+
+  // Under the lock: makes pass `pass` of generation `gen` the job.
+  void PostPass(std::uint64_t gen, int pass) {
+    const PassSize size = passes[static_cast<std::size_t>(pass)];
+    job = std::make_shared<PassJob>(request, gen, pass, static_cast<int>(passes.size()), size.width, size.height);
+    job->rowsCounter = &rowsDone;
+    ++jobSeq;
+    workReady.notify_all();
+  }
+
+  void Run() {
+    std::uint64_t seenSeq = 0;
+    std::unique_lock lock(mutex);
+    for (;;) {
+      workReady.wait(lock, [&] { return stopping || (job != nullptr && jobSeq != seenSeq); });
+      if (stopping) return;
+      seenSeq = jobSeq;
+      const std::shared_ptr<PassJob> mine = job;
+      const std::uint64_t gen = activeGeneration;
+      ++working;
+      lock.unlock();
+
+      const auto cancelled = [&] { return generation.load(std::memory_order_relaxed) != gen; };
+      std::shared_ptr<const BasinMap> done;
+      if (mine->Work(cancelled)) done = mine->Finish();
+
+      bool deliver = false;
+      if (done != nullptr) {
+        lock.lock();
+        if (activeGeneration == gen && !cancelled()) {
+          latest = done;
+          deliver = true;
+          if (done->Final()) {
+            job = nullptr;
+            activeGeneration = 0;
+          } else {
+            PostPass(gen, done->pass + 1);
+          }
+        }
+        lock.unlock();
+      }
+      if (deliver && callback) callback(done);
+
+      lock.lock();
+      --working;
+      stateChanged.notify_all();
+    }
+  }
 };
 
-BasinMapper::BasinMapper(int threads) : impl_(std::make_unique<Impl>()) { impl_->threads = threads < 1 ? 1 : threads; }
-BasinMapper::~BasinMapper() = default;
+BasinMapper::BasinMapper(int threads) : impl_(std::make_unique<Impl>()) {
+  impl_->threads = DefaultThreads(threads);
+  for (int t = 0; t < impl_->threads; ++t) impl_->pool.emplace_back([this] { impl_->Run(); });
+}
+
+BasinMapper::~BasinMapper() {
+  {
+    const std::lock_guard lock(impl_->mutex);
+    impl_->stopping = true;
+    impl_->generation.fetch_add(1, std::memory_order_relaxed);
+  }
+  impl_->workReady.notify_all();
+  impl_->pool.clear();
+}
+
 int BasinMapper::Threads() const { return impl_->threads; }
-void BasinMapper::SetPassCallback(PassCallback) {}
-std::uint64_t BasinMapper::Start(const BasinRequest&) { return ++impl_->generation; }
-void BasinMapper::Cancel() {}
-std::shared_ptr<const BasinMap> BasinMapper::Latest() const { return nullptr; }
-bool BasinMapper::Busy() const { return false; }
-void BasinMapper::Progress(long& rowsDone, long& rowsTotal) const { rowsDone = rowsTotal = 0; }
-std::shared_ptr<const BasinMap> BasinMapper::Wait() { return nullptr; }
-void BasinMapper::WaitIdle() {}
+
+void BasinMapper::SetPassCallback(PassCallback callback) {
+  const std::lock_guard lock(impl_->mutex);
+  impl_->callback = std::move(callback);
+}
+
+std::uint64_t BasinMapper::Start(const BasinRequest& raw) {
+  const BasinRequest request = Normalized(raw);
+  const std::lock_guard lock(impl_->mutex);
+  const std::uint64_t gen = impl_->generation.fetch_add(1, std::memory_order_relaxed) + 1;
+  impl_->request = request;
+  impl_->passes = PassSizes(request);
+  long total = 0;
+  for (const PassSize& p : impl_->passes) total += p.height;
+  impl_->rowsTotal.store(total, std::memory_order_relaxed);
+  impl_->rowsDone.store(0, std::memory_order_relaxed);
+  impl_->activeGeneration = gen;
+  impl_->PostPass(gen, 0);
+  impl_->stateChanged.notify_all();
+  return gen;
+}
+
+void BasinMapper::Cancel() {
+  const std::lock_guard lock(impl_->mutex);
+  impl_->generation.fetch_add(1, std::memory_order_relaxed);
+  impl_->job = nullptr;
+  impl_->activeGeneration = 0;
+  impl_->stateChanged.notify_all();
+}
+
+std::shared_ptr<const BasinMap> BasinMapper::Latest() const {
+  const std::lock_guard lock(impl_->mutex);
+  return impl_->latest;
+}
+
+bool BasinMapper::Busy() const {
+  const std::lock_guard lock(impl_->mutex);
+  return impl_->activeGeneration != 0;
+}
+
+void BasinMapper::Progress(long& rowsDone, long& rowsTotal) const {
+  rowsDone = impl_->rowsDone.load(std::memory_order_relaxed);
+  rowsTotal = impl_->rowsTotal.load(std::memory_order_relaxed);
+}
+
+std::shared_ptr<const BasinMap> BasinMapper::Wait() {
+  std::unique_lock lock(impl_->mutex);
+  const std::uint64_t gen = impl_->activeGeneration;
+  if (gen != 0) impl_->stateChanged.wait(lock, [&] { return impl_->activeGeneration != gen; });
+  return impl_->latest;
+}
+
+void BasinMapper::WaitIdle() {
+  std::unique_lock lock(impl_->mutex);
+  impl_->stateChanged.wait(lock, [&] { return impl_->working == 0 && impl_->activeGeneration == 0; });
+}
 
 }  // namespace plane

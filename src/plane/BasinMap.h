@@ -3,13 +3,9 @@
 // own Solve does from each (same limit, tolerance, arithmetic and pivot
 // threshold), and the roots that the solved starts reach.
 
-#include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
-#include <thread>
 #include <vector>
 
 #include "model/QuietSolve.h"
@@ -103,7 +99,9 @@ BasinMap ComputeBasinMap(const BasinRequest& request, int threads = 0);
 // thread), or set a callback; the callback runs on the worker thread that
 // completed the pass, with no lock held, so a window forwards it to its own
 // thread (QMetaObject::invokeMethod with Qt::QueuedConnection) and must not
-// touch widgets in it. A pass of a cancelled generation is never delivered.
+// touch widgets in it. A pass is delivered only while its generation is the
+// current one, but one may be on its way as a Start or Cancel is made:
+// compare its generation with the one Start returned.
 // The maps are immutable once delivered and shared, so they may be read on
 // any thread. Destroying the mapper cancels and joins its workers; callbacks
 // have all returned by then.
@@ -128,7 +126,8 @@ class BasinMapper {
   // milliseconds (between rows, and every few dozen starts in a row).
   void Cancel();
 
-  // The last pass completed of the current generation (null before the first).
+  // The last pass delivered (null before the first); after a Start it may
+  // be of an earlier generation until the new one's first pass is done.
   std::shared_ptr<const BasinMap> Latest() const;
 
   // True while a generation is being computed.

@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
+#include <algorithm>
 #include <cmath>
 
 #include "ui/plot/PlotPainter.h"
@@ -28,6 +29,8 @@ QRectF TPlaneCanvas::Area() const { return PlaneArea(QRectF(rect()), font()); }
 
 void TPlaneCanvas::ShowRect(const ViewRect& rect, bool equalUnits) {
   equalUnits_ = equalUnits;
+  asked_ = rect;
+  moved_ = false;
   const QRectF area = Area();
   view_ = PlaneView(equalUnits ? WithAspect(rect, area.width(), area.height()) : rect, area.width(),
                     area.height());
@@ -55,12 +58,12 @@ void TPlaneCanvas::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   const QRectF area = Area();
   ViewRect rect = view_.Rect();
-  if (equalUnits_ && view_.WidthPixels() > 1 && view_.HeightPixels() > 1) {
+  if (!moved_) {
+    rect = equalUnits_ ? WithAspect(asked_, area.width(), area.height()) : asked_;
+  } else if (equalUnits_) {
     // The same scale about the same centre: resizing shows more or less of
     // the plane, never a stretched one.
-    const double scale = std::max(rect.Width() / area.width(), rect.Height() / area.height());
-    const double unitsPerPixel = std::min(view_.PixelWidth(), view_.PixelHeight());
-    const double s = std::isfinite(unitsPerPixel) && unitsPerPixel > 0 ? unitsPerPixel : scale;
+    const double s = std::min(view_.PixelWidth(), view_.PixelHeight());
     const double cx = (rect.xmin + rect.xmax) / 2, cy = (rect.ymin + rect.ymax) / 2;
     rect = {cx - s * area.width() / 2, cx + s * area.width() / 2, cy - s * area.height() / 2,
             cy + s * area.height() / 2};
@@ -87,6 +90,7 @@ void TPlaneCanvas::mouseMoveEvent(QMouseEvent* event) {
       const QPoint delta = at - lastAt_;
       lastAt_ = at;
       view_.PanPixels(delta.x(), delta.y());
+      moved_ = true;
       update();
       emit ViewChanged();
     }
@@ -119,6 +123,7 @@ void TPlaneCanvas::wheelEvent(QWheelEvent* event) {
   const double factor = std::pow(1.2, event->angleDelta().y() / 120.0);
   if (factor == 1.0) return;
   view_.ZoomAbout(at.x(), at.y(), factor);
+  moved_ = true;
   update();
   emit ViewChanged();
   event->accept();

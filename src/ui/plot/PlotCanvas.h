@@ -53,6 +53,10 @@ class TPlaneCanvas : public QWidget {
   PlotScene* scene_ = nullptr;
   PlaneView view_;
   bool equalUnits_ = true;
+  // The rectangle last asked for; until the user zooms or pans, a resize
+  // shows it whole again.
+  ViewRect asked_;
+  bool moved_ = false;
   bool pressed_ = false;
   bool dragging_ = false;
   QPoint pressAt_, lastAt_;

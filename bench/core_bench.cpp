@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <new>
 #include <string>
+#include <thread>
 
 #include "RatioReporter.h"
 #include "model/Quadratics.h"
@@ -203,6 +204,12 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.PrintRatio("GSL / NewtonMulti (target: at least 3)", "BM_GslNewton", "BM_NewtonMulti");
   reporter.PrintRatio("NewtonMulti / floor (the closer to 1 the better)", "BM_NewtonMulti", "BM_Floor");
+  reporter.PrintRatio("GSL map / ours on one thread (target: at least 4)", "BM_BasinMapGsl512",
+                      "BM_BasinMapSingle512");
+  const unsigned cores = std::thread::hardware_concurrency();
+  const std::string speedUp = "one thread / all cores (target: at least 0.6 x " + std::to_string(cores) +
+                              " = " + std::to_string(0.6 * cores).substr(0, 4) + ")";
+  reporter.PrintRatio(speedUp.c_str(), "BM_BasinMapSingle512", "BM_BasinMapAllCores512");
   benchmark::Shutdown();
   return 0;
 }

@@ -13,9 +13,8 @@ namespace plane {
 
 namespace {
 
-// Rows are checked for a cancel this often within a row: a start costs at
-// most a thousand iterations of a few tens of nanoseconds, so a few dozen of
-// them stay within a few milliseconds.
+// Rows are checked for a cancel this often within a row; a start that runs
+// long is stopped inside the solve through its control.
 constexpr int kCancelCheckCells = 32;
 
 // Coarse passes, as divisors of the full size.
@@ -74,10 +73,8 @@ long double MaxResidual(const QuadraticSnapshot& system, const TVector& X) {
   long double e = 0;
   for (int i = 0; i < system.n; ++i) {
     const long double a = std::fabs(F.e[i]);
-    e = std::isnan(a) ? HUGE_VALL : std::fmax(e, a);
-    if (std::isinf(e)) break;
+    if (!(a <= e)) e = a > e ? a : HUGE_VALL;  // NaN counts as the worst
   }
-  rtl::ClearFloatErrors();
   return e;
 }
 
@@ -86,7 +83,7 @@ long double MaxResidual(const QuadraticSnapshot& system, const TVector& X) {
 class PassJob {
  public:
   PassJob(const BasinRequest& request, std::uint64_t generation, int pass, int passCount, int width, int height)
-      : request_(request), limit_(BasinLimit(request.maxIter)) {
+      : request_(request), limit_(BasinLimit(request.maxIter)), height_(height) {
     map_ = std::make_shared<BasinMap>();
     map_->generation = generation;
     map_->pass = pass;
@@ -100,20 +97,18 @@ class PassJob {
     map_->cells.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
   }
 
-  int Height() const { return map_->height; }
 
-  // Computes rows until none is left or `cancelled` says so. Returns true to
-  // the one caller that completed the last row, which then calls Finish.
+  // Computes rows until none is left or `cancelled` says so; a stop request
+  // on `control` ends the solve in progress. Returns true to the one caller
+  // that completed the last row, which then calls Finish.
   template <typename Cancelled>
-  bool Work(const Cancelled& cancelled) {
-    const int height = map_->height;
-    for (;;) {
-      if (cancelled()) return false;
-      const int row = nextRow_.fetch_add(1, std::memory_order_relaxed);
-      if (row >= height) return false;
-      if (!MapRow(row, cancelled)) return false;
-      if (rowsDone_.fetch_add(1, std::memory_order_acq_rel) + 1 == height) return true;
-    }
+  // A worker may arrive after the pass is finished and its map handed out:
+  // it finds no row left and touches nothing else.
+  bool Work(const Cancelled& cancelled, SolveControl* control) {
+    const bool last = WorkRows(cancelled, control);
+    // The end points' residuals may overflow; no flag is left to the thread.
+    rtl::ClearFloatErrors();
+    return last;
   }
 
   std::atomic<long>* rowsCounter = nullptr;  // the mapper's progress, when there is one
@@ -153,7 +148,19 @@ class PassJob {
 
  private:
   template <typename Cancelled>
-  bool MapRow(int row, const Cancelled& cancelled) {
+  bool WorkRows(const Cancelled& cancelled, SolveControl* control) {
+    const int height = height_;
+    for (;;) {
+      if (cancelled()) return false;
+      const int row = nextRow_.fetch_add(1, std::memory_order_relaxed);
+      if (row >= height) return false;
+      if (!MapRow(row, cancelled, control)) return false;
+      if (rowsDone_.fetch_add(1, std::memory_order_acq_rel) + 1 == height) return true;
+    }
+  }
+
+  template <typename Cancelled>
+  bool MapRow(int row, const Cancelled& cancelled, SolveControl* control) {
     const BasinMap& map = *map_;
     const int width = map.width;
     const int n = request_.system.n;
@@ -167,7 +174,8 @@ class PassJob {
     for (int i = 0; i < width; ++i) {
       if (i % kCancelCheckCells == kCancelCheckCells - 1 && cancelled()) return false;
       const long double u = CellCentre(request_.rect.umin, request_.rect.umax, width, i);
-      const QuietResult result = QuietSolve(request_.system, SlicePoint(request_.slice, u, v), limit_, tol);
+      const QuietResult result = QuietSolve(request_.system, SlicePoint(request_.slice, u, v), limit_, tol, control);
+      if (result.outcome == SolveOutcome::Stopped) return false;
       BasinCell& cell = cells[i];
       cell.outcome = CellOutcomeOf(result.outcome);
       cell.iterations = static_cast<std::uint16_t>(result.iterations);
@@ -230,6 +238,7 @@ class PassJob {
 
   const BasinRequest request_;
   const int limit_;
+  const int height_;
   std::shared_ptr<BasinMap> map_;
   std::atomic<int> nextRow_{0};
   std::atomic<int> rowsDone_{0};
@@ -285,8 +294,8 @@ BasinMap ComputeBasinMap(const BasinRequest& raw, int threads) {
   const int count = std::min(DefaultThreads(threads), request.height);
   {
     std::vector<std::jthread> pool;
-    for (int t = 1; t < count; ++t) pool.emplace_back([&] { job.Work(never); });
-    job.Work(never);
+    for (int t = 1; t < count; ++t) pool.emplace_back([&] { job.Work(never, nullptr); });
+    job.Work(never, nullptr);
   }
   return std::move(*job.Finish());
 }
@@ -310,7 +319,15 @@ struct BasinMapper::Impl {
   BasinRequest request;                // of the active generation
   std::vector<PassSize> passes;
   std::shared_ptr<const BasinMap> latest;
+  // One per worker: a cancel raises them all, so that a long start ends
+  // within its next iteration.
+  std::vector<std::unique_ptr<SolveControl>> controls;
   std::vector<std::jthread> pool;
+
+  // Under the lock.
+  void StopSolves() {
+    for (const auto& c : controls) c->stopRequested.store(true, std::memory_order_relaxed);
+  }
 
   // Under the lock: makes pass `pass` of generation `gen` the job.
   void PostPass(std::uint64_t gen, int pass) {
@@ -321,7 +338,8 @@ struct BasinMapper::Impl {
     workReady.notify_all();
   }
 
-  void Run() {
+  void Run(int index) {
+    SolveControl& control = *controls[static_cast<std::size_t>(index)];
     std::uint64_t seenSeq = 0;
     std::unique_lock lock(mutex);
     for (;;) {
@@ -330,12 +348,14 @@ struct BasinMapper::Impl {
       seenSeq = jobSeq;
       const std::shared_ptr<PassJob> mine = job;
       const std::uint64_t gen = activeGeneration;
+      control.stopRequested.store(false, std::memory_order_relaxed);
+      control.stopped = false;
       ++working;
       lock.unlock();
 
       const auto cancelled = [&] { return generation.load(std::memory_order_relaxed) != gen; };
       std::shared_ptr<const BasinMap> done;
-      if (mine->Work(cancelled)) done = mine->Finish();
+      if (mine->Work(cancelled, &control)) done = mine->Finish();
 
       bool deliver = false;
       if (done != nullptr) {
@@ -363,7 +383,8 @@ struct BasinMapper::Impl {
 
 BasinMapper::BasinMapper(int threads) : impl_(std::make_unique<Impl>()) {
   impl_->threads = DefaultThreads(threads);
-  for (int t = 0; t < impl_->threads; ++t) impl_->pool.emplace_back([this] { impl_->Run(); });
+  for (int t = 0; t < impl_->threads; ++t) impl_->controls.push_back(std::make_unique<SolveControl>());
+  for (int t = 0; t < impl_->threads; ++t) impl_->pool.emplace_back([this, t] { impl_->Run(t); });
 }
 
 BasinMapper::~BasinMapper() {
@@ -371,6 +392,7 @@ BasinMapper::~BasinMapper() {
     const std::lock_guard lock(impl_->mutex);
     impl_->stopping = true;
     impl_->generation.fetch_add(1, std::memory_order_relaxed);
+    impl_->StopSolves();
   }
   impl_->workReady.notify_all();
   impl_->pool.clear();
@@ -387,6 +409,7 @@ std::uint64_t BasinMapper::Start(const BasinRequest& raw) {
   const BasinRequest request = Normalized(raw);
   const std::lock_guard lock(impl_->mutex);
   const std::uint64_t gen = impl_->generation.fetch_add(1, std::memory_order_relaxed) + 1;
+  impl_->StopSolves();
   impl_->request = request;
   impl_->passes = PassSizes(request);
   long total = 0;
@@ -402,6 +425,7 @@ std::uint64_t BasinMapper::Start(const BasinRequest& raw) {
 void BasinMapper::Cancel() {
   const std::lock_guard lock(impl_->mutex);
   impl_->generation.fetch_add(1, std::memory_order_relaxed);
+  impl_->StopSolves();
   impl_->job = nullptr;
   impl_->activeGeneration = 0;
   impl_->stateChanged.notify_all();

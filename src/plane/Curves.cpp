@@ -195,7 +195,17 @@ void QuadraticGraphInto(long double p, long double q, long double s, bool flip, 
   const long double vertex = p != 0 ? -q / (2 * p) : tmin;
   if (vertex > tmin && vertex < tmax) {
     GraphInto(g, tmin, vertex, flip, rect, flatness, out);
+    const std::size_t before = out.size();
     GraphInto(g, vertex, tmax, flip, rect, flatness, out);
+    // The two halves meet at the vertex: one piece, not two.
+    if (before > 0 && out.size() > before) {
+      std::vector<CurvePoint>& left = out[before - 1].points;
+      const std::vector<CurvePoint>& right = out[before].points;
+      if (left.back().u == right.front().u && left.back().v == right.front().v) {
+        left.insert(left.end(), right.begin() + 1, right.end());
+        out.erase(out.begin() + static_cast<std::ptrdiff_t>(before));
+      }
+    }
   } else {
     GraphInto(g, tmin, tmax, flip, rect, flatness, out);
   }
@@ -329,6 +339,17 @@ std::vector<Polyline> ConicPolylines(const AxisConic& k, const PlaneRect& rect, 
       std::vector<CurvePoint> points = Sample(at, 0.0, 2 * M_PI, flatness, rect);
       points.back() = points.front();
       ClipInto(points, rect, out);
+      // A curve that leaves and comes back through its starting point: the
+      // last piece runs on into the first.
+      if (out.size() >= 2) {
+        std::vector<CurvePoint>& first = out.front().points;
+        std::vector<CurvePoint>& last = out.back().points;
+        if (first.front().u == last.back().u && first.front().v == last.back().v) {
+          last.insert(last.end(), first.begin() + 1, first.end());
+          out.front().points = std::move(last);
+          out.pop_back();
+        }
+      }
       break;
     }
     case ConicClass::Hyperbola: {

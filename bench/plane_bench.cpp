@@ -1,0 +1,164 @@
+// Speed of the basin maps: ours on one thread against the same map with the
+// GNU Scientific Library's Newton solver, all cores against one, and the time
+// from a cancel to the last worker stopping.
+
+#include <benchmark/benchmark.h>
+#include <gsl/gsl_errno.h>
+#include <gsl/gsl_multiroots.h>
+#include <gsl/gsl_vector.h>
+
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+#include "model/QuietSolve.h"
+#include "plane/BasinMap.h"
+
+namespace {
+
+QuadraticSnapshot DefaultSnapshot() {
+  QuadraticSnapshot s;
+  s.n = 2;
+  s.quad[0][0] = 1;
+  s.quad[0][1] = 1;
+  s.cons[0] = -4;
+  s.quad[1][0] = 1;
+  s.lin[1][1] = -1;
+  s.cons[1] = -1;
+  return s;
+}
+
+plane::BasinRequest DefaultMap(int size) {
+  plane::BasinRequest r;
+  r.system = DefaultSnapshot();
+  r.slice.n = 2;
+  r.width = r.height = size;
+  r.maxIter = 10;
+  r.tol = 0.0001L;
+  return r;
+}
+
+void BM_BasinMapSingle512(benchmark::State& state) {
+  const plane::BasinRequest r = DefaultMap(512);
+  std::size_t roots = 0;
+  for (auto _ : state) {
+    const plane::BasinMap map = plane::ComputeBasinMap(r, 1);
+    roots = map.roots.size();
+    benchmark::DoNotOptimize(map.cells.data());
+  }
+  if (roots != 2) state.SkipWithError("the map did not find the two roots");
+}
+BENCHMARK(BM_BasinMapSingle512)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_BasinMapAllCores512(benchmark::State& state) {
+  const plane::BasinRequest r = DefaultMap(512);
+  for (auto _ : state) {
+    const plane::BasinMap map = plane::ComputeBasinMap(r, 0);
+    benchmark::DoNotOptimize(map.cells.data());
+  }
+  state.counters["threads"] = static_cast<double>(std::thread::hardware_concurrency());
+}
+BENCHMARK(BM_BasinMapAllCores512)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The largest map the window asks for, on all cores.
+void BM_BasinMapAllCores2048(benchmark::State& state) {
+  const plane::BasinRequest r = DefaultMap(2048);
+  for (auto _ : state) {
+    const plane::BasinMap map = plane::ComputeBasinMap(r, 0);
+    benchmark::DoNotOptimize(map.cells.data());
+  }
+}
+BENCHMARK(BM_BasinMapAllCores2048)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+int GslF(const gsl_vector* v, void*, gsl_vector* f) {
+  const double x = gsl_vector_get(v, 0), y = gsl_vector_get(v, 1);
+  gsl_vector_set(f, 0, x * x + y * y - 4);
+  gsl_vector_set(f, 1, x * x - y - 1);
+  return GSL_SUCCESS;
+}
+int GslDf(const gsl_vector* v, void*, gsl_matrix* j) {
+  const double x = gsl_vector_get(v, 0), y = gsl_vector_get(v, 1);
+  gsl_matrix_set(j, 0, 0, 2 * x);
+  gsl_matrix_set(j, 0, 1, 2 * y);
+  gsl_matrix_set(j, 1, 0, 2 * x);
+  gsl_matrix_set(j, 1, 1, -1);
+  return GSL_SUCCESS;
+}
+int GslFdf(const gsl_vector* v, void* p, gsl_vector* f, gsl_matrix* j) {
+  GslF(v, p, f);
+  return GslDf(v, p, j);
+}
+
+// The same 512 x 512 starts with GSL's Newton solver (in double), the same
+// stopping rule and limit, each cell's outcome, iterations and root kept as
+// ours are.
+void BM_BasinMapGsl512(benchmark::State& state) {
+  gsl_error_handler_t* previous = gsl_set_error_handler_off();
+  gsl_multiroot_function_fdf system{GslF, GslDf, GslFdf, 2, nullptr};
+  gsl_multiroot_fdfsolver* solver = gsl_multiroot_fdfsolver_alloc(gsl_multiroot_fdfsolver_newton, 2);
+  gsl_vector* start = gsl_vector_alloc(2);
+  const int size = 512;
+  std::vector<plane::BasinCell> cells(static_cast<std::size_t>(size) * size);
+  long solved = 0;
+  for (auto _ : state) {
+    solved = 0;
+    for (int j = 0; j < size; ++j) {
+      const double y = -4 + (j + 0.5) * 8 / size;
+      for (int i = 0; i < size; ++i) {
+        const double x = -4 + (i + 0.5) * 8 / size;
+        gsl_vector_set(start, 0, x);
+        gsl_vector_set(start, 1, y);
+        plane::BasinCell& cell = cells[static_cast<std::size_t>(j) * size + i];
+        cell.outcome = plane::CellOutcome::LimitReached;
+        cell.root = plane::kNoRoot;
+        int iterations = 0;
+        if (gsl_multiroot_fdfsolver_set(solver, &system, start) != GSL_SUCCESS) {
+          cell.outcome = plane::CellOutcome::Singular;
+        } else {
+          bool met = false;
+          while (!met && iterations < 10) {
+            ++iterations;
+            met = std::fabs(gsl_vector_get(solver->f, 0)) <= 1e-4 && std::fabs(gsl_vector_get(solver->f, 1)) <= 1e-4;
+            if (gsl_multiroot_fdfsolver_iterate(solver) != GSL_SUCCESS) {
+              cell.outcome = plane::CellOutcome::Singular;
+              break;
+            }
+          }
+          if (met) {
+            cell.outcome = plane::CellOutcome::Solved;
+            cell.root = gsl_vector_get(solver->x, 0) < 0 ? 0 : 1;
+            ++solved;
+          }
+        }
+        cell.iterations = static_cast<std::uint16_t>(iterations);
+      }
+    }
+    benchmark::DoNotOptimize(cells.data());
+  }
+  state.counters["solved"] = static_cast<double>(solved);
+  gsl_vector_free(start);
+  gsl_multiroot_fdfsolver_free(solver);
+  gsl_set_error_handler(previous);
+}
+BENCHMARK(BM_BasinMapGsl512)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// From Cancel to the last worker stopping, with every worker busy on starts
+// that each take the full 1,000 iterations.
+void BM_BasinMapCancel(benchmark::State& state) {
+  plane::BasinRequest r = DefaultMap(2048);
+  r.system.cons[0] = 4;  // x^2 + y^2 + 4 = 0: no root, every start runs to the limit
+  r.maxIter = 1000;
+  plane::BasinMapper mapper;
+  for (auto _ : state) {
+    mapper.Start(r);
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    const auto begin = std::chrono::steady_clock::now();
+    mapper.Cancel();
+    mapper.WaitIdle();
+    const auto end = std::chrono::steady_clock::now();
+    state.SetIterationTime(std::chrono::duration<double>(end - begin).count());
+  }
+}
+BENCHMARK(BM_BasinMapCancel)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
+
+}  // namespace

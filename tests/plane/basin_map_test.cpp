@@ -1,0 +1,377 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <mutex>
+#include <random>
+#include <thread>
+#include <vector>
+
+#include "model/QuietSolve.h"
+#include "model/Quadratics.h"
+#include "numeric/UNewtonMulti.h"
+#include "plane/BasinMap.h"
+#include "rtl/FloatErrors.h"
+#include "support/CoreFakes.h"
+
+namespace {
+
+using plane::BasinCell;
+using plane::BasinMap;
+using plane::BasinRequest;
+using plane::CellOutcome;
+
+using Rows = std::vector<std::vector<long double>>;
+
+QuadraticSnapshot Load(int n, const Rows& rows) {
+  ClearModel();
+  NbrVars = n;
+  int i = 1;
+  for (const auto& values : rows) {
+    long double row[kCoeffColumns] = {};
+    for (std::size_t k = 0; k < values.size(); ++k) row[k] = values[k];
+    SetModelRow(i++, row);
+  }
+  return TakeSnapshot(n);
+}
+
+const Rows kDefaultRows = {{1, 0, 1, 0, 1, 0, 1, 0, -4}, {1, 0, 0, -1, 1, 0, 1, 0, -1}};
+
+BasinRequest DefaultRequest(int size) {
+  BasinRequest r;
+  r.system = Load(2, kDefaultRows);
+  r.slice.n = 2;
+  r.width = r.height = size;
+  r.maxIter = 10;
+  r.tol = 0.0001L;
+  return r;
+}
+
+bool SameCells(const BasinMap& a, const BasinMap& b) {
+  return a.width == b.width && a.height == b.height && a.cells.size() == b.cells.size() &&
+         std::memcmp(a.cells.data(), b.cells.data(), a.cells.size() * sizeof(BasinCell)) == 0;
+}
+
+bool SameRoots(const BasinMap& a, const BasinMap& b, int n) {
+  if (a.roots.size() != b.roots.size()) return false;
+  for (std::size_t r = 0; r < a.roots.size(); ++r) {
+    if (a.roots[r].cells != b.roots[r].cells) return false;
+    for (int i = 1; i <= n; ++i)
+      if (std::memcmp(&a.roots[r].X[i], &b.roots[r].X[i], 10) != 0) return false;
+  }
+  return true;
+}
+
+TEST(CellCentre, DyadicCentresAreExactAndSymmetric) {
+  for (int count : {1, 2, 8, 512, 2048}) {
+    for (int i = 0; i < count; ++i) {
+      const long double c = plane::CellCentre(-4, 4, count, i);
+      EXPECT_EQ(c, -4 + (i + 0.5L) * 8 / count) << count << " " << i;
+      EXPECT_EQ(c, -plane::CellCentre(-4, 4, count, count - 1 - i)) << count << " " << i;
+    }
+  }
+  EXPECT_EQ(plane::CellCentre(0, 3, 3, 1), 1.5L);
+}
+
+TEST(BasinMap, DefaultCaseFacts) {
+  const BasinMap map = plane::ComputeBasinMap(DefaultRequest(256));
+  ASSERT_EQ(map.roots.size(), 2u);
+  EXPECT_EQ(map.limit, 10);
+  EXPECT_FALSE(map.limitCapped);
+  EXPECT_FALSE(map.rootsOverflowed);
+  const long double rootX = std::sqrt((std::sqrt(13.0L) + 1) / 2), rootY = (std::sqrt(13.0L) - 1) / 2;
+  EXPECT_NEAR(static_cast<double>(map.roots[0].X[1]), static_cast<double>(-rootX), 1e-15);
+  EXPECT_NEAR(static_cast<double>(map.roots[1].X[1]), static_cast<double>(rootX), 1e-15);
+  for (int r = 0; r < 2; ++r) EXPECT_NEAR(static_cast<double>(map.roots[r].X[2]), static_cast<double>(rootY), 1e-15);
+  EXPECT_EQ(map.roots[0].cells, map.roots[1].cells);
+
+  bool failsAbove = false;
+  for (int j = 0; j < map.height; ++j) {
+    const long double y = plane::CellCentre(-4, 4, map.height, j);
+    for (int i = 0; i < map.width; ++i) {
+      const BasinCell& c = map.At(i, j);
+      const BasinCell& m = map.At(map.width - 1 - i, j);
+      // Symmetric in X with the roots swapped.
+      ASSERT_EQ(c.outcome, m.outcome) << i << " " << j;
+      ASSERT_EQ(c.iterations, m.iterations) << i << " " << j;
+      if (c.outcome == CellOutcome::Solved) {
+        ASSERT_EQ(c.root, 1 - m.root) << i << " " << j;
+      }
+      if (y < -0.5L) {
+        ASSERT_NE(c.outcome, CellOutcome::Solved) << i << " " << j;
+      }
+      if (y > -0.5L && c.outcome != CellOutcome::Solved) {
+        failsAbove = true;
+        const long double x = plane::CellCentre(-4, 4, map.width, i);
+        // Near the line Y = -1/2 or near X = 0, where the limit of 10 runs out.
+        EXPECT_TRUE(y < -0.4L || std::fabs(x) < 0.15L) << x << " " << y;
+        EXPECT_EQ(c.outcome, CellOutcome::LimitReached) << x << " " << y;
+      }
+    }
+  }
+  EXPECT_TRUE(failsAbove);
+  // Right of X = 0, above the line, the right root.
+  const BasinCell& right = map.At(200, 200);
+  EXPECT_EQ(right.outcome, CellOutcome::Solved);
+  EXPECT_EQ(right.root, 1);
+}
+
+TEST(BasinMap, OneThreadAndAllCoresAgreeCellForCell) {
+  struct Case {
+    const char* what;
+    int n;
+    Rows rows;
+    int w, h;
+  };
+  const Case cases[] = {
+      {"default", 2, kDefaultRows, 300, 211},
+      {"three unknowns", 3, {{1, 0, 1, 0, 1, 0, 0, 0, -4}, {1, 0, 0, -1, 1, 0, 0, 0, -1}, {1, 0.5L, 1, 0, 0, -1, 0, 0, -1}},
+       97, 131},
+      {"four unknowns", 4,
+       {{1, 0, 1, 0, 1, 0, 1, 0, -4}, {1, 0, 0, -1, 1, 0, 1, 0, -1}, {1, 0.2L, 1, 0, 0, -1, 1, 0, -2},
+        {0, 1, 1, 0, 1, 0, 0, -1, -1.5L}},
+       64, 77},
+      {"one variable", 1, {{1, 0.5L, 0, 0, 0, 0, 0, 0, -3}}, 1000, 1},
+  };
+  for (const Case& c : cases) {
+    BasinRequest r;
+    r.system = Load(c.n, c.rows);
+    r.slice.n = c.n;
+    r.slice.point = TVector();
+    for (int i = 1; i <= c.n; ++i) r.slice.point[i] = 0.75L;
+    r.width = c.w;
+    r.height = c.h;
+    r.maxIter = 30;
+    r.tol = 1e-9L;
+    const BasinMap one = plane::ComputeBasinMap(r, 1);
+    const BasinMap all = plane::ComputeBasinMap(r, 0);
+    EXPECT_TRUE(SameCells(one, all)) << c.what;
+    EXPECT_TRUE(SameRoots(one, all, c.n)) << c.what;
+    EXPECT_FALSE(one.roots.empty()) << c.what;
+  }
+}
+
+TEST(BasinMap, CellsAgreeWithSolveFromTheSameStart) {
+  std::mt19937 random(20261222);
+  std::uniform_real_distribution<double> coeff(-2, 2);
+  for (int n = 1; n <= 4; ++n) {
+    for (int system = 0; system < 4; ++system) {
+      Rows rows;
+      for (int i = 0; i < n; ++i) {
+        std::vector<long double> row(kCoeffColumns, 0);
+        for (int k = 0; k < 2 * n; ++k) row[k] = static_cast<long double>(coeff(random));
+        row[i * 2] = 1;  // every equation quadratic in its own variable
+        row[8] = static_cast<long double>(coeff(random)) - 1;
+        rows.push_back(row);
+      }
+      BasinRequest r;
+      r.system = Load(n, rows);
+      r.slice.n = n;
+      r.slice.uAxis = n >= 3 ? 3 : 1;
+      r.slice.vAxis = n >= 2 ? (n == 4 ? 4 : 2) : 1;
+      for (int i = 1; i <= n; ++i) r.slice.point[i] = static_cast<long double>(coeff(random));
+      r.rect = {-3, 2.5L, -2, 3.5L};
+      r.width = 64;
+      r.height = n == 1 ? 1 : 48;
+      r.maxIter = 25;
+      r.tol = 1e-10L;
+      const BasinMap map = plane::ComputeBasinMap(r);
+      std::uniform_int_distribution<int> col(0, map.width - 1), row(0, map.height - 1);
+      for (int sample = 0; sample < 40; ++sample) {
+        const int i = col(random), j = row(random);
+        const BasinCell& cell = map.At(i, j);
+        const long double u = plane::CellCentre(r.rect.umin, r.rect.umax, map.width, i);
+        const long double v = plane::CellCentre(r.rect.vmin, r.rect.vmax, map.height, j);
+        TVector x = plane::SlicePoint(r.slice, u, v);
+        RecordedMessages messages;
+        int iterations = 0;
+        bool solved = false;
+        CellOutcome outcome = CellOutcome::LimitReached;
+        try {
+          solved = NewtonMulti(n, r.maxIter, x, r.tol, iterations, nullptr, EvalQuadratics);
+          outcome = solved ? CellOutcome::Solved
+                           : (messages.shown.empty() ? CellOutcome::LimitReached : CellOutcome::Singular);
+        } catch (const rtl::FloatError&) {
+          outcome = CellOutcome::FloatError;
+          iterations = cell.iterations;
+        }
+        ASSERT_EQ(cell.outcome, outcome) << n << " " << system << " " << i << " " << j;
+        ASSERT_EQ(cell.iterations, iterations) << n << " " << system << " " << i << " " << j;
+        if (solved) {
+          ASSERT_LT(cell.root, map.roots.size());
+          EXPECT_TRUE(plane::SameRoot(n, x, map.roots[cell.root].X, r.tol)) << n << " " << system;
+        }
+      }
+    }
+  }
+}
+
+TEST(BasinMap, RootsCloseTogetherAndDoubleRoots) {
+  struct Case {
+    const char* what;
+    int n;
+    Rows rows;
+    long double tol;
+    std::vector<std::vector<long double>> roots;
+  };
+  const Case cases[] = {
+      // (x - 1)(x - 1.01): 0.01 apart, told apart with a fine tolerance
+      {"close roots", 1, {{1, -2.01L, 0, 0, 0, 0, 0, 0, 1.01L}}, 1e-12L, {{1}, {1.01L}}},
+      // (x - 1)^2: the end points scatter on both sides, one root
+      {"double root", 1, {{1, -2, 0, 0, 0, 0, 0, 0, 1}}, 1e-4L, {{1}}},
+      {"double root, fine tolerance", 1, {{1, -2, 0, 0, 0, 0, 0, 0, 1}}, 1e-14L, {{1}}},
+      // the circle x^2 + y^2 = 1 and its tangent y = 1 (solved through the
+      // tangent's own equation, so the Jacobian stays usable nearby)
+      {"tangent circle", 2, {{1, 0, 1, 0, 0, 0, 0, 0, -1}, {0, 0, 0, 1, 0, 0, 0, 0, -1}}, 1e-6L, {{0, 1}}},
+      // four roots (+-1, +-0.1): close in Y
+      {"four roots", 2, {{1, 0, 0, 0, 0, 0, 0, 0, -1}, {0, 0, 1, 0, 0, 0, 0, 0, -0.01L}}, 1e-12L,
+       {{-1, -0.1L}, {-1, 0.1L}, {1, -0.1L}, {1, 0.1L}}},
+  };
+  for (const Case& c : cases) {
+    BasinRequest r;
+    r.system = Load(c.n, c.rows);
+    r.slice.n = c.n;
+    r.rect = {-3, 3.2L, -2.9L, 3.1L};
+    r.width = 200;
+    r.height = c.n == 1 ? 1 : 160;
+    r.maxIter = 200;
+    r.tol = c.tol;
+    const BasinMap map = plane::ComputeBasinMap(r);
+    ASSERT_EQ(map.roots.size(), c.roots.size()) << c.what;
+    for (std::size_t k = 0; k < c.roots.size(); ++k)
+      for (int i = 1; i <= c.n; ++i)
+        EXPECT_NEAR(static_cast<double>(map.roots[k].X[i]), static_cast<double>(c.roots[k][i - 1]),
+                    static_cast<double>(2 * std::sqrt(c.tol)))
+            << c.what << " root " << k;
+    std::uint32_t solved = 0;
+    for (const BasinCell& cell : map.cells)
+      if (cell.outcome == CellOutcome::Solved) {
+        EXPECT_LT(cell.root, map.roots.size()) << c.what;
+        ++solved;
+      }
+    std::uint32_t counted = 0;
+    for (const plane::BasinRoot& root : map.roots) counted += root.cells;
+    EXPECT_EQ(counted, solved) << c.what;
+  }
+}
+
+TEST(BasinMap, TheIterationCapIsPartOfTheResult) {
+  struct Case {
+    int maxIter, limit;
+    bool capped;
+  };
+  for (const Case& c : {Case{-3, 1, false}, Case{10, 10, false}, Case{1000, 1000, false}, Case{5000, 1000, true}}) {
+    BasinRequest r = DefaultRequest(16);
+    r.system = Load(1, {{1, 0, 0, 0, 0, 0, 0, 0, 1}});  // x^2 + 1: never solved
+    r.slice.n = 1;
+    r.maxIter = c.maxIter;
+    const BasinMap map = plane::ComputeBasinMap(r);
+    EXPECT_EQ(map.limit, c.limit) << c.maxIter;
+    EXPECT_EQ(map.limitCapped, c.capped) << c.maxIter;
+    EXPECT_EQ(map.height, 1);
+    for (const BasinCell& cell : map.cells)
+      if (cell.outcome == CellOutcome::LimitReached) {
+        EXPECT_EQ(cell.iterations, c.limit);
+      }
+  }
+}
+
+TEST(BasinMap, FourBytesACell) {
+  EXPECT_EQ(sizeof(BasinCell), 4u);
+  const BasinMap map = plane::ComputeBasinMap(DefaultRequest(2048), 0);
+  EXPECT_EQ(map.cells.size(), 2048u * 2048u);
+  EXPECT_EQ(map.cells.capacity() * sizeof(BasinCell), 16u << 20);
+}
+
+TEST(BasinMapper, PassesArriveCoarseFirstAndTheLastIsTheFullMap) {
+  const BasinRequest r = DefaultRequest(200);
+  const BasinMap reference = plane::ComputeBasinMap(r, 1);
+  plane::BasinMapper mapper;
+  std::mutex mutex;
+  std::vector<std::shared_ptr<const BasinMap>> passes;
+  mapper.SetPassCallback([&](std::shared_ptr<const BasinMap> map) {
+    const std::lock_guard lock(mutex);
+    passes.push_back(std::move(map));
+  });
+  const std::uint64_t gen = mapper.Start(r);
+  const std::shared_ptr<const BasinMap> last = mapper.Wait();
+  mapper.WaitIdle();
+  ASSERT_NE(last, nullptr);
+  EXPECT_FALSE(mapper.Busy());
+  ASSERT_EQ(passes.size(), 4u);
+  const int widths[] = {25, 50, 100, 200};
+  for (std::size_t p = 0; p < passes.size(); ++p) {
+    EXPECT_EQ(passes[p]->generation, gen);
+    EXPECT_EQ(passes[p]->pass, static_cast<int>(p));
+    EXPECT_EQ(passes[p]->width, widths[p]);
+    EXPECT_EQ(passes[p]->roots.size(), 2u);
+  }
+  EXPECT_EQ(passes.back(), last);
+  EXPECT_TRUE(last->Final());
+  EXPECT_TRUE(SameCells(*last, reference));
+  EXPECT_TRUE(SameRoots(*last, reference, 2));
+  long done = 0, total = 0;
+  mapper.Progress(done, total);
+  EXPECT_EQ(done, total);
+  EXPECT_EQ(total, 25 + 50 + 100 + 200);
+}
+
+TEST(BasinMapper, CancelStopsTheWorkersAndANewStartReplacesTheOld) {
+  BasinRequest slow = DefaultRequest(2048);
+  slow.system = Load(2, {{1, 0, 1, 0, 0, 0, 0, 0, 4}, {1, 0, 0, -1, 0, 0, 0, 0, 3}});  // no real roots
+  slow.maxIter = 1000;
+  plane::BasinMapper mapper(4);
+  std::atomic<int> delivered{0};
+  std::atomic<std::uint64_t> lastGeneration{0};
+  mapper.SetPassCallback([&](std::shared_ptr<const BasinMap> map) {
+    ++delivered;
+    lastGeneration = map->generation;
+  });
+  const std::uint64_t first = mapper.Start(slow);
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  mapper.Cancel();
+  mapper.WaitIdle();
+  EXPECT_FALSE(mapper.Busy());
+  long done = 0, total = 0;
+  mapper.Progress(done, total);
+  EXPECT_LT(done, total);
+  const int afterCancel = delivered;
+
+  const BasinRequest quick = DefaultRequest(64);
+  const std::uint64_t second = mapper.Start(slow);
+  const std::uint64_t third = mapper.Start(quick);
+  EXPECT_LT(first, second);
+  EXPECT_LT(second, third);
+  const std::shared_ptr<const BasinMap> map = mapper.Wait();
+  mapper.WaitIdle();
+  ASSERT_NE(map, nullptr);
+  EXPECT_EQ(map->generation, third);
+  EXPECT_TRUE(map->Final());
+  EXPECT_TRUE(SameCells(*map, plane::ComputeBasinMap(quick, 1)));
+  EXPECT_EQ(lastGeneration.load(), third);
+  EXPECT_GT(delivered.load(), afterCancel);
+}
+
+TEST(BasinMapper, DestroyedWhileMappingWaitsForItsCallbacks) {
+  BasinRequest slow = DefaultRequest(1024);
+  slow.maxIter = 1000;
+  slow.system = Load(2, {{1, 0, 1, 0, 0, 0, 0, 0, 4}, {1, 0, 0, -1, 0, 0, 0, 0, 3}});
+  for (int round = 0; round < 3; ++round) {
+    std::atomic<int> entered{0}, left{0};
+    {
+      plane::BasinMapper mapper(3);
+      mapper.SetPassCallback([&](std::shared_ptr<const BasinMap>) {
+        ++entered;
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        ++left;
+      });
+      mapper.Start(slow);
+      std::this_thread::sleep_for(std::chrono::milliseconds(5 + 20 * round));
+    }
+    EXPECT_EQ(entered.load(), left.load()) << round;
+  }
+}
+
+}  // namespace

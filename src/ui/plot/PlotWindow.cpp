@@ -570,6 +570,9 @@ void TPlotWindow::PickStart(double u, double v) {
 void TPlotWindow::ShowPointer(double u, double v) {
   if (!inputs_) return;
   const int n = scene_.n;
+  // The point a click here would set.
+  u = plot::RoundToPixel(u, Canvas->View().PixelWidth());
+  v = plot::RoundToPixel(v, Canvas->View().PixelHeight());
   QStringList parts;
   parts << (n == 1 ? QStringLiteral("X = %1").arg(Number(u))
                    : QStringLiteral("%1 = %2  %3 = %4").arg(scene_.uName, Number(u), scene_.vName, Number(v)));

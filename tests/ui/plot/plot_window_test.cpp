@@ -387,9 +387,14 @@ void PlotWindowTest::slicesOfFourVariables() {
   plot->VAxisBox->setCurrentIndex(2);
   emit plot->VAxisBox->activated(2);
   QVERIFY(plot->Scene().slice.uAxis != plot->Scene().slice.vAxis);
-  // The roots reached in four dimensions are coloured and numbered.
+  // The default case's equations 3 and 4 repeat equation 1: the Jacobian
+  // is singular everywhere, in the map as in Solve.
   QVERIFY(Settled(plot));
-  QVERIFY(!plot->Scene().roots.empty());
+  QVERIFY(plot->Scene().roots.empty());
+  for (const plane::BasinCell& cell : plot->Scene().map->cells) QCOMPARE(cell.outcome, plane::CellOutcome::Singular);
+  p.services.messages.clear();
+  QTest::mouseClick(p.form.Solvebtn, Qt::LeftButton);
+  QCOMPARE(LastLine(p), QStringLiteral("Singular matrix prevents finding solution"));
 }
 
 void PlotWindowTest::oneVariable() {
@@ -407,7 +412,7 @@ void PlotWindowTest::oneVariable() {
   // x^2 - 4 from X = 1: the iterates head for 2.
   QVERIFY(std::fabs(plot->Scene().path.back().x - 2) < 1e-3);
   QTest::mouseClick(plot->Canvas, Qt::LeftButton, {}, PixelOf(plot, -3, 1));
-  QVERIFY(std::fabs(p.form.Xedt->text().toDouble() + 3) < 0.05);
+  QVERIFY2(std::fabs(p.form.Xedt->text().toDouble() + 3) < 0.05, qPrintable(p.form.Xedt->text()));
   QVERIFY(Settled(plot));
   QVERIFY(plot->Scene().path.back().x < 0);
 }
@@ -440,9 +445,9 @@ void PlotWindowTest::followsTheDesktopPalette() {
     palette.setColor(QPalette::WindowText, window.lightness() < 128 ? Qt::white : Qt::black);
     plot->setPalette(palette);
     const QImage image = plot->Canvas->grab().toImage();
-    QCOMPARE(QColor(image.pixel(2, 2)), window);  // the margin
+    QCOMPARE(image.pixel(2, 2), window.rgb());  // the margin
     const QPoint inside = plot->Canvas->Area().topLeft().toPoint() + QPoint(5, 5);
-    QCOMPARE(QColor(image.pixel(inside)), window.lighter(110));
+    QCOMPARE(image.pixel(inside), window.lighter(110).rgb());
   }
 }
 
@@ -526,16 +531,22 @@ void PlotWindowTest::copiesThePicture() {
   QVERIFY(copied.width() >= 800);
 }
 
+// The pointer over the plane, no button down.
+void Hover(TPlotWindow* plot, QPoint at) {
+  QMouseEvent move(QEvent::MouseMove, at, plot->Canvas->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(plot->Canvas, &move);
+}
+
 void PlotWindowTest::statusLineTellsWhatIsUnderThePointer() {
   Program p;
   QVERIFY(p.Start());
   TPlotWindow* plot = OpenPlot(p);
   QVERIFY(plot && Settled(plot));
-  QTest::mouseMove(plot->Canvas, PixelOf(plot, 1, 2));
+  Hover(plot, PixelOf(plot, 1, 2));
   const QString status = plot->StatusLbl->text();
-  QVERIFY2(status.contains("f1 = ") && status.contains("f2 = ") && status.contains("det J = "), qPrintable(status));
+  QVERIFY2(status.contains("X = 1  Y = 2") && status.contains("f1 = 1") && status.contains("f2 = -2") && status.contains("det J = "), qPrintable(status));
   QVERIFY2(status.contains("from here: root 2 in"), qPrintable(status));
-  QTest::mouseMove(plot->Canvas, PixelOf(plot, 1, -3));
+  Hover(plot, PixelOf(plot, 1, -3));
   QVERIFY2(plot->StatusLbl->text().contains("the limit of 10 iterations runs out"), qPrintable(plot->StatusLbl->text()));
 }
 

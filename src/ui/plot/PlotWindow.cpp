@@ -160,6 +160,8 @@ TPlotWindow::TPlotWindow(TForm1& form, QWidget* parent)
   connect(Canvas, &plot::TPlaneCanvas::StepKey, this, &TPlotWindow::OnStepKey);
   auto* copy = new QShortcut(QKeySequence::Copy, this);
   connect(copy, &QShortcut::activated, this, &TPlotWindow::CopyBtnClick);
+  auto* closing = new QShortcut(QKeySequence::Close, this);
+  connect(closing, &QShortcut::activated, this, &QWidget::close);
 
   Refresh();
   Canvas->setFocus();

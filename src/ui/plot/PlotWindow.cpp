@@ -260,6 +260,7 @@ void TPlotWindow::Refresh() {
     scene_.mapImage = QImage();
     scene_.roots.clear();
     ResetView();
+    fitLineToPath_ = true;
   }
   UpdateCurves();
   if (solveChanged || sliceMoved || countChanged) StartMap();
@@ -291,7 +292,12 @@ void TPlotWindow::OnRecords(std::uint64_t generation, IterationRecords records) 
   scene_.figures = ConvergenceFigures(scene_.records);
   UpdatePath();
   UpdateStep();
-  if (scene_.n == 1 && !scene_.map) ResetView();
+  // A line's view is fitted to the iterates too, once they are in.
+  if (scene_.n == 1 && fitLineToPath_) {
+    fitLineToPath_ = false;
+    ResetView();
+    OnViewChanged();
+  }
   RepaintAll();
 }
 

@@ -125,6 +125,7 @@ class TPlotWindow : public QWidget {
   plot::PlotScene scene_;
   std::optional<Inputs> inputs_;
   int stepIndex_ = 0;
+  bool fitLineToPath_ = false;
   QTimer refreshTimer_;
   QTimer mapTimer_;
   std::uint64_t mapGeneration_ = 0;

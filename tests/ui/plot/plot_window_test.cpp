@@ -411,7 +411,7 @@ void PlotWindowTest::oneVariable() {
   QVERIFY(!plot->VAxisBox->isVisible());
   // x^2 - 4 from X = 1: the iterates head for 2.
   QVERIFY(std::fabs(plot->Scene().path.back().x - 2) < 1e-3);
-  QTest::mouseClick(plot->Canvas, Qt::LeftButton, {}, PixelOf(plot, -3, 1));
+  QTest::mouseClick(plot->Canvas, Qt::LeftButton, {}, PixelOf(plot, -3, -1));
   QVERIFY2(std::fabs(p.form.Xedt->text().toDouble() + 3) < 0.05, qPrintable(p.form.Xedt->text()));
   QVERIFY(Settled(plot));
   QVERIFY(plot->Scene().path.back().x < 0);

@@ -24,7 +24,8 @@ foreach(file
     "${DATADIR}/applications/rootwise.desktop"
     "${DATADIR}/icons/hicolor/scalable/apps/rootwise.svg"
     "${DOCDIR}/README.md"
-    "${DOCDIR}/docs/screenshot.png")
+    "${DOCDIR}/docs/screenshot.png"
+    "${DOCDIR}/docs/plot.png")
   if(NOT EXISTS "${root}/${file}")
     string(APPEND failures "  missing: <prefix>/${file}\n")
   endif()

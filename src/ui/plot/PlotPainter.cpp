@@ -53,10 +53,13 @@ QPainterPath PolylinePath(const plane::Polyline& line, const Mapper& map) {
 }
 
 // A number in a small box, so that meaning never rests on colour alone.
-void Badge(QPainter& painter, const QPointF& at, const QString& text, const QColor& fill, const QColor& ink) {
+// Roots carry theirs above the point, iterates below, so that a root and
+// the iterate next to it keep both numbers readable.
+void Badge(QPainter& painter, const QPointF& at, const QString& text, const QColor& fill, const QColor& ink,
+           bool below = false) {
   const QFontMetricsF metrics(painter.font());
-  const QRectF box(at.x() + 5, at.y() - metrics.height() - 3, metrics.horizontalAdvance(text) + 6,
-                   metrics.height() + 2);
+  const QRectF box(at.x() + 5, below ? at.y() + 3 : at.y() - metrics.height() - 3,
+                   metrics.horizontalAdvance(text) + 6, metrics.height() + 2);
   painter.setPen(QPen(ink, 1));
   painter.setBrush(fill);
   painter.drawRoundedRect(box, 3, 3);
@@ -156,7 +159,8 @@ void PaintPath(QPainter& painter, const PlotScene& scene, const Mapper& map, int
   for (int k = 0; k <= last; ++k) {
     const QPointF at = map(scene.path[k]);
     Marker(painter, at, k == 0 ? 5 : 3.5, k == 0 ? QColor(255, 255, 255) : QColor(250, 250, 250), kInk);
-    if (k < kNumberedPoints || k == last) Badge(painter, at, QString::number(k), QColor(255, 255, 255, 225), kInk);
+    if (k < kNumberedPoints || k == last)
+      Badge(painter, at, QString::number(k), QColor(255, 255, 255, 225), kInk, true);
   }
 }
 
@@ -203,7 +207,6 @@ void PaintStep2D(QPainter& painter, const PlotScene& scene, const Mapper& map, c
     PaintPath(painter, scene, map, 0);
     return;
   }
-  PaintPath(painter, scene, map, k);
   const int u = scene.slice.uAxis, v = scene.slice.vAxis;
   if (r.Reached(k) != RecordPart::TrialPoint && scene.n == 2) {
     // Where each equation's tangent plane at the trial point meets zero:
@@ -227,8 +230,10 @@ void PaintStep2D(QPainter& painter, const PlotScene& scene, const Mapper& map, c
     const ViewPoint to{from.x + static_cast<double>(r.dX(k, u)), from.y + static_cast<double>(r.dX(k, v))};
     Arrow(painter, map(from), map(to), QColor(0, 0, 0));
     Marker(painter, map(to), 4, QColor(255, 255, 255), kInk);
-    Badge(painter, map(to), QString::number(k + 1), QColor(255, 255, 255, 225), kInk);
+    Badge(painter, map(to), QString::number(k + 1), QColor(255, 255, 255, 225), kInk, true);
   }
+  // The iterates so far over the step's arrow, their numbers readable.
+  PaintPath(painter, scene, map, k);
   // The trial point of this iteration stands out.
   const ViewPoint trial{static_cast<double>(r.X(k, u)), static_cast<double>(r.X(k, v))};
   Marker(painter, map(trial), 7, QColor(255, 255, 255, 0), QColor(120, 0, 120));

@@ -60,6 +60,23 @@ void BM_BasinMapAllCores512(benchmark::State& state) {
 }
 BENCHMARK(BM_BasinMapAllCores512)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The floor of a map: the quiet solves of its starts alone, with nothing
+// kept, on one thread.
+void BM_BasinMapSolvesOnly512(benchmark::State& state) {
+  const plane::BasinRequest r = DefaultMap(512);
+  for (auto _ : state) {
+    long iterations = 0;
+    for (int j = 0; j < r.height; ++j)
+      for (int i = 0; i < r.width; ++i) {
+        const TVector start = plane::SlicePoint(r.slice, plane::CellCentre(-4, 4, r.width, i),
+                                                plane::CellCentre(-4, 4, r.height, j));
+        iterations += QuietSolve(r.system, start, r.maxIter, r.tol).iterations;
+      }
+    benchmark::DoNotOptimize(iterations);
+  }
+}
+BENCHMARK(BM_BasinMapSolvesOnly512)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // The largest map the window asks for, on all cores.
 void BM_BasinMapAllCores2048(benchmark::State& state) {
   const plane::BasinRequest r = DefaultMap(2048);

@@ -45,10 +45,19 @@ void Absorb(Cluster& into, const Cluster& from) {
   }
 }
 
-long double RootBound(long double tol, long double a, long double b) {
-  const long double t = tol > 1e-24L ? tol : 1e-24L;
-  const long double scale = std::fmax(1.0L, std::fmax(std::fabs(a), std::fabs(b)));
-  return 4 * std::sqrt(t) * scale;
+// 4 sqrt(tol), tol floored at 1e-24: the root bound per unit of size.
+long double RootFactor(long double tol) { return 4 * std::sqrt(tol > 1e-24L ? tol : 1e-24L); }
+
+long double RootBound(long double factor, long double a, long double b) {
+  const long double fa = std::fabs(a), fb = std::fabs(b);
+  const long double scale = fa > fb ? (fa > 1 ? fa : 1) : (fb > 1 ? fb : 1);
+  return factor * scale;
+}
+
+bool SameRootScaled(int n, const TVector& a, const TVector& b, long double factor) {
+  for (int i = 0; i < n; ++i)
+    if (!(std::fabs(a.e[i] - b.e[i]) <= RootBound(factor, a.e[i], b.e[i]))) return false;
+  return true;
 }
 
 CellOutcome CellOutcomeOf(SolveOutcome outcome) {
@@ -67,12 +76,13 @@ CellOutcome CellOutcomeOf(SolveOutcome outcome) {
 }
 
 long double MaxResidual(const QuadraticSnapshot& system, const TVector& X) {
-  TVector F{Uninitialized{}};
-  TMatrix J{Uninitialized{}};
-  EvaluateSnapshot(system, X, F, J);
+  // The evaluator's residuals, in its order of operations.
   long double e = 0;
   for (int i = 0; i < system.n; ++i) {
-    const long double a = std::fabs(F.e[i]);
+    long double f = system.cons[i];
+    for (int j = 0; j < system.n; ++j)
+      f = ((system.quad[i][j] * X.e[j]) * X.e[j] + f) + system.lin[i][j] * X.e[j];
+    const long double a = std::fabs(f);
     if (!(a <= e)) e = a > e ? a : HUGE_VALL;  // NaN counts as the worst
   }
   return e;
@@ -93,6 +103,7 @@ class PassJob {
     map_->slice = request.slice;
     map_->rect = request.rect;
     map_->limit = limit_;
+    map_->tol = request.tol;
     map_->limitCapped = request.maxIter > kBasinIterationCap;
     map_->cells.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
   }
@@ -116,7 +127,7 @@ class PassJob {
   // Numbers the roots by their coordinates and hands out the map.
   std::shared_ptr<BasinMap> Finish() {
     const int n = request_.system.n;
-    const long double tol = request_.tol;
+    const long double factor = RootFactor(request_.tol);
     std::vector<int> order(clusters_.size());
     for (std::size_t r = 0; r < order.size(); ++r) order[r] = static_cast<int>(r);
     std::sort(order.begin(), order.end(), [&](int a, int b) {
@@ -124,7 +135,7 @@ class PassJob {
       const Cluster& q = clusters_[static_cast<std::size_t>(b)];
       for (int i = 0; i < n; ++i) {
         const long double x = p.X.e[i], y = q.X.e[i];
-        if (!(std::fabs(x - y) <= RootBound(tol, x, y))) return x < y;
+        if (!(std::fabs(x - y) <= RootBound(factor, x, y))) return x < y;
       }
       return p.bestCell < q.bestCell;
     });
@@ -165,6 +176,7 @@ class PassJob {
     const int width = map.width;
     const int n = request_.system.n;
     const long double tol = request_.tol;
+    const long double factor = RootFactor(tol);
     const long double v = n == 1 ? 0 : CellCentre(request_.rect.vmin, request_.rect.vmax, map.height, row);
     BasinCell* cells = map_->cells.data() + static_cast<std::size_t>(row) * width;
     Cluster local[kMaxListedRoots];
@@ -186,7 +198,7 @@ class PassJob {
       const long double residual = MaxResidual(request_.system, result.X);
       int found = -1;
       for (int r = 0; r < localCount && found < 0; ++r)
-        if (SameRoot(n, local[r].X, result.X, tol)) found = r;
+        if (SameRootScaled(n, local[r].X, result.X, factor)) found = r;
       if (found < 0) {
         if (localCount == kMaxListedRoots) {
           cell.root = kUnlistedRoot;
@@ -218,7 +230,7 @@ class PassJob {
       for (int r = 0; r < localCount; ++r) {
         int found = -1;
         for (std::size_t g = 0; g < clusters_.size() && found < 0; ++g)
-          if (SameRoot(n, clusters_[g].X, local[r].X, tol)) found = static_cast<int>(g);
+          if (SameRootScaled(n, clusters_[g].X, local[r].X, factor)) found = static_cast<int>(g);
         if (found >= 0) {
           Absorb(clusters_[static_cast<std::size_t>(found)], local[r]);
         } else if (clusters_.size() < kMaxListedRoots) {
@@ -251,8 +263,8 @@ BasinRequest Normalized(BasinRequest request) {
   request.system.n = request.system.n < 1 ? 1 : (request.system.n > kMaxVars ? kMaxVars : request.system.n);
   request.slice.n = request.system.n;
   request.slice = NormalizedSlice(request.slice);
-  if (request.width < 1) request.width = 1;
-  if (request.height < 1 || request.system.n == 1) request.height = 1;
+  request.width = std::clamp(request.width, 1, kMaxBasinSide);
+  request.height = request.system.n == 1 ? 1 : std::clamp(request.height, 1, kMaxBasinSide);
   return request;
 }
 
@@ -282,9 +294,14 @@ int DefaultThreads(int threads) {
 int BasinLimit(int maxIter) { return maxIter < 1 ? 1 : (maxIter > kBasinIterationCap ? kBasinIterationCap : maxIter); }
 
 bool SameRoot(int n, const TVector& a, const TVector& b, long double tol) {
-  for (int i = 0; i < n; ++i)
-    if (!(std::fabs(a.e[i] - b.e[i]) <= RootBound(tol, a.e[i], b.e[i]))) return false;
-  return true;
+  return SameRootScaled(n, a, b, RootFactor(tol));
+}
+
+int FindRoot(const BasinMap& map, const TVector& X) {
+  const int n = map.slice.n;
+  for (std::size_t r = 0; r < map.roots.size(); ++r)
+    if (SameRoot(n, map.roots[r].X, X, map.tol)) return static_cast<int>(r);
+  return -1;
 }
 
 BasinMap ComputeBasinMap(const BasinRequest& raw, int threads) {

@@ -17,7 +17,12 @@ namespace plane {
 // limit; the map says when the cap applied.
 inline constexpr int kBasinIterationCap = 1000;
 
-// What to map. For n = 1 the map is one row (height is taken as 1).
+// The largest side of a map; a larger request is cut to it (a map of that
+// size takes 256 MB).
+inline constexpr int kMaxBasinSide = 8192;
+
+// What to map. For n = 1 the map is one row (height is taken as 1); width
+// and height are brought into 1 .. kMaxBasinSide.
 struct BasinRequest {
   QuadraticSnapshot system;
   PlaneSlice slice;
@@ -76,6 +81,7 @@ struct BasinMap {
   PlaneSlice slice;
   PlaneRect rect;
   int limit = 0;             // the limit applied (BasinLimit of the case's)
+  long double tol = 0;       // the tolerance of the request
   bool limitCapped = false;  // the case's limit was above kBasinIterationCap
   std::vector<BasinCell> cells;
   std::vector<BasinRoot> roots;  // numbered in order of their coordinates (X, then Y, ...)
@@ -84,6 +90,11 @@ struct BasinMap {
   bool Final() const { return pass == passCount - 1; }
   const BasinCell& At(int i, int j) const { return cells[static_cast<std::size_t>(j) * width + i]; }
 };
+
+// The index of the map's root that the end point X of a solve belongs to
+// (SameRoot with the map's tolerance), or -1: the root that a path from the
+// start point reaches, in the map's numbering.
+int FindRoot(const BasinMap& map, const TVector& X);
 
 // The whole map at the request's size in one pass, on `threads` threads (0:
 // one per core), on the calling thread's return. For tests and benchmarks.
@@ -99,7 +110,7 @@ BasinMap ComputeBasinMap(const BasinRequest& request, int threads = 0);
 // thread), or set a callback; the callback runs on the worker thread that
 // completed the pass, with no lock held, so a window forwards it to its own
 // thread (QMetaObject::invokeMethod with Qt::QueuedConnection) and must not
-// touch widgets in it. A pass is delivered only while its generation is the
+// touch widgets in it, and must not throw. A pass is delivered only while its generation is the
 // current one, but one may be on its way as a Start or Cancel is made:
 // compare its generation with the one Start returned.
 // The maps are immutable once delivered and shared, so they may be read on

@@ -18,6 +18,15 @@ bool NearZero(long double value, long double scale) { return std::fabs(value) <=
 // only repeats points.
 constexpr int kMinDepth = 4;   // 16 pieces at least, so that no bend is missed
 constexpr int kMaxDepth = 30;
+constexpr std::size_t kMaxPoints = std::size_t{1} << 20;  // per piece of curve, whatever is asked
+
+// Finer than any screen shows is only more points.
+double UsableFlatness(double flatness, const PlaneRect& rect) {
+  const double size = static_cast<double>((rect.umax - rect.umin) + (rect.vmax - rect.vmin));
+  const double floor = 1e-9 * (std::isfinite(size) ? std::fabs(size) : 1.0);
+  if (!(flatness > 0)) return 1e-3 * (std::isfinite(size) ? std::fabs(size) : 1.0);
+  return flatness > floor ? flatness : floor;
+}
 
 bool Inside(const CurvePoint& p, const PlaneRect& r) {
   return p.u >= static_cast<double>(r.umin) && p.u <= static_cast<double>(r.umax) &&
@@ -46,8 +55,8 @@ void Subdivide(const At& at, double t0, const CurvePoint& p0, double t1, const C
   const double tm = 0.5 * (t0 + t1);
   const CurvePoint pm = at(tm);
   const bool split =
-      depth < kMinDepth ||
-      (depth < kMaxDepth && ChordDistance(pm, p0, p1) > flatness && !OutsideTogether(p0, pm, p1, rect));
+      out.size() < kMaxPoints && (depth < kMinDepth ||
+      (depth < kMaxDepth && ChordDistance(pm, p0, p1) > flatness && !OutsideTogether(p0, pm, p1, rect)));
   if (!split || !std::isfinite(pm.u) || !std::isfinite(pm.v)) {
     out.push_back(p1);
     return;
@@ -326,7 +335,7 @@ AxisConic SliceConic(const QuadraticSnapshot& system, const PlaneSlice& raw, int
 
 std::vector<Polyline> ConicPolylines(const AxisConic& k, const PlaneRect& rect, double flatness) {
   std::vector<Polyline> out;
-  if (!(flatness > 0)) flatness = 1e-3 * static_cast<double>((rect.umax - rect.umin) + (rect.vmax - rect.vmin));
+  flatness = UsableFlatness(flatness, rect);
   const ConicShape shape = ClassifyConic(k);
   switch (shape.cls) {
     case ConicClass::Ellipse:
@@ -495,7 +504,7 @@ DetCoefficients DetJCoefficients(const QuadraticSnapshot& system, const PlaneSli
 
 DetCurve DetJCurve(const DetCoefficients& det, const PlaneRect& rect, double flatness) {
   DetCurve curve;
-  if (!(flatness > 0)) flatness = 1e-3 * static_cast<double>((rect.umax - rect.umin) + (rect.vmax - rect.vmin));
+  flatness = UsableFlatness(flatness, rect);
   if (det.A != 0) {
     // A (u - u0)(v - v0) = BC/A - D
     const long double u0 = -det.C / det.A, v0 = -det.B / det.A;

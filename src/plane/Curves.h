@@ -58,7 +58,10 @@ AxisConic SliceConic(const QuadraticSnapshot& system, const PlaneSlice& slice, i
 
 // The conic's zero set clipped to the rectangle. Points are placed
 // adaptively in the curve's parameter, so that no chord strays more than
-// `flatness` (in plane units, e.g. a third of a pixel) from the curve.
+// `flatness` (in plane units, e.g. a third of a pixel) from the curve. A
+// flatness below 1e-9 of the rectangle's size counts as that (far finer
+// than any screen shows), and a piece holds at most about a million points;
+// zero or less asks for a thousandth of the size.
 std::vector<Polyline> ConicPolylines(const AxisConic& conic, const PlaneRect& rect, double flatness);
 
 // N = 1: f(x) = a x^2 + b x + c.

@@ -156,6 +156,7 @@ TEST(BasinMap, OneThreadAndAllCoresAgreeCellForCell) {
 TEST(BasinMap, CellsAgreeWithSolveFromTheSameStart) {
   std::mt19937 random(20261222);
   std::uniform_real_distribution<double> coeff(-2, 2);
+  int seen[4] = {};
   for (int n = 1; n <= 4; ++n) {
     for (int system = 0; system < 4; ++system) {
       Rows rows;
@@ -199,11 +200,59 @@ TEST(BasinMap, CellsAgreeWithSolveFromTheSameStart) {
         }
         ASSERT_EQ(cell.outcome, outcome) << n << " " << system << " " << i << " " << j;
         ASSERT_EQ(cell.iterations, iterations) << n << " " << system << " " << i << " " << j;
+        ++seen[static_cast<int>(outcome)];
         if (solved) {
+          // The map's own solve reaches Solve's point bit for bit, and that
+          // point is in the cell's root.
+          const QuietResult quiet = QuietSolve(r.system, plane::SlicePoint(r.slice, u, v), r.maxIter, r.tol);
+          for (int k = 1; k <= n; ++k) ASSERT_EQ(std::memcmp(&quiet.X[k], &x[k], 10), 0) << n << " " << system;
           ASSERT_LT(cell.root, map.roots.size());
-          EXPECT_TRUE(plane::SameRoot(n, x, map.roots[cell.root].X, r.tol)) << n << " " << system;
+          EXPECT_EQ(plane::FindRoot(map, x), cell.root) << n << " " << system;
         }
       }
+    }
+  }
+  EXPECT_GT(seen[static_cast<int>(CellOutcome::Solved)], 0);
+  EXPECT_GT(seen[static_cast<int>(CellOutcome::LimitReached)], 0);
+}
+
+TEST(BasinMap, SingularAndFloatErrorCellsAgreeWithSolve) {
+  // The default case on an odd grid has a column at X = 0, where the
+  // Jacobian's first column vanishes; 1e4932 (x^2 + 1) overflows at once.
+  struct Case {
+    int n;
+    Rows rows;
+    int column;
+    CellOutcome outcome;
+  };
+  const Case cases[] = {{2, kDefaultRows, 31, CellOutcome::Singular},
+                        {1, {{1e4932L, 0, 0, 0, 0, 0, 0, 0, 1e4932L}}, 40, CellOutcome::FloatError}};
+  for (const Case& c : cases) {
+    BasinRequest r;
+    r.system = Load(c.n, c.rows);
+    r.slice.n = c.n;
+    r.rect = {-3, 3, -3, 3};
+    r.width = 63;
+    r.height = c.n == 1 ? 1 : 9;
+    const BasinMap map = plane::ComputeBasinMap(r);
+    for (int j = 0; j < map.height; ++j) {
+      const BasinCell& cell = map.At(c.column, j);
+      TVector x = plane::SlicePoint(r.slice, plane::CellCentre(-3, 3, 63, c.column), plane::CellCentre(-3, 3, 9, j));
+      RecordedMessages messages;
+      int iterations = 0;
+      bool threw = false;
+      try {
+        NewtonMulti(c.n, r.maxIter, x, r.tol, iterations, nullptr, EvalQuadratics);
+      } catch (const rtl::FloatError&) {
+        threw = true;
+      }
+      EXPECT_EQ(cell.outcome, c.outcome) << j;
+      EXPECT_EQ(threw, c.outcome == CellOutcome::FloatError) << j;
+      EXPECT_EQ(messages.shown.size(), c.outcome == CellOutcome::Singular ? 1u : 0u) << j;
+      if (!threw) {
+        EXPECT_EQ(cell.iterations, iterations) << j;
+      }
+      EXPECT_EQ(cell.root, plane::kNoRoot) << j;
     }
   }
 }
@@ -275,6 +324,43 @@ TEST(BasinMap, TheIterationCapIsPartOfTheResult) {
       if (cell.outcome == CellOutcome::LimitReached) {
         EXPECT_EQ(cell.iterations, c.limit);
       }
+  }
+}
+
+TEST(BasinMap, HostileRequestsAreBroughtIntoRange) {
+  const long double inf = HUGE_VALL, nan = std::nanl("");
+  struct Case {
+    const char* what;
+    int n, width, height;
+    plane::PlaneRect rect;
+    long double tol;
+    int wantWidth, wantHeight;
+  };
+  const Case cases[] = {
+      {"wider than the largest map", 1, 1000000, 5, {-4, 4, -4, 4}, 1e-4L, plane::kMaxBasinSide, 1},
+      {"no cells", 2, 0, -3, {-4, 4, -4, 4}, 1e-4L, 1, 1},
+      {"infinite rectangle", 2, 16, 16, {-inf, inf, -inf, inf}, 1e-4L, 16, 16},
+      {"not-a-number rectangle", 2, 16, 16, {nan, 4, -4, nan}, 1e-4L, 16, 16},
+      {"not-a-number tolerance", 2, 16, 16, {-4, 4, -4, 4}, nan, 16, 16},
+      {"variable count out of range", 9, 16, 16, {-4, 4, -4, 4}, 1e-4L, 16, 16},
+  };
+  for (const Case& c : cases) {
+    BasinRequest r;
+    r.system = Load(2, kDefaultRows);
+    r.system.n = c.n;
+    r.slice.n = c.n;
+    r.slice.uAxis = 7;
+    r.width = c.width;
+    r.height = c.height;
+    r.rect = c.rect;
+    r.tol = c.tol;
+    const BasinMap map = plane::ComputeBasinMap(r, 2);
+    EXPECT_EQ(map.width, c.wantWidth) << c.what;
+    EXPECT_EQ(map.height, c.wantHeight) << c.what;
+    EXPECT_EQ(map.cells.size(), static_cast<std::size_t>(map.width) * map.height) << c.what;
+    EXPECT_GE(map.slice.n, 1) << c.what;
+    EXPECT_LE(map.slice.n, 4) << c.what;
+    EXPECT_FALSE(rtl::FloatErrorPending()) << c.what;
   }
 }
 

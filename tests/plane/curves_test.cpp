@@ -8,6 +8,7 @@
 #include "model/QuietSolve.h"
 #include "model/Quadratics.h"
 #include "plane/Curves.h"
+#include "rtl/FloatErrors.h"
 
 namespace {
 
@@ -89,6 +90,41 @@ TEST(Conics, EveryClassDrawnOnTheCurveInsideTheRectangle) {
           EXPECT_LE(std::fabs(ConicValue(c.k, p)), 1e-9 * ConicScale(c.k, p)) << c.what << " " << p.u << " " << p.v;
       }
     }
+  }
+}
+
+TEST(Conics, HostileInputsGiveFinitePointsAndNoHang) {
+  const long double inf = HUGE_VALL, nan = std::nanl("");
+  struct Case {
+    const char* what;
+    AxisConic k;
+    PlaneRect rect;
+    double flatness;
+  };
+  const Case cases[] = {
+      {"flatness far below double precision", {1, 0, 1, 0, -4}, {}, 1e-300},
+      {"zero flatness", {1, 0, -1, 0, -1}, {}, 0},
+      {"negative flatness", {1, 0, 0, -1, -1}, {}, -1},
+      {"not-a-number flatness", {1, 0, 1, 0, -4}, {}, std::nan("")},
+      {"infinite rectangle", {1, 0, 1, 0, -4}, {-inf, inf, -inf, inf}, 1e-3},
+      {"not-a-number rectangle", {1, 0, -1, 0, -1}, {nan, 1, -1, nan}, 1e-3},
+      {"inverted rectangle", {1, 0, 1, 0, -4}, {4, -4, 4, -4}, 1e-3},
+      {"huge coefficients", {1e4000L, 0, 1e4000L, 0, -4e4000L}, {}, 1e-3},
+      {"infinite coefficient", {inf, 0, 1, 0, -4}, {}, 1e-3},
+      {"not-a-number coefficient", {1, nan, 1, 0, -4}, {}, 1e-3},
+      {"tiny hyperbola", {1e-4000L, 0, -1e-4000L, 0, -1e-4000L}, {}, 1e-3},
+  };
+  for (const Case& c : cases) {
+    std::size_t points = 0;
+    for (const Polyline& line : plane::ConicPolylines(c.k, c.rect, c.flatness))
+      for (const CurvePoint& p : line.points) {
+        EXPECT_TRUE(std::isfinite(p.u) && std::isfinite(p.v)) << c.what;
+        ++points;
+      }
+    EXPECT_LT(points, 8u << 20) << c.what;
+    for (const Polyline& line : plane::DetJCurve({c.k.a, c.k.b, c.k.c, c.k.e}, c.rect, c.flatness).polylines)
+      for (const CurvePoint& p : line.points) EXPECT_TRUE(std::isfinite(p.u) && std::isfinite(p.v)) << c.what;
+    EXPECT_FALSE(rtl::FloatErrorPending()) << c.what;
   }
 }
 

@@ -38,9 +38,10 @@ QColor RootColour(int index) {
     case 0:
       return hue;
     case 1:
-      return Mix(hue, Qt::white, 0.45);
+      // Darker towards navy rather than black, clear of the failures' colours.
+      return Mix(hue, QColor(30, 30, 60), 0.4);
     default:
-      return Mix(hue, QColor(40, 40, 90), 0.35);
+      return Mix(hue, Qt::white, 0.5);
   }
 }
 

@@ -17,8 +17,8 @@ inline const QColor kSingularColour{80, 80, 80};   // the Jacobian was singular
 inline const QColor kFloatErrorColour{110, 0, 30}; // a floating-point error
 
 // The colour of root `index` (0-based; up to 16 are told apart): the seven
-// Okabe-Ito colours other than black, then the same seven lighter, then
-// darker (never as dark as the failure colours).
+// Okabe-Ito colours other than black, then the same seven darker (never as
+// dark as the failure colours), then lighter.
 QColor RootColour(int index);
 
 // A solved cell's colour: the root's colour, mixed towards white the fewer

@@ -61,6 +61,7 @@ class PlotWindowTest : public QObject {
 
  private slots:
   void opensOnceAndRaises();
+  void buttonClearOfTheCaseLabels();
   void closesWithTheMainWindow();
   void followsTheMainWindow();
   void readsTheBoxesAsSolveDoes_data();
@@ -95,6 +96,19 @@ void PlotWindowTest::opensOnceAndRaises() {
   QVERIFY(plot->isVisible());
   // The main window is unchanged by it.
   QCOMPARE(Lines(p.form.Memo1), kDefaultListing);
+}
+
+void PlotWindowTest::buttonClearOfTheCaseLabels() {
+  Program p;
+  QVERIFY(p.Start());
+  p.form.CurrentLbl->setText(QStringLiteral("Current case: ") + QString(120, QLatin1Char('w')) + ".ini");
+  p.form.DescLbl->setText(QString(400, QLatin1Char('W')));
+  QApplication::processEvents();
+  QVERIFY(p.form.CurrentLbl->width() > 600);
+  QCOMPARE(p.form.PlotBtn->geometry(), QRect(816, 472, 75, 25));
+  QVERIFY(!p.form.PlotBtn->geometry().intersects(p.form.CurrentLbl->geometry()));
+  QVERIFY(!p.form.PlotBtn->geometry().intersects(p.form.DescLbl->geometry()));
+  QVERIFY(!p.form.PlotBtn->geometry().intersects(p.form.SaveBtn->geometry()));
 }
 
 void PlotWindowTest::closesWithTheMainWindow() {

@@ -527,9 +527,12 @@ void PaintLegend(QPainter& painter, const QRectF& target, const PlotScene& scene
         }
         break;
       case LegendRow::Line: {
+        // On a pale patch, so that the key looks as the line does over the map
+        // on either palette.
+        painter.fillRect(key, QColor(215, 215, 215));
         QPainterPath line;
-        line.moveTo(key.left(), key.center().y());
-        line.lineTo(key.right(), key.center().y());
+        line.moveTo(key.left() + 3, key.center().y());
+        line.lineTo(key.right() - 3, key.center().y());
         StrokeWithHalo(painter, line, row.style, 2.0, row.colour);
         break;
       }

@@ -237,6 +237,7 @@ void TPlotWindow::Refresh() {
     HAxisBox->setCurrentIndex(n >= 3 && h >= 0 && h != v ? h : 0);
     VAxisBox->setCurrentIndex(n >= 3 && v >= 0 && h != v ? v : std::min(1, n - 1));
     HAxisBox->setEnabled(n >= 3);
+    DetBox->setEnabled(n >= 2);
     VAxisBox->setEnabled(n >= 3);
     VAxisBox->setVisible(n >= 2);
     ui->VAxisLbl->setVisible(n >= 2);
@@ -452,7 +453,8 @@ void TPlotWindow::UpdateStep() {
   const int n = std::max(1, r.N());
   QStringList lines;
   if (!on) {
-    StepLbl->setText(QStringLiteral("%1 iterations").arg(r.iterations));
+    StepLbl->setText(r.iterations == 1 ? QStringLiteral("1 iteration")
+                                       : QStringLiteral("%1 iterations").arg(r.iterations));
   } else if (stepIndex_ == 0) {
     StepLbl->setText(QStringLiteral("Start"));
   } else {
@@ -502,13 +504,36 @@ void TPlotWindow::UpdateStep() {
           break;
       }
     }
+  } else if (!on && r.N() > 0) {
+    // Outside the step mode: how the solve from the start ends.
+    QStringList point;
+    for (int j = 1; j <= n; ++j)
+      point << QString::fromStdString(rtl::FormatPrecision(r.finalX[j], SolutionDecimals(scene_.tolerance)));
+    const QString at = QStringLiteral("(%1)").arg(point.join(QStringLiteral(", ")));
+    switch (r.outcome) {
+      case RecordOutcome::Solved:
+        lines << QStringLiteral("From the start: solved in %1 iterations at %2").arg(r.iterations).arg(at);
+        break;
+      case RecordOutcome::LimitReached:
+        lines << QStringLiteral("From the start: the limit of %1 iterations runs out at %2").arg(r.iterations).arg(at);
+        break;
+      case RecordOutcome::Singular:
+        lines << QStringLiteral("From the start: the Jacobian cannot be inverted in iteration %1").arg(r.iterations);
+        break;
+      case RecordOutcome::FloatError:
+        lines << QStringLiteral("From the start: a floating-point error in iteration %1").arg(r.iterations);
+        break;
+      case RecordOutcome::Stopped:
+        break;
+    }
+    lines << QStringLiteral("Step mode walks the iterations.");
   } else if (on) {
     lines << QStringLiteral("Start") << QStringLiteral("Current trial %1").arg(Letters(n))
           << (r.Count() > 0 ? vectorRow([&](int j) { return r.X(0, j); }) : QString());
   }
   if (r.capped) lines << QStringLiteral("(the first %1 iterations are recorded)").arg(kRecordCap);
   StepPanel->setPlainText(lines.join(QLatin1Char('\n')));
-  StepPanel->setEnabled(on);
+
 }
 
 void TPlotWindow::StepModeBoxClick() {

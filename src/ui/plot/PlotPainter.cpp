@@ -220,8 +220,9 @@ void PaintStep2D(QPainter& painter, const PlotScene& scene, const Mapper& map, c
         line.moveTo(map(segment->a));
         line.lineTo(map(segment->b));
         StrokeWithHalo(painter, line, EquationStyle(i - 1), 1.3, QColor(120, 0, 120));
-        Badge(painter, map(segment->b) + QPointF(-30, 14), QStringLiteral("L%1").arg(i),
-              QColor(255, 255, 255, 225), QColor(120, 0, 120));
+        // Named near one end, well inside the view.
+        const QPointF at = map(segment->a) + (map(segment->b) - map(segment->a)) * 0.9;
+        Badge(painter, at, QStringLiteral("L%1").arg(i), QColor(255, 255, 255, 225), QColor(120, 0, 120), true);
       }
     }
   }

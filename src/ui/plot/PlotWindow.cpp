@@ -19,6 +19,7 @@
 #include <QTextStream>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "model/EquationText.h"
 #include "model/Quadratics.h"
@@ -211,14 +212,33 @@ plane::PlaneSlice TPlotWindow::Slice() const {
   return plane::NormalizedSlice(slice);
 }
 
-void TPlotWindow::ScheduleRefresh() { refreshTimer_.start(); }
+void TPlotWindow::ScheduleRefresh() {
+  // A closed window maps nothing; it catches up when it is shown again.
+  if (isVisible()) refreshTimer_.start();
+}
+
+void TPlotWindow::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  Refresh();
+}
+
+void TPlotWindow::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  refreshTimer_.stop();
+  mapTimer_.stop();
+  mapper_->Cancel();
+  mapCurrent_ = false;
+  // The map and the path are made afresh at the next show.
+  stale_ = true;
+}
 
 void TPlotWindow::Refresh() {
   const Inputs in = ReadInputs();
+  const bool stale = std::exchange(stale_, false);
   const bool countChanged = !inputs_ || inputs_->system.n != in.system.n;
   const bool systemChanged = !inputs_ || !SameSystem(inputs_->system, in.system);
-  const bool solveChanged = systemChanged || inputs_->maxIter != in.maxIter || inputs_->tol != in.tol;
-  bool startChanged = !inputs_;
+  const bool solveChanged = stale || systemChanged || inputs_->maxIter != in.maxIter || inputs_->tol != in.tol;
+  bool startChanged = stale || !inputs_;
   for (int i = 1; i <= 4 && !startChanged; ++i) startChanged = inputs_->start[i] != in.start[i];
   if (!countChanged && !solveChanged && !startChanged) return;
   inputs_ = in;

@@ -90,6 +90,8 @@ class TPlotWindow : public QWidget {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void changeEvent(QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
 
  private:
   // The inputs of a Solve, read from the main window as Solve reads them.
@@ -126,6 +128,7 @@ class TPlotWindow : public QWidget {
   std::optional<Inputs> inputs_;
   int stepIndex_ = 0;
   bool fitLineToPath_ = false;
+  bool stale_ = false;
   QTimer refreshTimer_;
   QTimer mapTimer_;
   std::uint64_t mapGeneration_ = 0;

@@ -90,12 +90,18 @@ void PlotWindowTest::opensOnceAndRaises() {
   QVERIFY(plot->isWindow());
   QVERIFY(!plot->isModal());
   QVERIFY(Settled(plot));
-  plot->hide();
+  plot->close();
+  // Closed, it follows nothing; opened again, it shows the case as it is now.
+  TypeInto(p.form.Xedt, "-2");
+  QVERIFY(!plot->UpToDate());
   QTest::mouseClick(p.form.PlotBtn, Qt::LeftButton);
   QCOMPARE(p.form.PlotWindow(), plot);
   QVERIFY(plot->isVisible());
-  // The main window is unchanged by it.
+  QVERIFY(Settled(plot));
+  QCOMPARE(plot->Scene().path.front().x, -2.0);
+  // The main window's report is untouched by all of it.
   QCOMPARE(Lines(p.form.Memo1), kDefaultListing);
+
 }
 
 void PlotWindowTest::buttonClearOfTheCaseLabels() {

@@ -59,7 +59,7 @@ struct PlotScene {
   long double tolerance = 0.0001L;
   int maxIter = 10;
   // Path points in the plane: the trial point of each recorded iteration,
-  // then the point the solve returned; each with its root number or 0.
+  // then the point the solve returned (for N = 1 on the X axis).
   std::vector<ViewPoint> path;
 
   // -1: the whole path; 0: the start alone; k: "Iteration k".

@@ -6,9 +6,14 @@
 // Fills the compact storage of IterationRecords as the solve goes.
 class IterationRecorder {
  public:
-  explicit IterationRecorder(IterationRecords& records, int n) : r_(records) {
+  // Storage for all the iterations that can be recorded is taken at once,
+  // so that the solve itself allocates nothing.
+  IterationRecorder(IterationRecords& records, int n, int maxIter) : r_(records) {
     r_.n_ = n;
     r_.stride_ = 3 * n + 2 * n * n;
+    const std::size_t count = static_cast<std::size_t>(maxIter < 1 ? 1 : (maxIter < kRecordCap ? maxIter : kRecordCap));
+    r_.values_.reserve(count * static_cast<std::size_t>(r_.stride_));
+    r_.reached_.reserve(count);
   }
 
   void TrialPoint(const TVector& X) {
@@ -111,7 +116,7 @@ IterationRecords RecordIterations(int N, int MaxIter, const TVector& Start, long
   assert(N <= kMaxDim);
   const int n = N < 0 ? 0 : N;
   IterationRecords records;
-  IterationRecorder recorder(records, n);
+  IterationRecorder recorder(records, n, MaxIter);
 
   TVector X = Start;
   TVector F;

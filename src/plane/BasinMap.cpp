@@ -93,7 +93,10 @@ long double MaxResidual(const QuadraticSnapshot& system, const TVector& X) {
 class PassJob {
  public:
   PassJob(const BasinRequest& request, std::uint64_t generation, int pass, int passCount, int width, int height)
-      : request_(request), limit_(BasinLimit(request.maxIter)), height_(height) {
+      : request_(request),
+        limit_(BasinLimit(request.maxIter)),
+        height_(height),
+        factor_(RootFactor(RelativeTolerance(request.system, request.tol))) {
     map_ = std::make_shared<BasinMap>();
     map_->generation = generation;
     map_->pass = pass;
@@ -104,17 +107,17 @@ class PassJob {
     map_->rect = request.rect;
     map_->limit = limit_;
     map_->tol = request.tol;
+    map_->rootTol = RelativeTolerance(request.system, request.tol);
     map_->limitCapped = request.maxIter > kBasinIterationCap;
     map_->cells.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
   }
 
-
   // Computes rows until none is left or `cancelled` says so; a stop request
   // on `control` ends the solve in progress. Returns true to the one caller
-  // that completed the last row, which then calls Finish.
+  // that completed the last row, which then calls Finish. A worker may
+  // arrive after the pass is finished and its map handed out: it finds no
+  // row left and touches nothing else.
   template <typename Cancelled>
-  // A worker may arrive after the pass is finished and its map handed out:
-  // it finds no row left and touches nothing else.
   bool Work(const Cancelled& cancelled, SolveControl* control) {
     const bool last = WorkRows(cancelled, control);
     // The end points' residuals may overflow; no flag is left to the thread.
@@ -122,15 +125,18 @@ class PassJob {
     return last;
   }
 
-  std::atomic<long>* rowsCounter = nullptr;  // the mapper's progress, when there is one
+  int RowsDone() const { return rowsDone_.load(std::memory_order_relaxed); }
 
   // Numbers the roots by their coordinates and hands out the map.
   std::shared_ptr<BasinMap> Finish() {
     const int n = request_.system.n;
-    const long double factor = RootFactor(request_.tol);
-    std::vector<int> order(clusters_.size());
-    for (std::size_t r = 0; r < order.size(); ++r) order[r] = static_cast<int>(r);
-    std::sort(order.begin(), order.end(), [&](int a, int b) {
+    const long double factor = factor_;
+    // Coordinates within the root bound count as equal, so that roots on a
+    // line keep their order along it whatever the rounding of the shared
+    // coordinate. That order need not be transitive when roots crowd, which
+    // std::sort must not be given; an insertion sort of at most 64 is as
+    // quick and always ends.
+    const auto before = [&](int a, int b) {
       const Cluster& p = clusters_[static_cast<std::size_t>(a)];
       const Cluster& q = clusters_[static_cast<std::size_t>(b)];
       for (int i = 0; i < n; ++i) {
@@ -138,7 +144,20 @@ class PassJob {
         if (!(std::fabs(x - y) <= RootBound(factor, x, y))) return x < y;
       }
       return p.bestCell < q.bestCell;
+    };
+    // The roots go in by their representatives' cells, an order that does
+    // not depend on which thread found them first.
+    std::vector<int> first(clusters_.size());
+    for (std::size_t r = 0; r < first.size(); ++r) first[r] = static_cast<int>(r);
+    std::sort(first.begin(), first.end(), [&](int a, int b) {
+      return clusters_[static_cast<std::size_t>(a)].bestCell < clusters_[static_cast<std::size_t>(b)].bestCell;
     });
+    std::vector<int> order;
+    for (const int r : first) {
+      std::size_t k = order.size();
+      order.push_back(r);
+      for (; k > 0 && before(order[k], order[k - 1]); --k) std::swap(order[k], order[k - 1]);
+    }
     std::uint8_t renumber[kMaxListedRoots];
     for (std::size_t r = 0; r < order.size(); ++r) renumber[order[r]] = static_cast<std::uint8_t>(r);
     for (BasinCell& cell : map_->cells)
@@ -176,7 +195,7 @@ class PassJob {
     const int width = map.width;
     const int n = request_.system.n;
     const long double tol = request_.tol;
-    const long double factor = RootFactor(tol);
+    const long double factor = factor_;
     const long double v = n == 1 ? 0 : CellCentre(request_.rect.vmin, request_.rect.vmax, map.height, row);
     BasinCell* cells = map_->cells.data() + static_cast<std::size_t>(row) * width;
     Cluster local[kMaxListedRoots];
@@ -244,13 +263,13 @@ class PassJob {
     }
     for (int i = 0; i < width; ++i)
       if (cells[i].root < kMaxListedRoots) cells[i].root = global[cells[i].root];
-    if (rowsCounter != nullptr) rowsCounter->fetch_add(1, std::memory_order_relaxed);
     return true;
   }
 
   const BasinRequest request_;
   const int limit_;
   const int height_;
+  const long double factor_;  // of the root bound
   std::shared_ptr<BasinMap> map_;
   std::atomic<int> nextRow_{0};
   std::atomic<int> rowsDone_{0};
@@ -293,6 +312,20 @@ int DefaultThreads(int threads) {
 
 int BasinLimit(int maxIter) { return maxIter < 1 ? 1 : (maxIter > kBasinIterationCap ? kBasinIterationCap : maxIter); }
 
+long double RelativeTolerance(const QuadraticSnapshot& system, long double tol) {
+  long double smallest = HUGE_VALL;
+  for (int i = 0; i < system.n; ++i) {
+    long double largest = std::fabs(system.cons[i]);
+    for (int j = 0; j < system.n; ++j)
+      largest = std::max({largest, std::fabs(system.quad[i][j]), std::fabs(system.lin[i][j])});
+    if (!(largest > 0) || !std::isfinite(largest)) largest = 1;
+    smallest = std::min(smallest, largest);
+  }
+  const long double t = std::isfinite(smallest) ? tol / smallest : tol;
+  rtl::ClearFloatErrors();
+  return t;
+}
+
 bool SameRoot(int n, const TVector& a, const TVector& b, long double tol) {
   return SameRootScaled(n, a, b, RootFactor(tol));
 }
@@ -300,7 +333,7 @@ bool SameRoot(int n, const TVector& a, const TVector& b, long double tol) {
 int FindRoot(const BasinMap& map, const TVector& X) {
   const int n = map.slice.n;
   for (std::size_t r = 0; r < map.roots.size(); ++r)
-    if (SameRoot(n, map.roots[r].X, X, map.tol)) return static_cast<int>(r);
+    if (SameRoot(n, map.roots[r].X, X, map.rootTol)) return static_cast<int>(r);
   return -1;
 }
 
@@ -322,8 +355,6 @@ struct BasinMapper::Impl {
   PassCallback callback;
 
   std::atomic<std::uint64_t> generation{0};
-  std::atomic<long> rowsDone{0};
-  std::atomic<long> rowsTotal{0};
 
   mutable std::mutex mutex;
   std::condition_variable workReady;
@@ -335,6 +366,8 @@ struct BasinMapper::Impl {
   int working = 0;                     // workers inside a pass
   BasinRequest request;                // of the active generation
   std::vector<PassSize> passes;
+  long rowsBase = 0;   // rows of the passes done (and of a cancelled one)
+  long rowsTotal = 0;  // rows of all passes of the generation
   std::shared_ptr<const BasinMap> latest;
   // One per worker: a cancel raises them all, so that a long start ends
   // within its next iteration.
@@ -350,7 +383,6 @@ struct BasinMapper::Impl {
   void PostPass(std::uint64_t gen, int pass) {
     const PassSize size = passes[static_cast<std::size_t>(pass)];
     job = std::make_shared<PassJob>(request, gen, pass, static_cast<int>(passes.size()), size.width, size.height);
-    job->rowsCounter = &rowsDone;
     ++jobSeq;
     workReady.notify_all();
   }
@@ -380,6 +412,7 @@ struct BasinMapper::Impl {
         if (activeGeneration == gen && !cancelled()) {
           latest = done;
           deliver = true;
+          rowsBase += done->height;
           if (done->Final()) {
             job = nullptr;
             activeGeneration = 0;
@@ -431,8 +464,8 @@ std::uint64_t BasinMapper::Start(const BasinRequest& raw) {
   impl_->passes = PassSizes(request);
   long total = 0;
   for (const PassSize& p : impl_->passes) total += p.height;
-  impl_->rowsTotal.store(total, std::memory_order_relaxed);
-  impl_->rowsDone.store(0, std::memory_order_relaxed);
+  impl_->rowsTotal = total;
+  impl_->rowsBase = 0;
   impl_->activeGeneration = gen;
   impl_->PostPass(gen, 0);
   impl_->stateChanged.notify_all();
@@ -443,6 +476,7 @@ void BasinMapper::Cancel() {
   const std::lock_guard lock(impl_->mutex);
   impl_->generation.fetch_add(1, std::memory_order_relaxed);
   impl_->StopSolves();
+  if (impl_->job != nullptr) impl_->rowsBase += impl_->job->RowsDone();
   impl_->job = nullptr;
   impl_->activeGeneration = 0;
   impl_->stateChanged.notify_all();
@@ -459,8 +493,9 @@ bool BasinMapper::Busy() const {
 }
 
 void BasinMapper::Progress(long& rowsDone, long& rowsTotal) const {
-  rowsDone = impl_->rowsDone.load(std::memory_order_relaxed);
-  rowsTotal = impl_->rowsTotal.load(std::memory_order_relaxed);
+  const std::lock_guard lock(impl_->mutex);
+  rowsDone = impl_->rowsBase + (impl_->job != nullptr ? impl_->job->RowsDone() : 0);
+  rowsTotal = impl_->rowsTotal;
 }
 
 std::shared_ptr<const BasinMap> BasinMapper::Wait() {

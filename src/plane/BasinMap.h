@@ -62,13 +62,22 @@ struct BasinRoot {
   std::uint32_t cells = 0;    // how many cells of the map reached it
 };
 
+// The tolerance in units of the equations' own size: tol / s, where s is
+// the smallest, over the equations, of each one's largest coefficient
+// magnitude (an equation of zeros counts as 1). Scaling every equation by a
+// factor scales F and tol alike and moves no root.
+long double RelativeTolerance(const QuadraticSnapshot& system, long double tol);
+
 // True when two end points belong to one root: every coordinate differs by
-// at most 4 sqrt(tol) max(1, |a_i|, |b_i|) (tol floored at 1e-24). Near a
-// simple root the end point, one Newton step past a point within tol, is far
-// closer than that; near a double root of curvature c the trial point lies
-// within sqrt(tol / c) and the step halves that distance, so cells from both
-// sides end within sqrt(tol / c) of each other; roots closer than this are
-// not told apart by the tolerance itself.
+// at most 4 sqrt(t) max(1, |a_i|, |b_i|), t the relative tolerance (floored
+// at 1e-24). Near a simple root the end point, one Newton step past a point
+// within the tolerance, is far closer than that. Near a double root of
+// a (x - r)^2 the trial point lies within sqrt(tol / a) of r and the step
+// halves that distance, so the cells of both sides end within sqrt(tol / a)
+// of each other; the coefficients a, 2ar and ar^2 make s at most
+// 2a max(1, |r|)^2, so the bound is at least 2.8 sqrt(tol / a). Roots closer
+// than the bound are not told apart by the tolerance itself: between them
+// every residual is within it.
 bool SameRoot(int n, const TVector& a, const TVector& b, long double tol);
 
 // One pass of a map: a grid of width x height cells, row 0 at the lowest v,
@@ -82,6 +91,7 @@ struct BasinMap {
   PlaneRect rect;
   int limit = 0;             // the limit applied (BasinLimit of the case's)
   long double tol = 0;       // the tolerance of the request
+  long double rootTol = 0;   // its RelativeTolerance, with which roots are told apart
   bool limitCapped = false;  // the case's limit was above kBasinIterationCap
   std::vector<BasinCell> cells;
   std::vector<BasinRoot> roots;  // numbered in order of their coordinates (X, then Y, ...)
@@ -92,7 +102,7 @@ struct BasinMap {
 };
 
 // The index of the map's root that the end point X of a solve belongs to
-// (SameRoot with the map's tolerance), or -1: the root that a path from the
+// (SameRoot with the map's rootTol), or -1: the root that a path from the
 // start point reaches, in the map's numbering.
 int FindRoot(const BasinMap& map, const TVector& X);
 
@@ -109,10 +119,10 @@ BasinMap ComputeBasinMap(const BasinRequest& request, int threads = 0);
 // Delivery, for a Qt window: either poll Latest() (from a timer, on any
 // thread), or set a callback; the callback runs on the worker thread that
 // completed the pass, with no lock held, so a window forwards it to its own
-// thread (QMetaObject::invokeMethod with Qt::QueuedConnection) and must not
-// touch widgets in it, and must not throw. A pass is delivered only while its generation is the
-// current one, but one may be on its way as a Start or Cancel is made:
-// compare its generation with the one Start returned.
+// thread (QMetaObject::invokeMethod with Qt::QueuedConnection); it must not
+// touch widgets and must not throw. A pass is delivered only while its
+// generation is the current one, but one may be on its way as a Start or
+// Cancel is made: compare its generation with the one Start returned.
 // The maps are immutable once delivered and shared, so they may be read on
 // any thread. Destroying the mapper cancels and joins its workers; callbacks
 // have all returned by then.
@@ -133,8 +143,10 @@ class BasinMapper {
   // Cancels the map in progress and starts this one; returns its generation.
   std::uint64_t Start(const BasinRequest& request);
 
-  // Cancels the map in progress: every worker stops within a few
-  // milliseconds (between rows, and every few dozen starts in a row).
+  // Cancels the map in progress. Workers look at the generation between
+  // rows and every few dozen starts, and the solve in progress ends at its
+  // next iteration, so every worker stops within a fraction of a
+  // millisecond on an idle machine.
   void Cancel();
 
   // The last pass delivered (null before the first); after a Start it may
@@ -144,7 +156,8 @@ class BasinMapper {
   // True while a generation is being computed.
   bool Busy() const;
 
-  // Rows completed and rows in all passes of the current generation.
+  // Rows completed and rows in all passes of the current (or the cancelled)
+  // generation.
   void Progress(long& rowsDone, long& rowsTotal) const;
 
   // Blocks until the current generation is finished or cancelled, then

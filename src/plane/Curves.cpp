@@ -535,4 +535,38 @@ DetCurve DetJCurve(const DetCoefficients& det, const PlaneRect& rect, double fla
   return curve;
 }
 
+std::vector<Polyline> LinearisationLines(const IterationRecords& records, int index, const PlaneSlice& raw,
+                                         const PlaneRect& rect) {
+  std::vector<Polyline> lines;
+  if (index < 0 || index >= records.Count() || records.Reached(index) == RecordPart::TrialPoint) return lines;
+  const int n = records.N();
+  PlaneSlice slice = raw;
+  slice.n = n;
+  slice = NormalizedSlice(slice);
+  const bool stepped = records.Reached(index) == RecordPart::Stepped;
+  const auto line = [&](long double alpha, long double beta, long double gamma) {
+    // alpha u + beta v + gamma = 0, through its point nearest the origin.
+    std::vector<Polyline> piece;
+    const long double norm = alpha * alpha + beta * beta;
+    if (norm > 0 && std::isfinite(norm))
+      LineInto(-alpha * gamma / norm, -beta * gamma / norm, beta, -alpha, rect, piece);
+    lines.push_back(piece.empty() ? Polyline{} : std::move(piece.front()));
+  };
+  if (n == 1) {
+    const long double x = records.X(index, 1), f = records.F(index, 1), d = records.J(index, 1, 1);
+    line(d, -1, f - d * x);
+  } else {
+    const int u = slice.uAxis, v = slice.vAxis;
+    for (int i = 1; i <= n; ++i) {
+      long double gamma = records.F(index, i);
+      for (int j = 1; j <= n; ++j)
+        if (j != u && j != v && stepped) gamma += records.J(index, i, j) * records.dX(index, j);
+      gamma -= records.J(index, i, u) * records.X(index, u) + records.J(index, i, v) * records.X(index, v);
+      line(records.J(index, i, u), records.J(index, i, v), gamma);
+    }
+  }
+  rtl::ClearFloatErrors();
+  return lines;
+}
+
 }  // namespace plane

@@ -103,4 +103,17 @@ struct DetCurve {
 // The curve det J = 0 clipped to the rectangle, adaptive as ConicPolylines.
 DetCurve DetJCurve(const DetCoefficients& det, const PlaneRect& rect, double flatness);
 
+// Step mode: the linearisation of iteration `index` (0 .. Count() - 1) of
+// the records, one polyline an equation (some empty where a line misses the
+// rectangle or its gradient vanishes in the plane), clipped to the
+// rectangle.
+// - N >= 2: line i is where f_i(x) + grad f_i(x) . (y - x) = 0 in the plane,
+//   x the trial point, the variables off the axes held at the next point's
+//   values (the trial point's when the iteration made no step), so that the
+//   lines cross at the next point.
+// - N = 1: the tangent y = f(x) + f'(x) (t - x) of the parabola's picture,
+//   which meets y = 0 at the next iterate.
+std::vector<Polyline> LinearisationLines(const IterationRecords& records, int index, const PlaneSlice& slice,
+                                         const PlaneRect& rect);
+
 }  // namespace plane

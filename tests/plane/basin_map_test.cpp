@@ -268,9 +268,13 @@ TEST(BasinMap, RootsCloseTogetherAndDoubleRoots) {
   const Case cases[] = {
       // (x - 1)(x - 1.01): 0.01 apart, told apart with a fine tolerance
       {"close roots", 1, {{1, -2.01L, 0, 0, 0, 0, 0, 0, 1.01L}}, 1e-12L, {{1}, {1.01L}}},
+      // the roots 1 and 1.5 of equations scaled down and up, tolerances with them
+      {"small equations", 1, {{1e-5L, -2.5e-5L, 0, 0, 0, 0, 0, 0, 1.5e-5L}}, 1e-7L, {{1}, {1.5L}}},
+      {"large equations", 1, {{1e10L, -2.5e10L, 0, 0, 0, 0, 0, 0, 1.5e10L}}, 1e-3L, {{1}, {1.5L}}},
       // (x - 1)^2: the end points scatter on both sides, one root
       {"double root", 1, {{1, -2, 0, 0, 0, 0, 0, 0, 1}}, 1e-4L, {{1}}},
       {"double root, fine tolerance", 1, {{1, -2, 0, 0, 0, 0, 0, 0, 1}}, 1e-14L, {{1}}},
+      {"double root far out", 1, {{1, -200, 0, 0, 0, 0, 0, 0, 10000}}, 1e-4L, {{100}}},
       // the circle x^2 + y^2 = 1 and its tangent y = 1 (solved through the
       // tangent's own equation, so the Jacobian stays usable nearby)
       {"tangent circle", 2, {{1, 0, 1, 0, 0, 0, 0, 0, -1}, {0, 0, 0, 1, 0, 0, 0, 0, -1}}, 1e-6L, {{0, 1}}},
@@ -304,6 +308,59 @@ TEST(BasinMap, RootsCloseTogetherAndDoubleRoots) {
     for (const plane::BasinRoot& root : map.roots) counted += root.cells;
     EXPECT_EQ(counted, solved) << c.what;
   }
+}
+
+TEST(BasinMap, RootBoundFollowsTheSizeOfTheEquations) {
+  struct Case {
+    const char* what;
+    int n;
+    Rows rows;
+    long double tol, relative;
+  };
+  const Case cases[] = {
+      {"default case", 2, kDefaultRows, 1e-4L, 1e-4L},
+      {"scaled down", 1, {{1e-5L, -2.5e-5L, 0, 0, 0, 0, 0, 0, 1.5e-5L}}, 1e-7L, 1e-7L / 2.5e-5L},
+      {"smallest equation counts", 2, {{100, 0, 1, 0, 0, 0, 0, 0, -4}, {0, 0, 0, 8, 0, 0, 0, 0, -1}}, 1, 1.0L / 8},
+      {"an equation of zeros", 2, {{1, 0, 1, 0, 0, 0, 0, 0, -4}, {0, 0, 0, 0, 0, 0, 0, 0, 0}}, 1e-4L, 1e-4L},
+  };
+  for (const Case& c : cases) EXPECT_EQ(plane::RelativeTolerance(Load(c.n, c.rows), c.tol), c.relative) << c.what;
+
+  // 4 sqrt(t) max(1, |a_i|, |b_i|), coordinate by coordinate.
+  const TVector a = plane::SlicePoint(plane::PlaneSlice{}, 0.5L, -100);
+  struct Pair {
+    long double du, dv;
+    bool same;
+  };
+  for (const Pair& p : {Pair{0.0399L, 0, true}, Pair{0.0401L, 0, false}, Pair{0, 3.99L, true}, Pair{0, 4.01L, false},
+                        Pair{-0.0399L, 3.99L, true}, Pair{-0.0399L, 4.01L, false}}) {
+    const TVector b = plane::SlicePoint(plane::PlaneSlice{}, 0.5L + p.du, -100 + p.dv);
+    EXPECT_EQ(plane::SameRoot(2, a, b, 1e-4L), p.same) << p.du << " " << p.dv;
+  }
+}
+
+TEST(BasinMap, EndPointsEverywhereFillTheRootTable) {
+  // 1e-6 x^2 + 1000 y = 0, 1000 y = 0: a double root at the origin so flat
+  // in X that every residual is within the tolerance for |X| up to 10,
+  // while the equations' size makes the root bound a thousandth: end points
+  // all along the X axis, far more clusters than roots.
+  BasinRequest r = DefaultRequest(128);
+  r.system = Load(2, {{1e-6L, 0, 0, 1000, 0, 0, 0, 0, 0}, {0, 0, 0, 1000, 0, 0, 0, 0, 0}});
+  const BasinMap map = plane::ComputeBasinMap(r);
+  EXPECT_TRUE(map.rootsOverflowed);
+  EXPECT_EQ(map.roots.size(), static_cast<std::size_t>(plane::kMaxListedRoots));
+  std::uint32_t listed = 0, unlisted = 0;
+  for (const BasinCell& cell : map.cells) {
+    if (cell.outcome != CellOutcome::Solved) continue;
+    if (cell.root == plane::kUnlistedRoot)
+      ++unlisted;
+    else
+      ASSERT_LT(cell.root, map.roots.size());
+    listed += cell.root != plane::kUnlistedRoot;
+  }
+  std::uint32_t counted = 0;
+  for (const plane::BasinRoot& root : map.roots) counted += root.cells;
+  EXPECT_EQ(counted, listed);
+  EXPECT_GT(unlisted, 0u);
 }
 
 TEST(BasinMap, TheIterationCapIsPartOfTheResult) {

@@ -388,4 +388,62 @@ TEST(DetJ, EveryCurveClass) {
   }
 }
 
+TEST(Linearisation, LinesCrossAtTheNextPoint) {
+  // The default case's first iteration: 2 (u - 1) + 4 (v - 2) + 1 = 0 and
+  // 2 (u - 1) - (v - 2) - 2 = 0 meet at (1.7, 1.4).
+  ClearModel();
+  NbrVars = 2;
+  const long double eq1[kCoeffColumns] = {1, 0, 1, 0, 1, 0, 1, 0, -4};
+  const long double eq2[kCoeffColumns] = {1, 0, 0, -1, 1, 0, 1, 0, -1};
+  SetModelRow(1, eq1);
+  SetModelRow(2, eq2);
+  TVector start;
+  start[1] = 1;
+  start[2] = 2;
+  const IterationRecords first = plane::RecordSnapshotIterations(TakeSnapshot(2), start, 10, 0.0001L);
+  const std::vector<Polyline> lines = plane::LinearisationLines(first, 0, plane::PlaneSlice{}, PlaneRect{});
+  ASSERT_EQ(lines.size(), 2u);
+  for (const CurvePoint& p : lines[0].points) EXPECT_NEAR(2 * (p.u - 1) + 4 * (p.v - 2) + 1, 0, 1e-12);
+  for (const CurvePoint& p : lines[1].points) EXPECT_NEAR(2 * (p.u - 1) - (p.v - 2) - 2, 0, 1e-12);
+
+  // In slices of three and four variables, and for one variable the tangent
+  // to the next iterate on y = 0.
+  std::mt19937 random(5);
+  std::uniform_real_distribution<double> coeff(-2, 2);
+  int checked = 0;
+  for (int n = 1; n <= 4; ++n) {
+    ClearModel();
+    NbrVars = n;
+    for (int i = 1; i <= n; ++i) {
+      long double row[kCoeffColumns] = {};
+      for (long double& v : row) v = static_cast<long double>(coeff(random));
+      SetModelRow(i, row);
+    }
+    TVector x;
+    for (int i = 1; i <= n; ++i) x[i] = static_cast<long double>(coeff(random)) / 4;
+    const IterationRecords r = plane::RecordSnapshotIterations(TakeSnapshot(n), x, 3, 0);
+    plane::PlaneSlice slice;
+    slice.n = n;
+    slice.uAxis = n == 1 ? 1 : n;
+    slice.vAxis = 1;
+    const PlaneRect wide{-1e3L, 1e3L, -1e3L, 1e3L};
+    for (int k = 0; k < r.Count(); ++k) {
+      if (r.Reached(k) != RecordPart::Stepped) continue;
+      const std::vector<Polyline> ls = plane::LinearisationLines(r, k, slice, wide);
+      ASSERT_EQ(ls.size(), static_cast<std::size_t>(n));
+      const double nu = static_cast<double>(r.X(k, slice.uAxis) + r.dX(k, slice.uAxis));
+      const double nv = n == 1 ? 0.0 : static_cast<double>(r.X(k, slice.vAxis) + r.dX(k, slice.vAxis));
+      for (const Polyline& l : ls) {
+        ASSERT_EQ(l.points.size(), 2u) << n;
+        // The next point lies on the line through the two ends.
+        const CurvePoint a = l.points[0], b = l.points[1];
+        const double cross = (b.u - a.u) * (nv - a.v) - (b.v - a.v) * (nu - a.u);
+        EXPECT_LE(std::fabs(cross) / std::hypot(b.u - a.u, b.v - a.v), 1e-9) << n << " " << k;
+        ++checked;
+      }
+    }
+  }
+  EXPECT_GE(checked, 20);
+}
+
 }  // namespace

@@ -72,15 +72,15 @@ struct Program {
   }
 
   // N = 4 with four distinct equations: the default rows 1 and 2, then
-  // Z^2 - X - 1 and W^2 - Y - 1 (the default rows 3 and 4 repeat row 1,
+  // Z^2 - 1 and W^2 - 1, eight roots (the default rows 3 and 4 repeat row 1,
   // whose map is singular everywhere and costs nothing).
   void UseCount(int n) {
     if (n == 4) {
       const struct {
         int row, column;
         const char* text;
-      } cells[] = {{3, 1, "0"}, {3, 2, "-1"}, {3, 3, "0"}, {3, 5, "1"}, {3, 7, "0"}, {3, 9, "-1"},
-                   {4, 1, "0"}, {4, 3, "0"}, {4, 4, "-1"}, {4, 5, "0"}, {4, 7, "1"}, {4, 9, "-1"}};
+      } cells[] = {{3, 1, "0"}, {3, 3, "0"}, {3, 5, "1"}, {3, 7, "0"}, {3, 9, "-1"},
+                   {4, 1, "0"}, {4, 3, "0"}, {4, 5, "0"}, {4, 7, "1"}, {4, 9, "-1"}};
       for (const auto& c : cells) dialog.Coeffs[c.row][c.column].Edit->setText(c.text);
       dialog.OKBtnClick();
     }

@@ -532,16 +532,20 @@ void TPlotWindow::UpdateStep() {
     const QString at = QStringLiteral("(%1)").arg(point.join(QStringLiteral(", ")));
     switch (r.outcome) {
       case RecordOutcome::Solved:
-        lines << QStringLiteral("From the start: solved in %1 iterations at %2").arg(r.iterations).arg(at);
+        lines << QStringLiteral("From the start: solved in %1 iterations,").arg(r.iterations)
+              << QStringLiteral("at %1").arg(at);
         break;
       case RecordOutcome::LimitReached:
-        lines << QStringLiteral("From the start: the limit of %1 iterations runs out at %2").arg(r.iterations).arg(at);
+        lines << QStringLiteral("From the start: the limit of %1").arg(r.iterations)
+              << QStringLiteral("iterations runs out, at %1").arg(at);
         break;
       case RecordOutcome::Singular:
-        lines << QStringLiteral("From the start: the Jacobian cannot be inverted in iteration %1").arg(r.iterations);
+        lines << QStringLiteral("From the start: the Jacobian cannot be")
+              << QStringLiteral("inverted in iteration %1").arg(r.iterations);
         break;
       case RecordOutcome::FloatError:
-        lines << QStringLiteral("From the start: a floating-point error in iteration %1").arg(r.iterations);
+        lines << QStringLiteral("From the start: a floating-point error")
+              << QStringLiteral("in iteration %1").arg(r.iterations);
         break;
       case RecordOutcome::Stopped:
         break;

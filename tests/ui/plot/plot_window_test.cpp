@@ -70,6 +70,7 @@ class PlotWindowTest : public QObject {
   void crosshairKeysSetTheStart();
   void wheelZoomsAboutThePointerAndDragPans();
   void stepButtonsWalkTheTrace();
+  void mapColoursAreTheRootsSolveReaches_data();
   void mapColoursAreTheRootsSolveReaches();
   void slicesOfFourVariables();
   void oneVariable();
@@ -339,36 +340,54 @@ void PlotWindowTest::stepButtonsWalkTheTrace() {
   QVERIFY(!plot->StepModeBox->isChecked());
 }
 
+void PlotWindowTest::mapColoursAreTheRootsSolveReaches_data() {
+  QTest::addColumn<int>("n");
+  QTest::addColumn<QStringList>("starts");  // "X Y" each; Z and W stay 1 and 2
+  QTest::newRow("circle and parabola") << 2 << QStringList{"1 2", "-1 2", "3 3", "-2.5 1", "2 -0.25", "-3 -3"};
+  // Z^2 - 1 and W^2 - 1 join the first two: eight roots in four dimensions,
+  // the two with Z = W = 1 reached from this slice.
+  QTest::newRow("four variables") << 4 << QStringList{"1 2", "-1 2", "2.5 3.5", "-3 0.5", "1 -2"};
+}
+
 void PlotWindowTest::mapColoursAreTheRootsSolveReaches() {
+  QFETCH(int, n);
+  QFETCH(QStringList, starts);
   Program p;
   QVERIFY(p.Start());
+  if (n == 4) {
+    const std::vector<std::pair<int, int>> zero = {{3, 1}, {3, 3}, {3, 7}, {4, 1}, {4, 3}, {4, 5}};
+    for (const auto& [row, column] : zero) p.dialog.Coeffs[row][column].Edit->setText("0");
+    p.dialog.Coeffs[3][5].Edit->setText("1");
+    p.dialog.Coeffs[3][9].Edit->setText("-1");
+    p.dialog.Coeffs[4][7].Edit->setText("1");
+    p.dialog.Coeffs[4][9].Edit->setText("-1");
+    p.dialog.OKBtnClick();
+    TypeInto(p.form.NbrVar, "4");
+  }
   TPlotWindow* plot = OpenPlot(p);
   QVERIFY(plot && Settled(plot));
+  QCOMPARE(plot->Scene().n, n);
   for (QCheckBox* box : {plot->CurvesBox, plot->DetBox, plot->RootsBox, plot->PathBox}) box->setChecked(false);
   const QImage image = plot->Canvas->grab().toImage();
   const int limit = plot->Scene().map->limit;
-  const struct {
-    const char* x;
-    const char* y;
-  } starts[] = {{"1", "2"}, {"-1", "2"}, {"3", "3"}, {"-2.5", "1"}, {"2", "-0.25"}, {"-3", "-3"}};
-  for (const auto& s : starts) {
-    p.form.Xedt->setText(s.x);
-    p.form.YEdt->setText(s.y);
+  for (const QString& start : starts) {
+    const QString x = start.section(' ', 0, 0), y = start.section(' ', 1, 1);
+    p.form.Xedt->setText(x);
+    p.form.YEdt->setText(y);
     QTest::mouseClick(p.form.Solvebtn, Qt::LeftButton);
-    const QRgb pixel = image.pixel(PixelOf(plot, QString(s.x).toDouble(), QString(s.y).toDouble()));
+    const QRgb pixel = image.pixel(PixelOf(plot, x.toDouble(), y.toDouble()));
     const QStringList lines = Lines(p.form.Memo1);
     const QString outcome = lines[lines.size() - 3];
     if (!outcome.startsWith("Solved in ")) {
       // Solve fails from there: no root's colour.
-      QVERIFY2(lines.contains("Residual tolerance not met in 10 iterations") || lines.last().startsWith("Singular"),
-               qPrintable(outcome));
+      QVERIFY2(lines.contains("Residual tolerance not met in 10 iterations"), qPrintable(start));
       QCOMPARE(pixel, plot::kLimitColour.rgb());
       continue;
     }
     const int iterations = outcome.mid(10).section(' ', 0, 0).toInt();
     int root = -1;
     for (const plot::SceneRoot& r : plot->Scene().roots)
-      if (QString::fromStdString(SolutionLine(2, plot->Scene().map->roots[r.number - 1].X.e, 4)) == LastLine(p))
+      if (QString::fromStdString(SolutionLine(n, plot->Scene().map->roots[r.number - 1].X.e, 4)) == LastLine(p))
         root = r.number - 1;
     QVERIFY2(root >= 0, qPrintable(LastLine(p)));
     // The start's own shade, or a neighbour's where the iterations change
@@ -376,7 +395,7 @@ void PlotWindowTest::mapColoursAreTheRootsSolveReaches() {
     bool matches = false;
     for (int k = std::max(1, iterations - 1); k <= iterations + 1; ++k)
       matches = matches || pixel == plot::SolvedColour(root, k, limit).rgb();
-    QVERIFY2(matches, qPrintable(QStringLiteral("%1,%2: %3").arg(s.x, s.y).arg(pixel, 0, 16)));
+    QVERIFY2(matches, qPrintable(QStringLiteral("%1: %2").arg(start).arg(pixel, 0, 16)));
   }
 }
 

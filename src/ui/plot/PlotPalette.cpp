@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace plot {
 
@@ -73,9 +74,24 @@ QImage BasinImage(const plane::BasinMap& map) {
   if (map.width <= 0 || map.height <= 0 || map.cells.size() < static_cast<size_t>(map.width) * map.height)
     return {};
   QImage image(map.width, map.height, QImage::Format_RGB32);
+  // A map has few distinct cells (a root and an iteration count), so each
+  // colour is mixed once, not once a cell.
+  const int roots = static_cast<int>(map.roots.size());
+  const int counts = std::max(map.limit, 1) + 1;
+  std::vector<QRgb> solved(static_cast<size_t>(roots) * counts, 0);
   for (int j = 0; j < map.height; ++j) {
     auto* line = reinterpret_cast<QRgb*>(image.scanLine(map.height - 1 - j));
-    for (int i = 0; i < map.width; ++i) line[i] = CellColour(map.At(i, j), map.limit);
+    for (int i = 0; i < map.width; ++i) {
+      const plane::BasinCell& cell = map.At(i, j);
+      if (cell.outcome == plane::CellOutcome::Solved && cell.root < roots && cell.iterations < counts) {
+        QRgb& colour = solved[static_cast<size_t>(cell.root) * counts + cell.iterations];
+        // Every mixed colour is opaque, so 0 marks one not yet mixed.
+        if (colour == 0) colour = CellColour(cell, map.limit);
+        line[i] = colour;
+      } else {
+        line[i] = CellColour(cell, map.limit);
+      }
+    }
   }
   return image;
 }

@@ -283,8 +283,13 @@ void TPlotWindow::Refresh() {
     ResetView();
     fitLineToPath_ = true;
   }
-  UpdateCurves();
-  if (solveChanged || sliceMoved || countChanged) StartMap();
+  // For N = 1 and 2 a new start changes only the path, which is painted
+  // when its records come in.
+  const bool pictureChanged = solveChanged || sliceMoved || countChanged;
+  if (pictureChanged) {
+    UpdateCurves();
+    StartMap();
+  }
 
   // The path, off this thread; a newer start makes the older one stop.
   for (RecordJob& job : recordJobs_) job.control->stopRequested = true;
@@ -303,7 +308,7 @@ void TPlotWindow::Refresh() {
                                this, [this, generation, records] { OnRecords(generation, std::move(*records)); },
                                Qt::QueuedConnection);
                          })});
-  RepaintAll();
+  if (pictureChanged) RepaintAll();
 }
 
 void TPlotWindow::OnRecords(std::uint64_t generation, IterationRecords records) {
@@ -391,8 +396,19 @@ void TPlotWindow::OnPass(std::shared_ptr<const plane::BasinMap> map) {
   scene_.mapRect = {static_cast<double>(map->rect.umin), static_cast<double>(map->rect.umax),
                     static_cast<double>(map->rect.vmin), static_cast<double>(map->rect.vmax)};
   if (map->Final()) mapCurrent_ = true;
+  // A pass mostly repaints the plane; the legend only when the roots change.
+  const std::vector<plot::SceneRoot> before = scene_.roots;
   UpdateRoots();
-  RepaintAll();
+  const bool rootsChanged =
+      before.size() != scene_.roots.size() ||
+      !std::equal(before.begin(), before.end(), scene_.roots.begin(), [](const auto& a, const auto& b) {
+        return a.at == b.at && a.coordinates == b.coordinates;
+      });
+  if (rootsChanged) {
+    RepaintAll();
+  } else {
+    Canvas->update();
+  }
 }
 
 void TPlotWindow::UpdateCurves() {
@@ -437,7 +453,6 @@ void TPlotWindow::UpdateRoots() {
                               QStringLiteral("(%1)").arg(QString::fromStdString(
                                   rtl::FormatPrecision(scene_.parabola->roots[k], decimals)))});
   }
-  Legend->FitHeight();
 }
 
 void TPlotWindow::UpdatePath() {

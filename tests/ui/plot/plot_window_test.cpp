@@ -80,6 +80,7 @@ class PlotWindowTest : public QObject {
   void exportThroughTheDialogs();
   void copiesThePicture();
   void statusLineTellsWhatIsUnderThePointer();
+  void capsAreSaid();
 };
 
 void PlotWindowTest::opensOnceAndRaises() {
@@ -587,6 +588,34 @@ void PlotWindowTest::statusLineTellsWhatIsUnderThePointer() {
   QVERIFY2(status.contains("from here: root 2 in"), qPrintable(status));
   Hover(plot, PixelOf(plot, 1, -3));
   QVERIFY2(plot->StatusLbl->text().contains("the limit of 10 iterations runs out"), qPrintable(plot->StatusLbl->text()));
+}
+
+void PlotWindowTest::capsAreSaid() {
+  Program p;
+  QVERIFY(p.Start());
+  TPlotWindow* plot = OpenPlot(p);
+  QVERIFY(plot);
+  // Each failing start of the map runs to the map's cap: a small map with
+  // only a sliver of the failing half (Y below -1/2) keeps that short.
+  plot->resize(plot->minimumSizeHint());
+  plot->Canvas->ShowRect({-2, 2, -0.6, 5.4}, true);
+  emit plot->Canvas->ViewChanged();
+  p.form.YEdt->setText("-3");
+  p.form.MaxiterEdt->setText("20000");
+  QVERIFY(Settled(plot));
+  const plane::BasinMap& map = *plot->Scene().map;
+  QVERIFY(map.limitCapped);
+  QCOMPARE(map.limit, plane::kBasinIterationCap);
+  const IterationRecords& r = plot->Scene().records;
+  QCOMPARE(r.outcome, RecordOutcome::LimitReached);
+  QCOMPARE(r.iterations, 20000);
+  QVERIFY(r.capped);
+  QCOMPARE(r.Count(), kRecordCap);
+  QVERIFY2(plot->StepPanel->toPlainText().contains("(the first 10000 iterations are recorded)"),
+           qPrintable(plot->StepPanel->toPlainText()));
+  Hover(plot, PixelOf(plot, 1, -0.55));
+  QVERIFY2(plot->StatusLbl->text().contains("the limit of 1000 iterations runs out (the map stops at 1000)"),
+           qPrintable(plot->StatusLbl->text()));
 }
 
 QTEST_MAIN(PlotWindowTest)

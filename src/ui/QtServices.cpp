@@ -55,7 +55,7 @@ bool QtServices::ExecuteFileDialog(TFileDialogSettings& settings, bool save) {
   dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dialog.setFileMode(save || !settings.FileMustExist ? QFileDialog::AnyFile
                                                      : QFileDialog::ExistingFile);
-  if (save) dialog.setOption(QFileDialog::DontConfirmOverwrite);
+  if (save && !settings.ConfirmOverwrite) dialog.setOption(QFileDialog::DontConfirmOverwrite);
   dialog.setNameFilters(settings.Filter);
   dialog.setDefaultSuffix(settings.DefaultExt);
   if (!settings.FileName.isEmpty()) {

@@ -119,6 +119,8 @@ TPlotWindow::TPlotWindow(TForm1& form, QWidget* parent)
                          QStringLiteral("PDF document (*.pdf)")};
   ExportDialog.DefaultExt = QStringLiteral("png");
   ExportDialog.InitialDir = QDir::homePath() + QDir::separator();
+  // A picture saved over another one loses it: the dialog asks first.
+  ExportDialog.ConfirmOverwrite = true;
 
   mapper_ = std::make_unique<plane::BasinMapper>();
   mapper_->SetPassCallback([this](std::shared_ptr<const plane::BasinMap> map) {

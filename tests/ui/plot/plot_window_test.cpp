@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -21,6 +22,7 @@
 #include "rtl/NumberText.h"
 #include "ui/FakeServices.h"
 #include "ui/NbrSpinEdit.h"
+#include "ui/QtServices.h"
 #include "ui/WindowDriver.h"
 #include "ui/plot/PlotCanvas.h"
 #include "ui/plot/PlotPalette.h"
@@ -79,6 +81,7 @@ class PlotWindowTest : public QObject {
   void exportsValidFiles();
   void exportThroughTheDialogs();
   void copiesThePicture();
+  void exportDialogAsksBeforeReplacing();
   void statusLineTellsWhatIsUnderThePointer();
   void capsAreSaid();
 };
@@ -539,6 +542,8 @@ void PlotWindowTest::exportThroughTheDialogs() {
   QCOMPARE(image.size(), QSize(640, 480));
   QCOMPARE(p.services.fileCalls.back().settings.Filter,
            QStringList({"PNG image (*.png)", "SVG image (*.svg)", "PDF document (*.pdf)"}));
+  QVERIFY(p.services.fileCalls.back().settings.ConfirmOverwrite);
+  QVERIFY(!p.form.SaveDialog1.ConfirmOverwrite);
 
   p.services.saveAnswers.push_back(dir.filePath("bad.png"));
   p.services.inputAnswers.push_back(QStringLiteral("huge"));
@@ -555,6 +560,27 @@ void PlotWindowTest::exportThroughTheDialogs() {
   const size_t messages = p.services.messages.size();
   QTest::mouseClick(plot->ExportBtn, Qt::LeftButton);
   QCOMPARE(p.services.messages.size(), messages);
+}
+
+void PlotWindowTest::exportDialogAsksBeforeReplacing() {
+  Program p;
+  QVERIFY(p.Start());
+  TPlotWindow* plot = OpenPlot(p);
+  QVERIFY(plot);
+  QtServices services(QStringLiteral("rootwise"));
+  TFileDialogSettings settings = plot->ExportDialog;
+  bool asks = false;
+  QStringList filters;
+  WhenModal([&](QWidget* modal) {
+    auto* dialog = qobject_cast<QFileDialog*>(modal);
+    QVERIFY(dialog != nullptr);
+    asks = !dialog->testOption(QFileDialog::DontConfirmOverwrite);
+    filters = dialog->nameFilters();
+    dialog->reject();
+  });
+  QVERIFY(!services.ExecuteSave(settings));
+  QVERIFY(asks);
+  QCOMPARE(filters, plot->ExportDialog.Filter);
 }
 
 void PlotWindowTest::copiesThePicture() {

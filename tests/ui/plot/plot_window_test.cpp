@@ -172,19 +172,23 @@ void PlotWindowTest::followsTheMainWindow() {
 
 void PlotWindowTest::readsTheBoxesAsSolveDoes_data() {
   QTest::addColumn<QString>("x");
+  QTest::addColumn<QString>("y");
   QTest::addColumn<QString>("limit");
   QTest::addColumn<QString>("tolerance");
-  QTest::newRow("defaults") << "1.0" << "10" << "0.0001";
-  QTest::newRow("no number in X") << "abc" << "10" << "0.0001";
-  QTest::newRow("limit with a blank") << "1.0" << "10 " << "0.0001";
-  QTest::newRow("no tolerance") << "1.0" << "10" << "";
-  QTest::newRow("blanks around X") << " 1.5 " << "10" << "0.0001";
-  QTest::newRow("limit 2") << "1.0" << "2" << "0.0001";
-  QTest::newRow("hex limit") << "1.0" << "$A" << "0.5";
+  QTest::newRow("defaults") << "1.0" << "2.0" << "10" << "0.0001";
+  QTest::newRow("no number in X") << "abc" << "2.0" << "10" << "0.0001";
+  QTest::newRow("no number in Y") << "-1" << "" << "10" << "0.0001";
+  QTest::newRow("limit with a blank") << "1.0" << "2.0" << "10 " << "0.0001";
+  QTest::newRow("no tolerance") << "1.0" << "2.0" << "10" << "";
+  QTest::newRow("blanks around X") << " 1.5 " << "2.0" << "10" << "0.0001";
+  QTest::newRow("limit 2") << "1.0" << "2.0" << "2" << "0.0001";
+  QTest::newRow("hex limit") << "1.0" << "2.0" << "$A" << "0.5";
+  QTest::newRow("exponent") << "2E-1" << "1e0" << "10" << "1e-12";
 }
 
 void PlotWindowTest::readsTheBoxesAsSolveDoes() {
   QFETCH(QString, x);
+  QFETCH(QString, y);
   QFETCH(QString, limit);
   QFETCH(QString, tolerance);
   Program p;
@@ -192,6 +196,7 @@ void PlotWindowTest::readsTheBoxesAsSolveDoes() {
   TPlotWindow* plot = OpenPlot(p);
   QVERIFY(plot);
   p.form.Xedt->setText(x);
+  p.form.YEdt->setText(y);
   p.form.MaxiterEdt->setText(limit);
   p.form.MaxTolEdt->setText(tolerance);
   QVERIFY(Settled(plot));

@@ -12,7 +12,7 @@ FUZZ_SECONDS ?= 60
 
 CMAKE_FLAGS = -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DROOTWISE_WERROR=$(WERROR)
 
-.PHONY: all deps build run test bench fuzz asan clean
+.PHONY: all deps build run test bench fuzz asan deb clean
 
 all: build
 
@@ -55,5 +55,10 @@ fuzz: deps
 	@cmake --build $(FUZZBUILD) -j $(JOBS)
 	fuzz/run-all $(FUZZBUILD)/fuzz $(FUZZ_SECONDS)
 
+# The Debian package, built from a copy of the tree in build-deb/ and checked
+# (lintian, its contents, the unpacked program); the package lands in dist/.
+deb: deps
+	scripts/make-deb $(JOBS)
+
 clean:
-	rm -rf $(BUILD) $(ASAN) $(FUZZBUILD) $(BENCHBUILD)
+	rm -rf $(BUILD) $(ASAN) $(FUZZBUILD) $(BENCHBUILD) build-deb dist

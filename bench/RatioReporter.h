@@ -15,7 +15,15 @@ class RatioReporter : public benchmark::ConsoleReporter {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs)
       if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-        nanos_[run.run_name.function_name] = run.GetAdjustedRealTime();
+        nanos_[run.run_name.function_name] =
+            run.GetAdjustedRealTime() * 1e9 / benchmark::GetTimeUnitMultiplier(run.time_unit);
+  }
+
+  // Prints a benchmark's time over a goal given in milliseconds, when it ran.
+  void PrintGoal(const char* what, const std::string& name, double goalMs) const {
+    const auto t = nanos_.find(name);
+    if (t == nanos_.end()) return;
+    std::printf("%-58s %8.4f\n", what, t->second / (goalMs * 1e6));
   }
 
   // Prints top's time over bottom's, when both ran.

@@ -1,8 +1,10 @@
 // Speed of the results box under a long trace: a Solve of the default case
 // that runs to an iteration limit of 20000 with the trace on (300,000 trace
 // lines), against the floor of putting the same final text into Memo1 with
-// one setPlainText, and the same Solve with the trace off. The main window is
-// shown on the offscreen platform; the ratios are printed from the same run.
+// one setPlainText, and the same Solve with the trace off. Then how soon a
+// Solve that would run for ever ends after its Cancel, traced or not. The
+// main window is shown on the offscreen platform; the ratios are printed from
+// the same run.
 
 #include <benchmark/benchmark.h>
 
@@ -10,7 +12,10 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTextDocument>
+#include <QTimer>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -19,6 +24,7 @@
 #include "RatioReporter.h"
 #include "ui/MainWindow.h"
 #include "ui/Services.h"
+#include "ui/SolveProgress.h"
 #include "ui/U_CoeffDlg1.h"
 
 namespace {
@@ -39,7 +45,7 @@ class SilentServices final : public Services {
 struct Program {
   SilentServices services;
   TForm1 form{services};
-  TCoeffDlg dialog;
+  TCoeffDlg dialog{&form};
 
   Program() {
     Form1 = &form;
@@ -98,6 +104,39 @@ void BM_SolveUntraced(benchmark::State& state) {
 }
 BENCHMARK(BM_SolveUntraced)->Unit(benchmark::kMillisecond);
 
+// From the click on Cancel, as soon as the progress dialog shows, to the end
+// of the click handler with the report complete.
+void CancelLatency(benchmark::State& state, bool trace) {
+  Program& p = TheProgram();
+  p.form.MaxiterEdt->setText(QStringLiteral("2000000000"));
+  using Clock = std::chrono::steady_clock;
+  for (auto _ : state) {
+    Clock::time_point cancelled{};
+    QTimer poll;
+    poll.setInterval(1);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      auto* dialog = p.form.findChild<TSolveProgressDlg*>();
+      if (dialog == nullptr || !dialog->isVisible() || cancelled != Clock::time_point{}) return;
+      cancelled = Clock::now();
+      dialog->CancelBtn->click();
+    });
+    poll.start();
+    p.Solve(trace);
+    const Clock::time_point ended = Clock::now();
+    if (cancelled == Clock::time_point{}) {
+      state.SkipWithError("no progress dialog");
+      break;
+    }
+    state.SetIterationTime(std::chrono::duration<double>(ended - cancelled).count());
+  }
+  p.form.MaxiterEdt->setText(QStringLiteral("20000"));
+  if (p.services.boxes != 0) state.SkipWithError("a box was shown");
+}
+void BM_CancelUntraced(benchmark::State& state) { CancelLatency(state, false); }
+void BM_CancelTraced(benchmark::State& state) { CancelLatency(state, true); }
+BENCHMARK(BM_CancelUntraced)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_CancelTraced)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
 
 }  // namespace
 
@@ -112,6 +151,8 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.PrintRatio("traced Solve / setPlainText floor (target: at most 1.5)", "BM_SolveTraced", "BM_SetPlainTextFloor");
   reporter.PrintRatio("untraced Solve / traced Solve (target: under 0.01)", "BM_SolveUntraced", "BM_SolveTraced");
+  reporter.PrintGoal("Cancel to the end, untraced / 100 ms (target: under 1)", "BM_CancelUntraced", 100);
+  reporter.PrintGoal("Cancel to the end, traced / 100 ms (target: under 1)", "BM_CancelTraced", 100);
   program.reset();
   benchmark::Shutdown();
   return 0;

@@ -3,15 +3,16 @@
 // Input: the document, then the control bytes, then one byte giving the
 // control's length (mod 64). The control chooses up to four writes (names
 // taken from the document's own lines or made up, values short or long, with
-// CR and LF) and two names to look up before and after.
+// CR and LF, some between blanks) and two names to look up before and after.
 //
 // Checks: nothing crashes; no value read is longer than 2047 characters; a
-// write reads back as written, but for CR and LF turned to blanks and the cut
-// at 2047; a write changes only its own line (a key that was there), adds
-// one line (a key new to its section, after a line end given to a last line
-// without one) or appends a section at the end, leaving all other bytes as
-// they were; other keys read the same before and after; and a document taken
-// afresh from the final text reads like the one the writes kept indexed.
+// write reads back as written, but for CR and LF turned to blanks, the cut at
+// 2047 and the blanks at both ends of what is left; a write changes only its
+// own line (a key that was there), adds one line (a key new to its section,
+// after a line end given to a last line without one) or appends a section at
+// the end, leaving all other bytes as they were; other keys read the same
+// before and after; and a document taken afresh from the final text reads
+// like the one the writes kept indexed.
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -108,7 +109,8 @@ std::string Name(FuzzedDataProvider& control, const std::vector<std::string>& kn
 
 std::string Value(FuzzedDataProvider& control) {
   const std::uint8_t mode = control.ConsumeIntegral<std::uint8_t>();
-  if (mode < 224) return control.ConsumeRandomLengthString(40);
+  if (mode < 192) return control.ConsumeRandomLengthString(40);
+  if (mode < 224) return " \t"[mode & 1] + control.ConsumeRandomLengthString(40) + "\t "[mode >> 1 & 1];
   std::string value(2100 + 8 * static_cast<std::size_t>(mode - 224), 'v');
   value[mode % 7] = '\r';
   value[2046] = '\n';
@@ -121,7 +123,7 @@ std::string Expected(std::string value) {
     if (*p == '\r' || *p == '\n') *p = ' ';
   }
   if (value.size() > IniFile::kMaxValueLength) value.resize(IniFile::kMaxValueLength);
-  return value;
+  return std::string(Trim(value));
 }
 
 bool HoldsLineEnd(std::string_view s) {

@@ -1,9 +1,13 @@
 # Installs the build into a scratch DESTDIR and checks that every file lands
-# where a freedesktop session looks for it, and that the menu entry is valid.
+# where a freedesktop session, a software centre and man look for it, that
+# the menu entry and the metainfo are valid together, and that the installed
+# program runs.
 # cmake -DBUILD_DIR=... -DPREFIX=... -DWORK_DIR=... -DBINDIR=... -DDATADIR=...
-#       -DDOCDIR=... -P check-install.cmake
+#       -DDOCDIR=... -DMANDIR=... -DAPP_ID=... -DVERSION=... -DAPPSTREAMCLI=...
+#       -DDESKTOP_FILE_VALIDATE=... -P check-install.cmake
 cmake_minimum_required(VERSION 3.25)
-foreach(var BUILD_DIR PREFIX WORK_DIR BINDIR DATADIR DOCDIR)
+foreach(var BUILD_DIR PREFIX WORK_DIR BINDIR DATADIR DOCDIR MANDIR APP_ID VERSION APPSTREAMCLI
+            DESKTOP_FILE_VALIDATE)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "check-install: ${var} is not set")
   endif()
@@ -18,11 +22,16 @@ if(NOT status EQUAL 0)
 endif()
 
 set(root "${WORK_DIR}${PREFIX}")
+set(desktop_file "${DATADIR}/applications/${APP_ID}.desktop")
+set(icon_file "${DATADIR}/icons/hicolor/scalable/apps/${APP_ID}.svg")
+set(metainfo_file "${DATADIR}/metainfo/${APP_ID}.metainfo.xml")
 set(failures "")
 foreach(file
     "${BINDIR}/rootwise"
-    "${DATADIR}/applications/rootwise.desktop"
-    "${DATADIR}/icons/hicolor/scalable/apps/rootwise.svg"
+    "${desktop_file}"
+    "${icon_file}"
+    "${metainfo_file}"
+    "${MANDIR}/man1/rootwise.1"
     "${DOCDIR}/README.md"
     "${DOCDIR}/docs/screenshot.png"
     "${DOCDIR}/docs/plot.png")
@@ -31,36 +40,49 @@ foreach(file
   endif()
 endforeach()
 
-if(EXISTS "${root}/${BINDIR}/rootwise")
-  execute_process(COMMAND test -x "${root}/${BINDIR}/rootwise" RESULT_VARIABLE executable)
+set(program "${root}/${BINDIR}/rootwise")
+if(EXISTS "${program}")
+  execute_process(COMMAND test -x "${program}" RESULT_VARIABLE executable)
   if(NOT executable EQUAL 0)
     string(APPEND failures "  <prefix>/${BINDIR}/rootwise is not executable\n")
+  else()
+    execute_process(COMMAND env -u DISPLAY -u WAYLAND_DISPLAY "${program}" --version
+                    RESULT_VARIABLE status OUTPUT_VARIABLE version ERROR_VARIABLE version)
+    if(NOT status EQUAL 0 OR NOT version STREQUAL "rootwise ${VERSION}\n")
+      string(APPEND failures "  the installed program answers --version with: ${version}\n")
+    endif()
   endif()
 endif()
 
-set(desktop "${root}/${DATADIR}/applications/rootwise.desktop")
+set(desktop "${root}/${desktop_file}")
 if(EXISTS "${desktop}")
   file(READ "${desktop}" entry)
-  # The menu starts the installed program by name and shows the installed icon.
-  foreach(line "[Desktop Entry]" "Type=Application" "Exec=rootwise" "Icon=rootwise")
+  # The menu starts the installed program by name, with the file it is given,
+  # and shows the installed icon.
+  foreach(line "[Desktop Entry]" "Type=Application" "Exec=rootwise %f" "Icon=${APP_ID}")
     string(FIND "\n${entry}" "\n${line}\n" at)
     if(at EQUAL -1)
       string(APPEND failures "  the desktop entry lacks the line ${line}\n")
     endif()
   endforeach()
-  find_program(VALIDATE desktop-file-validate)
-  if(NOT VALIDATE)
-    string(APPEND failures "  desktop-file-validate is missing (scripts/install-deps)\n")
-  else()
-    execute_process(COMMAND "${VALIDATE}" "${desktop}"
-                    RESULT_VARIABLE valid OUTPUT_VARIABLE report ERROR_VARIABLE report)
-    if(NOT valid EQUAL 0 OR NOT report STREQUAL "")
-      string(APPEND failures "  desktop-file-validate: ${report}\n")
-    endif()
+  execute_process(COMMAND "${DESKTOP_FILE_VALIDATE}" "${desktop}"
+                  RESULT_VARIABLE valid OUTPUT_VARIABLE report ERROR_VARIABLE report)
+  if(NOT valid EQUAL 0 OR NOT report STREQUAL "")
+    string(APPEND failures "  desktop-file-validate: ${report}\n")
   endif()
 endif()
 
-set(icon "${root}/${DATADIR}/icons/hicolor/scalable/apps/rootwise.svg")
+# The metainfo, its launchable desktop entry and the icon, checked together
+# as a software centre reads the installed tree.
+if(EXISTS "${root}/${metainfo_file}")
+  execute_process(COMMAND "${APPSTREAMCLI}" validate-tree --no-net "${root}"
+                  RESULT_VARIABLE valid OUTPUT_VARIABLE report ERROR_VARIABLE report)
+  if(NOT valid EQUAL 0 OR report MATCHES "(^|\n)[EW]:")
+    string(APPEND failures "  appstreamcli validate-tree: ${report}\n")
+  endif()
+endif()
+
+set(icon "${root}/${icon_file}")
 if(EXISTS "${icon}")
   file(READ "${icon}" svg)
   if(NOT svg MATCHES "<svg [^>]*xmlns=\"http://www.w3.org/2000/svg\"" OR NOT svg MATCHES "</svg>[ \n]*$")

@@ -1,24 +1,38 @@
 // Rootwise: the main window and the coefficient dialog live from start to
-// end; closing the main window ends the program.
+// end; closing the main window ends the program. The command line may name
+// a case file to open, or ask for a solve, the help or the version, which
+// need no window and no display.
 
-#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 
+#include "app/CommandLine.h"
 #include "ui/AppTitle.h"
+#include "ui/Application.h"
 #include "ui/MainWindow.h"
 #include "ui/QtServices.h"
 #include "ui/U_CoeffDlg1.h"
 
 int main(int argc, char* argv[]) {
-  QApplication application(argc, argv);
+  QStringList arguments;
+  for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+  const CommandLine line = ParseCommandLine(arguments);
+  if (line.mode != CommandLine::Mode::Window) return RunWithoutWindow(line);
+
+  TApplication application(argc, argv);
   QtServices services(ApplicationTitle(QCoreApplication::applicationFilePath()));
+  application.SetOutOfMemoryBox([&services] { services.ShowMessage(QString::fromUtf8(kOutOfMemoryText)); });
 
   TForm1 form(services);
   Form1 = &form;
   services.SetOwner(&form);
-  // A window of its own, only ever shown modally.
-  TCoeffDlg dialog;
+  // A dialog of the main window, so the window manager keeps it with its
+  // owner (no minimising it alone); only ever shown modally.
+  TCoeffDlg dialog(&form);
   CoeffDlg = &dialog;
 
+  if (!line.caseFile.isEmpty())
+    form.OpenAtStart(QDir::cleanPath(QFileInfo(line.caseFile).absoluteFilePath()));
   form.show();
   const int status = QApplication::exec();
   CoeffDlg = nullptr;

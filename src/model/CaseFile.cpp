@@ -1,5 +1,7 @@
 #include "model/CaseFile.h"
 
+#include <algorithm>
+
 #include "rtl/NumberText.h"
 
 std::string EquationSection(int i) { return "Eq" + rtl::FormatInt(i); }
@@ -23,4 +25,27 @@ void WriteCase(rtl::IniFile& ini, const CaseTexts& texts) {
 
 std::string ReadCoefficient(const rtl::IniFile& ini, int i, int column) {
   return ini.ReadString(EquationSection(i), CoefficientKey(column), kDefaultCoefficient);
+}
+
+CaseTexts ReadCase(const rtl::IniFile& ini) {
+  CaseTexts texts;
+  texts.nbrVars =
+      std::clamp<std::int32_t>(ini.ReadInteger(kGeneralSection, kNbrVarsKey, kDefaultNbrVars), 1, kMaxVars);
+  texts.maxIter = ini.ReadString(kGeneralSection, kMaxIterKey, kDefaultMaxIter);
+  texts.maxTol = ini.ReadString(kGeneralSection, kMaxTolKey, kDefaultMaxTol);
+  texts.description = ini.ReadString(kGeneralSection, kDescriptionKey, "");
+  for (int i = 1; i <= texts.nbrVars; ++i)
+    for (int j = 1; j <= kCoeffColumns; ++j)
+      if (IsCaseCell(texts.nbrVars, i, j)) texts.cells[i - 1][j - 1] = ReadCoefficient(ini, i, j);
+  return texts;
+}
+
+bool IsCaseCell(int N, int i, int column) {
+  return i >= 1 && i <= N && ((column >= 1 && column <= 2 * N) || column == kCoeffColumns);
+}
+
+rtl::CellNumber ParseLoadedCell(std::string_view text) {
+  const bool blank = std::all_of(text.begin(), text.end(),
+                                 [](char c) { return static_cast<unsigned char>(c) <= 32; });
+  return rtl::ParseCell(blank ? std::string_view(kDefaultCoefficient) : text);
 }

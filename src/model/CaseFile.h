@@ -8,9 +8,11 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "model/Quadratics.h"
 #include "rtl/IniFile.h"
+#include "rtl/NumberText.h"
 
 inline constexpr const char* kGeneralSection = "General";
 inline constexpr const char* kNbrVarsKey = "NbrVars";
@@ -43,3 +45,15 @@ void WriteCase(rtl::IniFile& ini, const CaseTexts& texts);
 
 // The coefficient text of row i, column j of a loaded case, or "0.0".
 std::string ReadCoefficient(const rtl::IniFile& ini, int i, int column);
+
+// The case as loading the document gives it: the count brought into 1 to 4
+// as the spin box brings it, the other texts with their defaults, and the
+// cells of rows 1 to N, columns 1 to 2N and 9; all other cells stay empty.
+CaseTexts ReadCase(const rtl::IniFile& ini);
+
+// Whether row i, column j (both from 1) belongs to a case of N variables.
+bool IsCaseCell(int N, int i, int column);
+
+// A loaded cell's number as the coefficient dialog's validation takes it:
+// a text of blanks and control characters only counts as "0.0".
+rtl::CellNumber ParseLoadedCell(std::string_view text);

@@ -45,3 +45,13 @@ std::string EquationText(int i) {
   }
   return text;
 }
+
+void ListEquations(rtl::LineList& lines) {
+  lines.Clear();
+  lines.Append("Current equations:");
+  for (int i = 1; i <= NbrVars; ++i) {
+    lines.Append("Eq " + rtl::FormatInt(i) + ": ");
+    lines.Append(EquationText(i));
+    lines.Append("");
+  }
+}

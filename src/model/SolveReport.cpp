@@ -1,9 +1,18 @@
 #include "model/SolveReport.h"
 
+#include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <optional>
 
 #include "model/Quadratics.h"
+#include "model/QuietSolve.h"
+#include "numeric/SolveControl.h"
 #include "numeric/UNewtonMulti.h"
+#include "rtl/Messages.h"
 #include "rtl/NumberText.h"
 
 namespace {
@@ -12,11 +21,177 @@ constexpr long double kDefaultStart[4] = {1, 2, 1, 2};
 constexpr int kDefaultMaxIter = 0;
 constexpr long double kDefaultTolerance = 0.0001L;
 constexpr int kFallbackDecimals = 2;
+// What follows the trace at most: the outcome, the title and the solution.
+constexpr std::int64_t kOutcomeLines = 3;
+
+// The worker hands its trace over in chunks, and runs at most a few chunks
+// ahead of the thread that shows them: a trace that is cancelled must not
+// leave seconds of lines still to be shown.
+constexpr long kChunkLines = 1024;
+constexpr std::size_t kChunkBytes = 64 * 1024;
+constexpr long kQueuedLinesMax = 8 * kChunkLines;
 
 std::string Counted(std::string_view text, int count) {
   std::string line(text);
   line.replace(line.find("%d"), 2, rtl::FormatInt(count));
   return line;
+}
+
+// Lines, each ended by '\n'.
+struct Chunk {
+  std::string text;
+  long lines = 0;
+};
+
+// The worker's system. The evaluator is a plain procedure with no context,
+// so it finds the copy through its thread.
+thread_local const QuadraticSnapshot* workerSystem = nullptr;
+
+// EvalQuadratics on the copy, operation for operation.
+template <int N>
+void EvaluateCopy(const QuadraticSnapshot& s, const TVector& X, TVector& F, TMatrix& J) {
+#pragma GCC unroll 4
+  for (int i = 0; i < N; ++i) {
+    long double f = s.cons[i];
+#pragma GCC unroll 4
+    for (int j = 0; j < N; ++j) f = ((s.quad[i][j] * X.e[j]) * X.e[j] + f) + s.lin[i][j] * X.e[j];
+    F.e[i] = f;
+  }
+#pragma GCC unroll 4
+  for (int i = 0; i < N; ++i)
+#pragma GCC unroll 4
+    for (int j = 0; j < N; ++j) J.e[i][j] = (s.quad[i][j] * 2) * X.e[j] + s.lin[i][j];
+}
+
+void EvalWorkerSystem(int N, const TVector& X, TVector& F, TMatrix& J) {
+  const QuadraticSnapshot& s = *workerSystem;
+  switch (N) {
+    case 1: return EvaluateCopy<1>(s, X, F, J);
+    case 2: return EvaluateCopy<2>(s, X, F, J);
+    case 3: return EvaluateCopy<3>(s, X, F, J);
+    case 4: return EvaluateCopy<4>(s, X, F, J);
+  }
+}
+
+}  // namespace
+
+// Everything the two threads share; the mutex guards all but the inputs
+// (written before the worker starts) and the control (atomic where it must be).
+struct SolveRunState {
+  QuadraticSnapshot system;
+  int n = 0;
+  TVector x;
+  int maxIter = 0;
+  long double tol = 0;
+  bool trace = false;
+  SolveControl control;
+
+  std::mutex mutex;
+  std::condition_variable callerWake;
+  std::condition_variable workerWake;
+  std::deque<Chunk> chunks;
+  long queuedLines = 0;
+  std::optional<std::string> message;  // shown by the caller while the worker waits
+  bool messageClosed = false;
+  bool finished = false;
+  bool abandoned = false;  // the caller has given the run up
+  bool solved = false;
+  int iterations = 0;
+  std::exception_ptr error;
+};
+
+namespace {
+
+class WorkerLines final : public rtl::LineList {
+ public:
+  explicit WorkerLines(SolveRunState& s) : s_(s) {}
+
+  // The solver never clears its trace box.
+  void Clear() override { local_ = Chunk{}; }
+
+  void Append(std::string_view line) override {
+    if (local_.text.empty()) local_.text.reserve(kChunkBytes + 256);
+    local_.text.append(line);
+    local_.text.push_back('\n');
+    ++local_.lines;
+    if (local_.lines >= kChunkLines || local_.text.size() >= kChunkBytes) Hand(false);
+  }
+
+  // Passes the lines on; unless `now`, waits while the caller has enough.
+  void Hand(bool now) {
+    if (local_.lines == 0) return;
+    std::unique_lock lock(s_.mutex);
+    if (!now) s_.workerWake.wait(lock, [this] { return s_.queuedLines < kQueuedLinesMax || s_.abandoned; });
+    if (!s_.abandoned) {
+      s_.chunks.push_back(std::move(local_));
+      s_.queuedLines += s_.chunks.back().lines;
+    }
+    local_ = Chunk{};
+    lock.unlock();
+    s_.callerWake.notify_one();
+  }
+
+ private:
+  SolveRunState& s_;
+  Chunk local_;
+};
+
+class WorkerMessages final : public rtl::MessageHandler {
+ public:
+  WorkerMessages(SolveRunState& s, WorkerLines& lines) : s_(s), lines_(lines) {}
+
+  void ShowMessage(std::string_view text) override {
+    lines_.Hand(true);
+    std::unique_lock lock(s_.mutex);
+    if (s_.abandoned) return;
+    s_.message.emplace(text);
+    s_.messageClosed = false;
+    s_.callerWake.notify_one();
+    s_.workerWake.wait(lock, [this] { return s_.messageClosed || s_.abandoned; });
+  }
+
+ private:
+  SolveRunState& s_;
+  WorkerLines& lines_;
+};
+
+void Work(SolveRunState& s) {
+  workerSystem = &s.system;
+  WorkerLines lines(s);
+  WorkerMessages messages(s, lines);
+  rtl::SetThreadMessageHandler(&messages);
+  bool solved = false;
+  int iterations = 0;
+  std::exception_ptr error;
+  try {
+    solved = NewtonMulti(s.n, s.maxIter, s.x, s.tol, iterations, s.trace ? &lines : nullptr, EvalWorkerSystem,
+                         &s.control);
+  } catch (...) {
+    error = std::current_exception();
+  }
+  try {
+    lines.Hand(true);
+  } catch (...) {
+    if (!error) error = std::current_exception();
+  }
+  rtl::SetThreadMessageHandler(nullptr);
+  {
+    const std::lock_guard lock(s.mutex);
+    s.solved = solved;
+    s.iterations = iterations;
+    s.error = error;
+    s.finished = true;
+  }
+  s.callerWake.notify_one();
+}
+
+void AppendLines(rtl::LineList& memo, const Chunk& chunk) {
+  std::string_view text = chunk.text;
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    memo.Append(text.substr(0, end));
+    text.remove_prefix(end + 1);
+  }
 }
 
 }  // namespace
@@ -40,22 +215,106 @@ std::string SolutionLine(int N, const long double* x, int decimals) {
   return line;
 }
 
-void SolveAndReport(const SolveSetup& setup, rtl::LineList& memo) {
-  const int N = setup.N;
-  TVector X;
-  for (int i = 0; i < 4; ++i) X[i + 1] = rtl::ReadReal(setup.start[i]).value_or(kDefaultStart[i]);
-  const int maxIter = rtl::ReadWhole(setup.maxIter).value_or(kDefaultMaxIter);
-  const long double tol = rtl::ReadReal(setup.tolerance).value_or(kDefaultTolerance);
+SolveRun::SolveRun(const SolveSetup& setup, rtl::LineList& memo)
+    : state_(std::make_unique<SolveRunState>()), memo_(memo) {
+  SolveRunState& s = *state_;
+  s.n = setup.N;
+  for (int i = 0; i < 4; ++i) s.x[i + 1] = rtl::ReadReal(setup.start[i]).value_or(kDefaultStart[i]);
+  s.maxIter = rtl::ReadWhole(setup.maxIter).value_or(kDefaultMaxIter);
+  s.tol = rtl::ReadReal(setup.tolerance).value_or(kDefaultTolerance);
+  s.trace = setup.trace;
+  s.system = TakeSnapshot(setup.N);
+  s.control.traceLineLimit = std::max<std::int64_t>(setup.lineRoom - 1 - kOutcomeLines, 0);
 
   memo.Append("-----------------------------");
-  int iterations = 0;
-  const bool solved = NewtonMulti(N, maxIter, X, tol, iterations, setup.trace ? &memo : nullptr, EvalQuadratics);
+  worker_ = std::thread(Work, std::ref(s));
+}
 
-  if (!solved && iterations < 2) {
-    memo.Append("Singular matrix prevents finding solution");
-    return;
+SolveRun::~SolveRun() {
+  SolveRunState& s = *state_;
+  s.control.stopRequested.store(true);
+  {
+    const std::lock_guard lock(s.mutex);
+    s.abandoned = true;
   }
-  memo.Append(Counted(solved ? "Solved in %d iterations" : "Residual tolerance not met in %d iterations", iterations));
-  memo.Append("SOLUTION");
-  memo.Append(SolutionLine(N, X.e, SolutionDecimals(tol)));
+  s.workerWake.notify_all();
+  worker_.join();
+}
+
+void SolveRun::RequestStop() { state_->control.stopRequested.store(true); }
+
+int SolveRun::Begun() const { return state_->control.begun.load(std::memory_order_relaxed); }
+
+int SolveRun::Limit() const { return std::max(state_->maxIter, 1); }
+
+bool SolveRun::Serve(std::chrono::nanoseconds wait, long maxLines) {
+  if (reported_) return true;
+  SolveRunState& s = *state_;
+  std::deque<Chunk> taken;
+  std::optional<std::string> message;
+  bool finished = false;
+  {
+    std::unique_lock lock(s.mutex);
+    s.callerWake.wait_for(lock, wait, [&] {
+      return s.finished || s.message.has_value() || (maxLines > 0 && !s.chunks.empty());
+    });
+    const bool all = s.finished || s.message.has_value();
+    long takenLines = 0;
+    while (!s.chunks.empty() && (all || takenLines < maxLines)) {
+      takenLines += s.chunks.front().lines;
+      taken.push_back(std::move(s.chunks.front()));
+      s.chunks.pop_front();
+    }
+    s.queuedLines -= takenLines;
+    message.swap(s.message);
+    finished = s.finished;
+  }
+  s.workerWake.notify_one();
+
+  for (const Chunk& chunk : taken) AppendLines(memo_, chunk);
+  if (message) {
+    struct CloseBox {
+      SolveRunState& s;
+      ~CloseBox() {
+        {
+          const std::lock_guard lock(s.mutex);
+          s.messageClosed = true;
+        }
+        s.workerWake.notify_one();
+      }
+    } closeBox{s};
+    rtl::ShowMessage(*message);
+  }
+  if (!finished) return false;
+
+  reported_ = true;
+  if (s.error) std::rethrow_exception(s.error);
+  AppendOutcome();
+  return true;
+}
+
+void SolveRun::AppendOutcome() {
+  const SolveRunState& s = *state_;
+  const int iterations = s.iterations;
+  std::string outcome;
+  if (s.control.stopped) {
+    outcome = Counted("Stopped by the user after %d iterations", iterations);
+  } else if (s.control.traceFull) {
+    outcome = Counted("Trace stopped: the results box is full after %d iterations", iterations);
+  } else if (!s.solved && iterations < 2) {
+    memo_.Append("Singular matrix prevents finding solution");
+    return;
+  } else {
+    outcome = Counted(s.solved ? "Solved in %d iterations" : "Residual tolerance not met in %d iterations",
+                      iterations);
+  }
+  memo_.Append(outcome);
+  memo_.Append("SOLUTION");
+  memo_.Append(SolutionLine(s.n, s.x.e, SolutionDecimals(s.tol)));
+}
+
+void SolveAndReport(const SolveSetup& setup, rtl::LineList& memo) {
+  SolveRun run(setup, memo);
+  while (!run.Serve(std::chrono::hours(1))) {
+  }
 }

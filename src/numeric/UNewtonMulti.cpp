@@ -21,6 +21,10 @@ constexpr std::string_view kStepTitle =
 
 constexpr int kTraceFieldMax = rtl::kMaxFixedText + 8;
 
+// The lines of one whole traced iteration: heading, point, residuals,
+// Jacobian, inverse and step.
+constexpr std::int64_t IterationLines(int n) { return 3 + 2 + 2 + (1 + n) + (1 + n) + 2; }
+
 // Text is built only when there is a trace box, and then in a stack buffer:
 // the trace of a long run is hundreds of thousands of lines.
 class Tracer {
@@ -103,6 +107,10 @@ bool NewtonMulti(int N, int MaxIter, TVector& X, long double Tol, int& Iteration
     if (Control != nullptr) {
       if (Control->stopRequested.load(std::memory_order_relaxed)) {
         Control->stopped = true;
+        break;
+      }
+      if (trace && (k + 1) * IterationLines(n) > Control->traceLineLimit) {
+        Control->traceFull = true;
         break;
       }
       Control->begun.store(k + 1, std::memory_order_relaxed);

@@ -30,6 +30,8 @@ inline constexpr const char* kJacobianFailedText = "Jacobian invverse calc faile
 //
 // With a control, the solve publishes the iterations begun and, when a stop
 // is requested, ends before its next iteration: false, Control->stopped set,
-// Iterations the iterations begun and X the point reached.
+// Iterations the iterations begun and X the point reached. A traced solve
+// ends the same way, with Control->traceFull set, before an iteration whose
+// lines could pass Control->traceLineLimit.
 bool NewtonMulti(int N, int MaxIter, TVector& X, long double Tol, int& Iterations,
                  rtl::LineList* Trace, TEvalProc Eval, SolveControl* Control = nullptr);

@@ -4,18 +4,22 @@
 // Conventions kept here, since stored files rely on them:
 // - section and key names match without regard to (ASCII) case, with blanks
 //   around them ignored;
-// - a value is everything after the first "=" up to the line end, verbatim;
+// - a value is everything after the first "=" up to the line end; it is read
+//   cut at 2047 characters and then trimmed of blanks (spaces and tabs) at
+//   both ends, since hand-edited files often carry them; writing stores the
+//   value as given, blanks included;
 // - the first occurrence of a repeated section or key is the one both read and
 //   written;
 // - lines the writer does not touch keep their exact bytes and line ends; new
 //   lines end in CR LF; a key not yet in its section goes at the section's end,
 //   a section not yet in the file at the file's end;
-// - values read are cut at 2047 characters; a value written has each CR or LF
-//   replaced by a blank, so it can never break the file into other lines.
+// - a value written has each CR or LF replaced by a blank, so it can never
+//   break the file into other lines.
 //
-// The document lives in memory: it is read whole before anything changes and
-// written back whole, through a temporary file renamed over the target, so a
-// failed save leaves the old file as it was.
+// The document lives in memory: it is read whole (at most kMaxFileSize
+// bytes) before anything changes and written back whole, through a new file
+// renamed over the target (see Save), so a failed or killed save leaves the
+// old file as it was.
 //
 // Line forms (after optional leading blanks, that is spaces and tabs):
 // - "[" name "]": a section line; whatever follows the first "]" on the line
@@ -53,24 +57,46 @@ namespace rtl {
 class IniFile {
  public:
   static constexpr std::size_t kMaxValueLength = 2047;
+  // A case file is a few hundred bytes; a file larger than this is no case
+  // file, whatever size it claims, and is not read at all.
+  static constexpr std::size_t kMaxFileSize = std::size_t{64} << 20;
 
   enum class LoadResult {
     Loaded,      // the file was read whole
     Missing,     // no such file: the document is empty
-    Unreadable,  // it exists but cannot be read (no permission, a folder, ...)
+    Unreadable,  // it exists but cannot be read (no permission, a folder,
+                 // larger than kMaxFileSize, ...): the document is unchanged
   };
 
   IniFile() = default;
   explicit IniFile(std::string text);
 
-  // Replaces the document by the file's bytes.
+  // Replaces the document by the file's bytes. Reads at most kMaxFileSize
+  // bytes: a file that turns out to hold more (one that grows while it is
+  // read, a pseudo-file that reads for ever) is unreadable.
   LoadResult Load(const std::string& path);
 
-  // Writes the document to `path` atomically. Fails, changing nothing, when
-  // the target exists and is not writable by the user, when its folder is not
-  // writable, or when any write, flush, close or rename fails. A symbolic link
-  // is followed: its target is replaced, the link stays.
-  bool Save(const std::string& path) const;
+  // How a save writes the new content before it takes the file's place.
+  enum class TemporaryFile {
+    // An unnamed file in the target's folder (O_TMPFILE), named only for the
+    // rename, so that a save killed on the way leaves nothing behind; a
+    // named one where the filesystem offers none.
+    UnnamedWhereOffered,
+    // A hidden file with a short name beside the target, always.
+    Named,
+  };
+
+  // Writes the document to `path` atomically: the content goes into a new
+  // file, is flushed to the disk, and the new file is renamed over the old
+  // one, whose folder is flushed in turn. The new file takes the old one's
+  // extended attributes (ACLs among them), its permission bits, and its
+  // owner and group where the user may give them. Since the old file is
+  // replaced, a file of several hard links is split from its other names.
+  // Fails, changing nothing, when the target exists and is not writable by
+  // the user, when its folder is not writable, or when any write, flush,
+  // attribute copy or rename fails. A symbolic link is followed: its target
+  // is replaced, the link stays.
+  bool Save(const std::string& path, TemporaryFile temporary = TemporaryFile::UnnamedWhereOffered) const;
 
   std::string ReadString(std::string_view section, std::string_view key,
                          std::string_view fallback) const;
@@ -113,7 +139,8 @@ class IniFile {
   std::size_t KeysOf(std::size_t section) const;         // slot in key_indexes_
   // Offset of the first value byte of `key` in `section`, or kNone.
   std::size_t FindValue(std::string_view section, std::string_view key) const;
-  std::string_view CutValue(std::size_t value) const;  // the value there, cut to kMaxValueLength
+  // The value there as read: cut to kMaxValueLength, then trimmed of blanks.
+  std::string_view CutValue(std::size_t value) const;
   void Shift(std::size_t from, std::size_t delta);  // offsets >= from move by delta (mod 2^64)
   void EnsureFinalLineEnd();
   void ForgetIndex();

@@ -4,7 +4,8 @@ namespace rtl {
 
 namespace {
 MessageHandler* currentHandler = nullptr;
-}
+thread_local MessageHandler* threadHandler = nullptr;
+}  // namespace
 
 MessageHandler* SetMessageHandler(MessageHandler* handler) noexcept {
   MessageHandler* previous = currentHandler;
@@ -12,8 +13,18 @@ MessageHandler* SetMessageHandler(MessageHandler* handler) noexcept {
   return previous;
 }
 
+MessageHandler* SetThreadMessageHandler(MessageHandler* handler) noexcept {
+  MessageHandler* previous = threadHandler;
+  threadHandler = handler;
+  return previous;
+}
+
 void ShowMessage(std::string_view text) {
-  if (currentHandler != nullptr) currentHandler->ShowMessage(text);
+  if (threadHandler != nullptr) {
+    threadHandler->ShowMessage(text);
+  } else if (currentHandler != nullptr) {
+    currentHandler->ShowMessage(text);
+  }
 }
 
 }  // namespace rtl

@@ -17,6 +17,12 @@ class MessageHandler {
 // Installs `handler` (or none, with nullptr) and returns the previous one.
 MessageHandler* SetMessageHandler(MessageHandler* handler) noexcept;
 
+// Installs a handler for the calling thread alone, which takes its messages
+// in place of the one above (nullptr: the one above again), and returns the
+// thread's previous one. A worker thread passes its messages on this way to
+// the thread that may show boxes.
+MessageHandler* SetThreadMessageHandler(MessageHandler* handler) noexcept;
+
 void ShowMessage(std::string_view text);
 
 }  // namespace rtl

@@ -1,15 +1,19 @@
 #include "ui/MainWindow.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QPushButton>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QShowEvent>
-#include <QStyle>
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "model/CaseFile.h"
 #include "model/EquationText.h"
@@ -17,10 +21,14 @@
 #include "model/SolveReport.h"
 #include "rtl/IniFile.h"
 #include "rtl/NumberText.h"
+#include "ui/Application.h"
+#include "ui/EditBoxLimit.h"
 #include "ui/NbrSpinEdit.h"
 #include "ui/PixelFonts.h"
+#include "ui/SolveProgress.h"
 #include "ui/U_CoeffDlg1.h"
 #include "ui/plot/PlotWindow.h"
+#include "ui/WindowPlacement.h"
 #include "ui_MainWindow.h"
 
 #ifndef ROOTWISE_HOMEPAGE_URL
@@ -132,6 +140,10 @@ TForm1::TForm1(Services& services, QWidget* parent)
   SaveBtn = ui->SaveBtn;
   PlotBtn = ui->PlotBtn;
 
+  for (QLineEdit* edit : {Xedt, YEdt, ZEdt, WEdt, MaxiterEdt, MaxTolEdt,
+                          static_cast<QLineEdit*>(NbrVar)})
+    edit->setMaxLength(kEditBoxMaxLength);
+
   for (QLabel* label : {XLbl, YLbl, ZLbl, WLbl, Label8, CurrentLbl})
     autoSizeLabels_.emplace_back(label, label->size());
   FitAutoSizeLabels();
@@ -212,20 +224,14 @@ void TForm1::NbrVarChange() {
 }
 
 void TForm1::ShowEquations() {
-  TMemoLines& lines = *memo1Lines_;
-  lines.Clear();
-  lines.Append("Current equations:");
-  for (int i = 1; i <= NbrVars; ++i) {
-    if (CoeffDlg != nullptr) {
+  if (CoeffDlg != nullptr) {
+    for (int i = 1; i <= NbrVars; ++i) {
       long double row[kCoeffColumns];
       for (int j = 1; j <= kCoeffColumns; ++j) row[j - 1] = CoeffDlg->Coeffs[i][j].Value;
       SetModelRow(i, row);
     }
-    const std::string equation = EquationText(i);
-    lines.Append("Eq " + rtl::FormatInt(i) + ": ");
-    lines.Append(equation);
-    lines.Append("");
   }
+  ListEquations(*memo1Lines_);
   emit EquationsShown();
 }
 
@@ -234,17 +240,29 @@ void TForm1::StaticText1Click() {
 }
 
 void TForm1::SolvebtnClick() {
-  RunHandler([this] {
-    const int n = VariableCountInUse();
-    ShowEquations();
-    const std::string start[4] = {Xedt->text().toStdString(), YEdt->text().toStdString(),
-                                  ZEdt->text().toStdString(), WEdt->text().toStdString()};
-    const std::string maxIter = MaxiterEdt->text().toStdString();
-    const std::string tolerance = MaxTolEdt->text().toStdString();
-    SolveAndReport({n, {start[0], start[1], start[2], start[3]}, maxIter, tolerance,
-                    VerboseBox->isChecked()},
-                   *memo1Lines_);
-  });
+  // The solver runs on a worker thread over a copy of the system; this
+  // handler writes its report and keeps the windows painted, and takes no
+  // input but the progress dialog's until the report is complete.
+  if (solveProgress_ != nullptr) return;
+  {
+    TSolveProgress progress(this, *memo1Lines_);
+    const QScopedValueRollback<TSolveProgress*> during(solveProgress_, &progress);
+    RunHandler([this, &progress] {
+      const int n = VariableCountInUse();
+      ShowEquations();
+      const std::string start[4] = {Xedt->text().toStdString(), YEdt->text().toStdString(),
+                                    ZEdt->text().toStdString(), WEdt->text().toStdString()};
+      const std::string maxIter = MaxiterEdt->text().toStdString();
+      const std::string tolerance = MaxTolEdt->text().toStdString();
+      SolveSetup setup{n, {start[0], start[1], start[2], start[3]}, maxIter, tolerance,
+                       VerboseBox->isChecked()};
+      setup.lineRoom = resultsBoxLines_ - memo1Lines_->LineCount();
+      SolveRun run(setup, *memo1Lines_);
+      progress.Run(run);
+    });
+    progress.DropQueuedInput();
+  }
+  if (std::exchange(closeAfterSolve_, false)) close();
 }
 
 void TForm1::LoadDialogCells() {
@@ -277,15 +295,28 @@ void TForm1::SetCoeffBtnClick() {
 }
 
 void TForm1::LoadBtnClick() {
-  RunHandler([this] {
-    const QString proposed = OpenDialog1.FileName;
-    if (!services_.ExecuteOpen(OpenDialog1)) return;
+  const QString proposed = OpenDialog1.FileName;
+  if (services_.ExecuteOpen(OpenDialog1)) LoadChosenCase(proposed);
+}
+
+void TForm1::OpenAtStart(const QString& path) { startCase_ = path; }
+
+void TForm1::LoadStartCase() {
+  const QString proposed = OpenDialog1.FileName;
+  OpenDialog1.FileName = startCase_;
+  startCase_.clear();
+  LoadChosenCase(proposed);
+}
+
+void TForm1::LoadChosenCase(const QString& proposed) {
+  RunHandler([this, &proposed] {
     const QString path = OpenDialog1.FileName;
 
     // The whole file is read before anything changes, so a file that cannot
-    // be read leaves the current case as it was.
+    // be read leaves the current case as it was. The open dialog takes
+    // existing files only: one that is gone by now is no case to load either.
     rtl::IniFile ini;
-    if (ini.Load(path.toStdString()) == rtl::IniFile::LoadResult::Unreadable) {
+    if (ini.Load(path.toStdString()) != rtl::IniFile::LoadResult::Loaded) {
       OpenDialog1.FileName = proposed;
       services_.ShowMessage(QStringLiteral("Unable to read %1").arg(path));
       return;
@@ -310,7 +341,8 @@ void TForm1::LoadBtnClick() {
     }
 
     CoeffDlg->OKBtnClick();
-    const bool allValid = CoeffDlg->AllCellsValid();
+    // Only the cells this file set: a hidden cell may keep an earlier case's text.
+    const bool allValid = CoeffDlg->CaseCellsValid(n);
     ShowEquations();
     CurrentLbl->setText(QStringLiteral("Current case: ") + QFileInfo(path).fileName());
     // A text that is no number reaches the model as the parse's failure
@@ -381,6 +413,25 @@ void TForm1::ShowFloatError(const rtl::FloatError& error) {
   services_.ShowFloatError(QString::fromUtf8(error.what()));
 }
 
+void TForm1::ShowOutOfMemory() {
+  try {
+    memo1Lines_->Flush();
+  } catch (const std::bad_alloc&) {
+    memo1Lines_->DropPending();
+  }
+  services_.ShowMessage(QString::fromUtf8(kOutOfMemoryText));
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+  if (solveProgress_ != nullptr) {
+    solveProgress_->Cancel();
+    closeAfterSolve_ = true;
+    event->ignore();
+    return;
+  }
+  QWidget::closeEvent(event);
+}
+
 bool TForm1::event(QEvent* event) {
   const bool handled = QWidget::event(event);
   // A label's new text asks its parent for a new layout.
@@ -390,19 +441,41 @@ bool TForm1::event(QEvent* event) {
   if (event->type() == QEvent::WindowActivate && !activated_) {
     activated_ = true;
     RunHandler([this] { FormActivate(); });
+    // A case named on the command line replaces the listed default case
+    // once the window is up, so that its messages have a window to show on.
+    if (!startCase_.isEmpty())
+      QMetaObject::invokeMethod(this, &TForm1::LoadStartCase, Qt::QueuedConnection);
   }
   return handled;
 }
 
+void TForm1::setVisible(bool visible) {
+  // Placed before the window first exists, so that the place is its frame's.
+  if (visible && !placed_) {
+    placed_ = true;
+    if (QScreen* screen = this->screen()) PlaceOnScreen(this, *screen);
+  }
+  QWidget::setVisible(visible);
+}
+
 void TForm1::showEvent(QShowEvent* event) {
   FitAutoSizeLabels();
-  if (!placed_ && !event->spontaneous()) {
-    placed_ = true;
-    if (QScreen* screen = this->screen())
-      setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(),
-                                      screen->availableGeometry()));
-  }
   QWidget::showEvent(event);
+}
+
+void TForm1::keyPressEvent(QKeyEvent* event) {
+  // A button outside a dialog takes Space only; Return and Enter reach the
+  // window, which presses the focused button as Space does (once per press).
+  const bool enter =
+      (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+      (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+  auto* button = qobject_cast<QPushButton*>(focusWidget());
+  if (enter && button != nullptr && button->window() == this && button->isEnabled()) {
+    if (!event->isAutoRepeat()) button->click();
+    event->accept();
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }
 
 void TForm1::resizeEvent(QResizeEvent* event) {

@@ -4,6 +4,7 @@
 
 #include <QWidget>
 #include <memory>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -19,6 +20,7 @@ class QPushButton;
 class TLinkLabel;
 class TNbrSpinEdit;
 class TPlotWindow;
+class TSolveProgress;
 
 namespace Ui {
 class TForm1;
@@ -70,17 +72,31 @@ class TForm1 : public QWidget {
   // as a whole number, brought into 1 to 4.
   int VariableCountInUse() const;
 
+  // Loads the case file at `path` (a full path) as the Load command loads a
+  // file chosen in its dialog, right after the first activation has listed
+  // the default case.
+  void OpenAtStart(const QString& path);
+  // The most lines Memo1 holds: a Solve's trace ends before it would pass
+  // them. Tests make it smaller.
+  static constexpr long kResultsBoxLines = 3'000'000;
+  void SetResultsBoxLines(long lines) { resultsBoxLines_ = lines; }
+
   // Runs the body of an event handler. A floating-point error ends the body
-  // and shows its error box, and the program goes on; whatever was written
-  // to Memo1 is on screen when the handler returns.
+  // and shows its error box, an allocation failure the box "Not enough
+  // memory to finish this command", and the program goes on; whatever was
+  // written to Memo1 is on screen when the handler returns.
   template <class Body>
   void RunHandler(Body&& body) {
     try {
-      body();
-    } catch (const rtl::FloatError& error) {
-      ShowFloatError(error);
+      try {
+        body();
+      } catch (const rtl::FloatError& error) {
+        ShowFloatError(error);
+      }
+      memo1Lines_->Flush();
+    } catch (const std::bad_alloc&) {
+      ShowOutOfMemory();
     }
-    memo1Lines_->Flush();
   }
 
  public slots:
@@ -103,14 +119,26 @@ class TForm1 : public QWidget {
   // The plot window once it has been opened, else null.
   TPlotWindow* PlotWindow() const { return plotWindow_.get(); }
 
+ public:
+  void setVisible(bool visible) override;
+
  protected:
   bool event(QEvent* event) override;
+  // Closing the window during a Solve stops it; the window closes when the
+  // report is written.
+  void closeEvent(QCloseEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
  private:
   void FormCreate();
   void FormActivate();
+  // The Load command once a file is chosen: loads the case file that
+  // OpenDialog1 names; one that cannot be read changes nothing and puts
+  // `proposed` back as the dialog's file name.
+  void LoadChosenCase(const QString& proposed);
+  void LoadStartCase();
   // Copies rows 1 to NbrVars of the dialog's grid into the model and lists
   // the current equations as the whole content of Memo1.
   void ShowEquations();
@@ -118,6 +146,7 @@ class TForm1 : public QWidget {
   // in the general form and unmarked; rows above N stay as they are.
   void LoadDialogCells();
   void ShowFloatError(const rtl::FloatError& error);
+  void ShowOutOfMemory();
   // Labels that are not word-wrapped grow to show their whole text (a case
   // file name, say), and never get smaller than the layout draws them.
   void FitAutoSizeLabels();
@@ -128,9 +157,13 @@ class TForm1 : public QWidget {
   ServicesMessageHandler messageHook_;
   rtl::MessageHandler* previousMessageHook_ = nullptr;
   std::vector<std::pair<QLabel*, QSize>> autoSizeLabels_;
+  QString startCase_;
   bool activated_ = false;
   bool placed_ = false;
   std::unique_ptr<TPlotWindow> plotWindow_;
+  long resultsBoxLines_ = kResultsBoxLines;
+  TSolveProgress* solveProgress_ = nullptr;  // during a Solve
+  bool closeAfterSolve_ = false;
 };
 
 // The one instance, created first at start.

@@ -9,6 +9,7 @@ TMemoLines::TMemoLines(QPlainTextEdit* memo) : memo_(memo) {}
 void TMemoLines::Clear() {
   pending_.clear();
   pendingLines_ = 0;
+  lineCount_ = 0;
   wroteSinceClear_ = false;
   memo_->clear();
 }
@@ -21,14 +22,31 @@ void TMemoLines::Append(std::string_view line) {
   }
   pending_.append(line);
   ++pendingLines_;
+  ++lineCount_;
 }
 
-void TMemoLines::Flush() {
-  if (pendingLines_ == 0) return;
-  const QString batch =
-      QString::fromUtf8(pending_.data(), static_cast<qsizetype>(pending_.size()));
-  pending_.clear();
+void TMemoLines::DropPending() {
+  lineCount_ -= pendingLines_;
   pendingLines_ = 0;
+  std::string().swap(pending_);
+}
+
+void TMemoLines::Flush(long maxLines) {
+  if (pendingLines_ == 0 || maxLines <= 0) return;
+  std::size_t end = pending_.size();
+  if (maxLines < pendingLines_) {
+    end = 0;
+    for (long i = 0; i < maxLines; ++i) end = pending_.find('\n', end) + 1;
+    --end;
+  }
+  const QString batch = QString::fromUtf8(pending_.data(), static_cast<qsizetype>(end));
+  if (end == pending_.size()) {
+    pending_.clear();
+    pendingLines_ = 0;
+  } else {
+    pending_.erase(0, end + 1);
+    pendingLines_ -= maxLines;
+  }
 
   QTextDocument* document = memo_->document();
   const bool newLine = wroteSinceClear_ || !document->isEmpty();

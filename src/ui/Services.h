@@ -33,7 +33,8 @@ class Services {
   // The box for a floating-point error that ended a handler: the error's
   // text with a full stop, the error icon and one OK button.
   virtual void ShowFloatError(const QString& text) = 0;
-  // A one-line input box (255 characters at most). OK returns the box's
+  // A one-line input box: typing stops at 255 characters, or at the length of
+  // a longer `proposed`, which is shown whole. OK returns the box's
   // text; Cancel returns `proposed` unchanged.
   virtual QString InputBox(const QString& caption, const QString& prompt,
                            const QString& proposed) = 0;

@@ -6,10 +6,11 @@
 #include <QPalette>
 #include <QPushButton>
 #include <QScreen>
-#include <QShowEvent>
 #include <string>
 
 #include "rtl/NumberText.h"
+#include "ui/EditBoxLimit.h"
+#include "ui/WindowPlacement.h"
 #include "ui_U_CoeffDlg1.h"
 
 TCoeffDlg* CoeffDlg = nullptr;
@@ -33,13 +34,16 @@ bool IsBlank(const QString& text) {
   return true;
 }
 
+// A fixed dialog frame: a close box, no minimise, maximise or help button.
+// Given at construction: set once the cells exist, it costs milliseconds.
+constexpr Qt::WindowFlags kDialogFrame = Qt::Dialog | Qt::CustomizeWindowHint |
+                                         Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                         Qt::WindowCloseButtonHint;
+
 }  // namespace
 
-TCoeffDlg::TCoeffDlg(QWidget* parent) : QDialog(parent), ui(new Ui::TCoeffDlg) {
+TCoeffDlg::TCoeffDlg(QWidget* parent) : QDialog(parent, kDialogFrame), ui(new Ui::TCoeffDlg) {
   ui->setupUi(this);
-  // A fixed dialog frame: a close box, no minimise, maximise or help button.
-  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                 Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
   setFixedSize(size());
 
   // The OK button first offers the modal result OK; the validation may take it
@@ -68,6 +72,8 @@ void TCoeffDlg::FormCreate() {
       TCoeffCell& cell = Coeffs[row][column];
       if (auto* edit = qobject_cast<QLineEdit*>(control)) {
         cell.Edit = edit;
+        edit->setMaxLength(kEditBoxMaxLength);
+        cellValid_[row][column] = true;
         // A text that is no number counts as 0 rather than failing the start.
         cell.Value = rtl::ReadReal(edit->text().toStdString()).value_or(0.0L);
         connect(edit, &QLineEdit::textChanged, this, &TCoeffDlg::CoeffChange);
@@ -86,6 +92,7 @@ void TCoeffDlg::OKBtnPressed() {
 
 void TCoeffDlg::OKBtnClick() {
   bool all_valid = true;
+  bool shown_valid = true;
   for (int row = 1; row <= kMaxVars; ++row) {
     for (int column = 1; column <= kCoeffColumns; ++column) {
       TCoeffCell& cell = Coeffs[row][column];
@@ -93,14 +100,26 @@ void TCoeffDlg::OKBtnClick() {
       const std::string text = cell.Edit->text().toStdString();
       const rtl::CellNumber number = rtl::ParseCell(text);
       cell.Value = number.value;
+      cellValid_[row][column] = number.valid;
       if (!number.valid) {
         SetCellMarked(cell.Edit, true);
         all_valid = false;
+        if (cell.Edit->isVisibleTo(this)) shown_valid = false;
       }
     }
   }
   allValid_ = all_valid;
-  if (!all_valid) setResult(kModalResultNone);
+  if (!shown_valid) setResult(kModalResultNone);
+}
+
+bool TCoeffDlg::CaseCellsValid(int n) const {
+  for (int row = 1; row <= n; ++row) {
+    for (int column = 1; column <= kCoeffColumns; ++column) {
+      const bool inCase = column <= 2 * n || column == kCoeffColumns;
+      if (inCase && !cellValid_[row][column]) return false;
+    }
+  }
+  return true;
 }
 
 void TCoeffDlg::CoeffChange() {
@@ -123,16 +142,13 @@ bool TCoeffDlg::IsCellMarked(const QLineEdit* edit) {
   return edit->palette().color(QPalette::Base) == QColor(255, 0, 0);
 }
 
-void TCoeffDlg::showEvent(QShowEvent* event) {
-  QDialog::showEvent(event);
-  if (event->spontaneous()) return;
+void TCoeffDlg::setVisible(bool visible) {
   // Centred on the screen at every showing, not over the main window as a
-  // dialog with a parent would be.
-  const QWidget* anchor = parentWidget() ? parentWidget() : this;
-  if (QScreen* screen = anchor->screen()) {
-    QRect frame = frameGeometry();
-    frame.moveCenter(screen->availableGeometry().center());
-    move(frame.topLeft());
-    setAttribute(Qt::WA_Moved, false);
+  // dialog with a parent would be; placed before the dialog first exists, so
+  // that the place is its frame's.
+  if (visible && !isVisible()) {
+    const QWidget* anchor = parentWidget() ? parentWidget() : this;
+    if (QScreen* screen = anchor->screen()) PlaceOnScreen(this, *screen);
   }
+  QDialog::setVisible(visible);
 }

@@ -9,7 +9,6 @@
 
 class QLabel;
 class QLineEdit;
-class QShowEvent;
 
 namespace Ui {
 class TCoeffDlg;
@@ -31,18 +30,25 @@ class TCoeffDlg : public QDialog {
   // Coeffs[row][column], both from 1 (row 1..4, column 1..9); index 0 unused.
   TCoeffCell Coeffs[kMaxVars + 1][kCoeffColumns + 1];
 
-  // The validation: parses every cell (visible or not), marks the invalid ones
-  // red, and keeps the dialog open (modal result none) while any is invalid.
-  // Also run directly on the hidden dialog after a case is loaded.
+  // The validation: parses every cell (visible or not) and marks the invalid
+  // ones red; only an invalid cell the user can see keeps the dialog open
+  // (modal result none), since a hidden one could be mended only by Cancel,
+  // which drops the edits. Also run directly on the hidden dialog after a
+  // case is loaded.
   void OKBtnClick();
 
   // True when the last validation found every cell valid.
   bool AllCellsValid() const { return allValid_; }
+  // True when the last validation found valid every cell of a case of `n`
+  // unknowns: rows 1 to n, columns 1 to 2n and the constant.
+  bool CaseCellsValid(int n) const;
 
   // A cell's mark: its edit box in pure red, or back in the normal window
   // colour. For whoever rewrites cells outside the dialog's own handlers.
   static void SetCellMarked(QLineEdit* edit, bool marked);
   static bool IsCellMarked(const QLineEdit* edit);
+
+  void setVisible(bool visible) override;
 
  private slots:
   void CoeffChange();
@@ -51,10 +57,10 @@ class TCoeffDlg : public QDialog {
 
  private:
   void FormCreate();
-  void showEvent(QShowEvent* event) override;
 
   Ui::TCoeffDlg* ui;
   bool allValid_ = true;
+  bool cellValid_[kMaxVars + 1][kCoeffColumns + 1] = {};
 };
 
 // The one instance, created at start right after the main window.

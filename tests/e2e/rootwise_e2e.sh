@@ -8,7 +8,7 @@ set -euo pipefail
 
 app=${1:?usage: rootwise_e2e.sh PATH-TO-ROOTWISE}
 [ -x "$app" ] || { echo "e2e: no executable at $app" >&2; exit 2; }
-for tool in Xvfb openbox xdotool xclip xwininfo xprop; do
+for tool in Xvfb openbox xdotool xclip xwininfo xprop xwd od; do
   command -v "$tool" >/dev/null || { echo "e2e: $tool is missing (scripts/install-deps)" >&2; exit 2; }
 done
 
@@ -192,6 +192,69 @@ close_message_box() {
   wait_gone '^rootwise$'
 }
 
+# The frame the window manager drew around a window, as "LEFT RIGHT TOP BOTTOM".
+frame_extents() {
+  local extents
+  for _ in $(seq 50); do
+    extents=$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= //p' | tr -d ',')
+    [ -n "$extents" ] && break
+    sleep 0.1
+  done
+  [ -n "$extents" ] || fail "the window manager reports no frame for window $1"
+  echo "$extents"
+}
+
+# placed_side NAME START SIZE AREA-START AREA-SIZE SLACK: one side of a
+# frame on the available area.
+placed_side() {
+  if [ "$3" -gt "$5" ]; then
+    [ "$2" -eq "$4" ] || fail "the frame, $3 on an area of $5, has its $1 edge at $2, not $4"
+  else
+    local off=$((2 * $2 + $3 - 2 * $4 - $5))
+    [ "${off#-}" -le $((2 * $6)) ] || fail "the frame is off the centre by $((off / 2)) ($1 edge at $2)"
+  fi
+}
+
+# placed WINDOW: on the screen's available area, the window's frame is
+# centred along each side where it fits (within half the frame, which the
+# program cannot know before the window first shows) and starts at the
+# area's edge where it does not.
+placed() {
+  local l r t b ox oy cw ch ax ay aw ah
+  read -r l r t b < <(frame_extents "$1")
+  read -r ox oy < <(origin "$1")
+  read -r cw ch < <(xwininfo -id "$1" | awk '/^  Width:/ {w = $2} /^  Height:/ {h = $2} END {print w, h}')
+  read -r ax ay aw ah < <(xprop -root _NET_WORKAREA | sed -n 's/.*= //p' | tr -d ',' | cut -d ' ' -f 1-4)
+  placed_side left $((ox - l)) $((cw + l + r)) "$ax" "$aw" $(((l + r) / 2 + 1))
+  placed_side top $((oy - t)) $((ch + t + b)) "$ay" "$ah" $(((t + b) / 2 + 1))
+}
+
+# region_ink WINDOW LEFT TOP WIDTH HEIGHT: in that part of the window as it
+# is on the screen, the number of red pixels, the number of dark ones (text),
+# and the first and last row that holds a dark one.
+region_ink() {
+  local shot="$work/shot.xwd"
+  xwd -silent -id "$1" >"$shot" || fail "no picture of window $1"
+  local header ncolors bpp order bpl
+  read -r header < <(od -An -tu4 --endian=big -N 4 "$shot")
+  read -r bpp < <(od -An -tu4 --endian=big -j 44 -N 4 "$shot")
+  read -r order < <(od -An -tu4 --endian=big -j 28 -N 4 "$shot")
+  read -r bpl < <(od -An -tu4 --endian=big -j 48 -N 4 "$shot")
+  read -r ncolors < <(od -An -tu4 --endian=big -j 76 -N 4 "$shot")
+  [ "$bpp" -eq 32 ] && [ "$order" -eq 0 ] || fail "a picture of $bpp bits a pixel in byte order $order"
+  local base=$((header + 12 * ncolors)) y
+  for ((y = $3; y < $3 + $5; y++)); do
+    od -An -v -tu1 -w$(($4 * 4)) -j $((base + y * bpl + $2 * 4)) -N $(($4 * 4)) "$shot" | sed "s/^/$y /"
+  done | awk '{
+      for (i = 2; i + 2 <= NF; i += 4) {
+        b = $i; g = $(i + 1); r = $(i + 2)
+        if (r > 180 && g < 100 && b < 100) red++
+        if (r + g + b < 240) { dark++; if (first == "") first = $1; last = $1 }
+      }
+    }
+    END { print red + 0, dark + 0, (first == "" ? -1 : first), (last == "" ? -1 : last) }'
+}
+
 # ------------------------------------------------------------- the texts
 
 hyphens="-----------------------------"
@@ -221,6 +284,14 @@ read -r width height < <(xwininfo -id "$main" | awk '/^  Width:/ {w = $2} /^  He
 
 begin "the listing at start"
 memo_is "${default_listing[@]}"
+
+begin "the main window is centred"
+placed "$main"
+
+begin "Return on the focused Solve button"
+# The results box has the focus; Solve comes before it in the tab order.
+keys shift+Tab Return
+memo_is "${default_listing[@]}" "$hyphens" "Solved in 5 iterations" "SOLUTION" "  X = 1.5175  Y = 1.3028"
 
 begin "Solve on the default case"
 click "$main" "${solve[@]}"
@@ -294,6 +365,14 @@ begin "editing a cell and OK"
 click "$main" "${set_coeffs[@]}"
 dialog=$(wait_window "$dialog_title")
 activate "$dialog"
+placed "$dialog"
+# A dialog of the main window, which the window manager keeps with it, with
+# neither a minimise function nor a minimise button (Motif hints 0x8, 0x20).
+xprop -id "$dialog" WM_TRANSIENT_FOR | grep -q "# $(printf '0x%x' "$main")\$" ||
+  fail "the dialog is not transient for the main window: $(xprop -id "$dialog" WM_TRANSIENT_FOR)"
+read -r _ functions decorations _ < <(xprop -id "$dialog" _MOTIF_WM_HINTS | sed -n 's/.*= //p' | tr -d ',')
+[ $((functions & 0x8)) -eq 0 ] && [ $((decorations & 0x20)) -eq 0 ] ||
+  fail "the dialog can be minimised (functions $functions, decorations $decorations)"
 read -r cx cy < <(cell 1 9)
 click "$dialog" "$cx" "$cy"
 copy_into "$work/cell"
@@ -425,6 +504,146 @@ activate "$plotwin"
 keys ctrl+w
 wait_gone '^Plot of the method$'
 
+# A Solve that would run for ever: a limit of 2,000,000,000 and a tolerance
+# that is never met. Its progress dialog is captioned with the program's
+# title, like its boxes; Cancel is at 128, 74 (75 x 25) in it.
+begin "a long Solve, cancelled"
+replace "$main" "${x_box[@]}" "1"
+replace "$main" "${limit_box[@]}" "2000000000"
+replace "$main" "${tol_box[@]}" "-1"
+click "$main" "${solve[@]}"
+progress=$(wait_window '^rootwise$')
+# Clicks on the main window meanwhile do nothing: not another Solve, not the
+# coefficient dialog.
+click "$main" "${solve[@]}"
+click "$main" "${set_coeffs[@]}"
+xdotool search --onlyvisible --name "$dialog_title" >/dev/null 2>&1 && fail "the coefficient dialog opened"
+click "$progress" $((128 + 37)) $((74 + 12))
+wait_gone '^rootwise$'
+click "$main" $((528 + 180)) $((24 + 200))
+copy_into "$work/memo"
+printf '\n' >>"$work/memo"
+head -n 8 "$work/memo" >"$work/head"
+expect_lines <(head -c -1 "$work/head") "Current equations:" "Eq 1: " " X^2 + Y^2 - 9.00 = 0" "" \
+  "Eq 2: " " X^2 - Y - 1.00 = 0" "" "$hyphens"
+[ "$(wc -l <"$work/memo")" -eq 11 ] || fail "the cancelled report has $(wc -l <"$work/memo") lines"
+sed -n 9p "$work/memo" | grep -Eq '^Stopped by the user after [1-9][0-9]* iterations$' ||
+  fail "the outcome reads '$(sed -n 9p "$work/memo")'"
+sed -n 10p "$work/memo" | grep -qx 'SOLUTION' || fail "no SOLUTION title"
+sed -n 11p "$work/memo" | grep -Eq '^  X = -?[0-9]+\.[0-9]{2}  Y = -?[0-9]+\.[0-9]{2}$' ||
+  fail "the solution line reads '$(sed -n 11p "$work/memo")'"
+
 begin "the program is still running"
+kill -0 "$app_pid" 2>/dev/null || fail "the program has ended"
+
+begin "closing the main window during a long Solve ends the program"
+click "$main" "${solve[@]}"
+wait_window '^rootwise$' >/dev/null
+activate "$main"
+keys alt+F4
+for _ in $(seq 100); do
+  kill -0 "$app_pid" 2>/dev/null || break
+  sleep 0.1
+done
+kill -0 "$app_pid" 2>/dev/null && fail "the program still runs"
+wait "$app_pid" || fail "the program ended with status $?"
+
+begin "the program starts again"
+"${clean_env[@]}" "$app" >"$work/app.log" 2>&1 &
+app_pid=$!
+pids+=("$app_pid")
+main=$(wait_window '^Rootwise V1\.0 $')
+activate "$main"
+
+begin "a description and a file name that look like markup"
+markup_file="$work/cases/<b>markup.ini"
+printf '%s\r\n' "[General]" "NbrVars=1" "MaxIter=10" "MaxTol=0.0001" \
+  "Description=<h1>Big</h1><font color=red>red</font>" \
+  "[Eq1]" "VarNbr1=1" "VarNbr2=0" "Constant=-4" >"$markup_file"
+click "$main" "${load[@]}"
+chooser=$(wait_window '^Open$')
+activate "$chooser"
+keys ctrl+a
+type_text "$markup_file"
+keys Return
+wait_gone '^Open$'
+memo_is "Current equations:" "Eq 1: " " X^2 - 4.00 = 0" ""
+# DescLbl at 384, 464, 417 x 65: the text as written, in the label's own
+# black and its one 13-pixel line; taken as markup it is a heading and red.
+read -r red dark first last < <(region_ink "$main" 384 464 417 65)
+[ "$red" -eq 0 ] || fail "the description shows $red red pixels"
+[ "$dark" -gt 0 ] || fail "the description shows no text"
+[ $((last - first)) -lt 16 ] || fail "the description's text spans rows $first to $last"
+
+begin "the program is still running"
+kill -0 "$app_pid" 2>/dev/null || fail "the program has ended"
+kill "$app_pid"
+wait "$app_pid" 2>/dev/null || true
+wait_gone '^Rootwise V1\.0 $'
+
+begin "a case file named on the command line"
+"${clean_env[@]}" "$app" "$case_file" >"$work/app.log" 2>&1 &
+app_pid=$!
+pids+=("$app_pid")
+main=$(wait_window '^Rootwise V1\.0 $')
+activate "$main"
+memo_is "Current equations:" "Eq 1: " " X^2 + Y^2 - 9.00 = 0" "" "Eq 2: " " X^2 - Y - 1.00 = 0" ""
+field_is "${limit_box[@]}" "7"
+
+begin "--solve prints what Solve shows in the window"
+click "$main" "${verbose[@]}"
+click "$main" "${solve[@]}"
+click "$main" $((528 + 180)) $((24 + 200))
+copy_into "$work/memo"
+"${clean_env[@]}" "$app" --solve "$case_file" --trace >"$work/solved" 2>"$work/solve-errors" ||
+  fail "--solve ended with status $?"
+mapfile -t solved <"$work/solved"
+expect_lines "$work/memo" "${solved[@]}"
+[ ! -s "$work/solve-errors" ] || fail "--solve wrote to standard error: $(cat "$work/solve-errors")"
+
+begin "a second session on a screen of 640 x 480"
+# The first session ends: the program, its window manager, its server.
+for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+  kill "${pids[i]}" 2>/dev/null || true
+  wait "${pids[i]}" 2>/dev/null || true
+done
+pids=()
+: >"$work/display"
+Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp -noreset \
+  3>"$work/display" >"$work/xvfb.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do
+  [ -s "$work/display" ] && break
+  kill -0 "${pids[0]}" 2>/dev/null || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+  sleep 0.1
+done
+[ -s "$work/display" ] || fail "Xvfb gave no display number"
+export DISPLAY=":$(head -n 1 "$work/display")"
+small_env=("${clean_env[@]}" DISPLAY="$DISPLAY")
+"${small_env[@]}" openbox >"$work/openbox.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+  sleep 0.1
+done
+"${small_env[@]}" "$app" >"$work/app.log" 2>&1 &
+app_pid=$!
+pids+=("$app_pid")
+main=$(wait_window '^Rootwise V1\.0 $')
+activate "$main"
+
+begin "the main window keeps its corner on the small screen"
+placed "$main"
+read -r l _ t _ < <(frame_extents "$main")
+[ "$(origin "$main")" = "$l $t" ] || fail "the window's frame starts at $(origin "$main") less $l $t"
+
+begin "the coefficient dialog on the small screen"
+click "$main" "${set_coeffs[@]}"
+dialog=$(wait_window "$dialog_title")
+placed "$dialog"
+activate "$dialog"
+click "$dialog" $((375 + 37)) $((236 + 12))  # Cancel
+close_message_box  # "Coefficients not changed"
+wait_gone "$dialog_title"
 kill -0 "$app_pid" 2>/dev/null || fail "the program has ended"
 echo "e2e: all steps passed"

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfenv>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -308,6 +310,70 @@ TEST(NewtonMulti, FlagsLeftByOthersBeforeTheCallAreNotReported) {
   const SolveRun run = Solve(2, 10, Point({1, 2}), 0.0001L, CircleParabola, false);
   EXPECT_TRUE(run.solved);
   rtl::ClearFloatErrors();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(NewtonMulti, TraceLineLimitEndsBeforeAnIterationThatWouldPassIt) {
+  // 15 lines an iteration for two unknowns; a negative tolerance is never met.
+  struct Case {
+    std::int64_t limit;
+    int maxIter;
+    bool full;
+    int iterations;
+  };
+  for (const Case& c : {Case{0, 10, true, 0}, Case{14, 10, true, 0}, Case{15, 10, true, 1},
+                        Case{44, 10, true, 2}, Case{45, 10, true, 3}, Case{150, 10, false, 10},
+                        Case{149, 10, true, 9}}) {
+    SolveControl control;
+    control.traceLineLimit = c.limit;
+    RecordedLines trace;
+    TVector x = Point({1, 2});
+    int iterations = -7;
+    EXPECT_FALSE(NewtonMulti(2, c.maxIter, x, -1, iterations, &trace, CircleParabola, &control));
+    EXPECT_EQ(control.traceFull, c.full) << c.limit;
+    EXPECT_FALSE(control.stopped) << c.limit;
+    EXPECT_EQ(iterations, c.iterations) << c.limit;
+    EXPECT_EQ(trace.lines.size(), 15u * static_cast<unsigned>(c.iterations)) << c.limit;
+    EXPECT_LE(static_cast<std::int64_t>(trace.lines.size()), c.limit);
+    // The point reached is the one after the iterations made.
+    const SolveRun plain = Solve(2, std::max(c.iterations, 1), Point({1, 2}), -1, CircleParabola);
+    if (c.iterations > 0) {
+      EXPECT_EQ(x[1], plain.x[1]) << c.limit;
+      EXPECT_EQ(x[2], plain.x[2]) << c.limit;
+    } else {
+      EXPECT_EQ(x[1], 1);
+      EXPECT_EQ(x[2], 2);
+    }
+  }
+}
+
+TEST(NewtonMulti, TraceLineLimitLeavesAnUntracedSolveAlone) {
+  SolveControl control;
+  control.traceLineLimit = 0;
+  TVector x = Point({1, 2});
+  int iterations = 0;
+  EXPECT_TRUE(NewtonMulti(2, 10, x, 0.0001L, iterations, nullptr, CircleParabola, &control));
+  EXPECT_EQ(iterations, 5);
+  EXPECT_FALSE(control.traceFull);
+}
+
+TEST(NewtonMulti, AStopRequestedEndsBeforeTheNextIteration) {
+  for (const bool traced : {false, true}) {
+    SolveControl control;
+    control.stopRequested = true;
+    RecordedLines trace;
+    TVector x = Point({1, 2});
+    int iterations = -7;
+    EXPECT_FALSE(NewtonMulti(2, 10, x, 0.0001L, iterations, traced ? &trace : nullptr, CircleParabola, &control));
+    EXPECT_TRUE(control.stopped);
+    EXPECT_FALSE(control.traceFull);
+    EXPECT_EQ(iterations, 0);
+    EXPECT_TRUE(trace.lines.empty());
+    EXPECT_EQ(x[1], 1);
+  }
 }
 
 }  // namespace

@@ -1,26 +1,50 @@
 #include "rtl/IniFile.h"
 
+#include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sched.h>
+#include <sys/inotify.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <limits>
+#include <optional>
 #include <ostream>
 #include <random>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
 namespace rtl {
+
+void PrintTo(IniFile::LoadResult result, std::ostream* os) {
+  *os << (result == IniFile::LoadResult::Loaded    ? "Loaded"
+          : result == IniFile::LoadResult::Missing ? "Missing"
+                                                   : "Unreadable");
+}
+
+void PrintTo(IniFile::TemporaryFile how, std::ostream* os) {
+  *os << (how == IniFile::TemporaryFile::Named ? "named" : "unnamed where offered");
+}
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -103,7 +127,15 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"tabs are blanks", "\t[\tEq1\t]\r\n\tConstant\t=-1\r\n", " Eq1 ", "\tConstant", "-1"},
         ReadCase{"blanks inside a name count", "[Eq 1]\r\nk=1\r\n", "Eq1", "k", kAbsent},
         ReadCase{"case folding is ASCII only", "[\xC3\x84]\r\nk=1\r\n", "\xC3\xA4", "k", kAbsent},
-        ReadCase{"the value is kept verbatim", "[G]\r\nk= 7 \r\n", "G", "k", " 7 "},
+        ReadCase{"blanks around a value are not part of it", "[G]\r\nk= 7 \r\n", "G", "k", "7"},
+        ReadCase{"nor are tabs", "[G]\r\nk=\t 7\t\t\r\n", "G", "k", "7"},
+        ReadCase{"blanks inside a value stay", "[G]\r\nk= a \t b \r\n", "G", "k", "a \t b"},
+        ReadCase{"a value of blanks only is empty", "[G]\r\nk= \t \r\nj=1\r\n", "G", "k", ""},
+        ReadCase{"blanks before a CR line end", "[G]\rk=1 \rj=2\r", "G", "k", "1"},
+        ReadCase{"blanks at the end of the file", "[G]\r\nk=last  ", "G", "k", "last"},
+        ReadCase{"other white space is no blank", "[G]\nk=\v7\f\n", "G", "k", "\v7\f"},
+        ReadCase{"NUL is no blank", "[G]\nk= \0 \n"s, "G", "k", "\0"sv},
+        ReadCase{"blanks inside quotes stay", "[G]\nk= \" a \" \n", "G", "k", "\" a \""},
         ReadCase{"quotes are part of the value", "[G]\nk=\"a b\"\n", "G", "k", "\"a b\""},
         ReadCase{"the first = splits", "[G]\nk=a=b\n", "G", "k", "a=b"},
         ReadCase{"an empty value", "[G]\nk=\nj=1\n", "G", "k", ""},
@@ -145,6 +177,30 @@ TEST(IniReadValue, IsCutAt2047Characters) {
   EXPECT_EQ(digits.ReadInteger("G", "k", -5), 1);
 }
 
+// The cut comes first, then the blanks go: blanks in front count towards
+// the 2047 characters, and blanks the cut brings to the end go too.
+TEST(IniReadValue, IsTrimmedAfterTheCut) {
+  const std::string v(IniFile::kMaxValueLength, 'v');
+  struct Case {
+    const char* what;
+    std::string value;
+    std::string expected;
+  } cases[] = {
+      {"blanks in front use up the cut", "  \t" + v, v.substr(3)},
+      {"blanks that the cut leaves at the end", v.substr(7) + "   \t   x", v.substr(7)},
+      {"blanks only after the cut", v + "   ", v},
+      {"2047 blanks and a digit", std::string(IniFile::kMaxValueLength, ' ') + "1", ""},
+  };
+  for (const Case& c : cases) {
+    const IniFile ini("[G]\r\nk=" + c.value + "\r\n");
+    EXPECT_EQ(ini.ReadString("G", "k", "fallback"), c.expected) << c.what;
+  }
+  const IniFile digits("[G]\r\nk=" + std::string(2045, ' ') + "12\r\n");
+  EXPECT_EQ(digits.ReadInteger("G", "k", -5), 12);
+  const IniFile cut("[G]\r\nk=" + std::string(2046, ' ') + "12\r\n");
+  EXPECT_EQ(cut.ReadInteger("G", "k", -5), 1);
+}
+
 TEST(IniReadValue, ShorterValuesAreWhole) {
   const std::string value(IniFile::kMaxValueLength, 'v');
   const IniFile ini("[G]\nk=" + value + "\n");
@@ -182,7 +238,8 @@ INSTANTIATE_TEST_SUITE_P(IniValues, IniReadIntegerTest,
                                            IntegerCase{"  4", 4}, IntegerCase{"0x2", 2},
                                            IntegerCase{"$1F", 31}, IntegerCase{"0xFFFFFFFF", -1},
                                            IntegerCase{"-2147483648", -2147483647 - 1},
-                                           IntegerCase{"2147483648", 3}, IntegerCase{"7 ", 3},
+                                           IntegerCase{"2147483648", 3}, IntegerCase{"7 ", 7},
+                                           IntegerCase{"\t-3\t ", -3}, IntegerCase{"2 x", 3},
                                            IntegerCase{"abc", 3}, IntegerCase{"", 3},
                                            IntegerCase{"2.0", 3}));
 
@@ -261,6 +318,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "[A]\r\nk=x  y z \r\n"},
         WriteCase{"names are written without their outer blanks", "", {{" A\t", " k ", " v "}},
                   "[A]\r\nk= v \r\n"},
+        WriteCase{"a value is written with its blanks, other lines keep theirs",
+                  "[G]\r\na= 1 \r\nb=\t2\t\r\n", {{"G", "a", "3 "}}, "[G]\r\na=3 \r\nb=\t2\t\r\n"},
         WriteCase{"a key line before the first section is not the section's",
                   "a=1\n[A]\n", {{"A", "a", "2"}}, "a=1\n[A]\na=2\r\n"},
         WriteCase{"replacing a last value without line end, then adding",
@@ -485,6 +544,197 @@ TEST(IniLoad, FollowsSymbolicLinks) {
 }
 
 // ---------------------------------------------------------------------------
+// Loading files that are too large, or that grow or read for ever
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// A field of /proc/self/status in kB, or -1.
+long StatusKib(const char* field) {
+  std::ifstream status("/proc/self/status");
+  const std::string prefix = std::string(field) + ":";
+  for (std::string line; std::getline(status, line);) {
+    if (line.compare(0, prefix.size(), prefix) == 0) return std::strtol(line.c_str() + prefix.size(), nullptr, 10);
+  }
+  return -1;
+}
+
+struct ChildLoad {
+  bool ended = false;  // the child ended by itself before the watchdog
+  IniFile::LoadResult result = IniFile::LoadResult::Loaded;
+  std::size_t size = 0;       // of the document after the load
+  bool unchanged = false;     // the document is the one before the load
+  long peak_growth_kib = -1;  // of the resident size during the load; -1: unknown
+};
+
+enum class ChildPriority { Normal, Idle };
+
+// Loads `path` in a child process, so that a load that does not stop cannot
+// take the test run with it: a watchdog ends the child, and an address-space
+// limit (where no sanitizer needs the room) keeps it from the machine's
+// memory. The child loads at `priority`; `beside` runs in this process
+// meanwhile.
+ChildLoad LoadInChild(const std::string& path, const std::function<void(pid_t)>& beside = {},
+                      ChildPriority priority = ChildPriority::Normal) {
+  constexpr unsigned kWatchdogSeconds = 60;
+  const std::string before = "[G]\r\nk=1\r\n";
+  int channel[2];
+  if (::pipe(channel) != 0) return {};
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(channel[0]);
+    ::alarm(kWatchdogSeconds);
+    if (priority == ChildPriority::Idle) {
+      const struct sched_param idle = {};
+      ::sched_setscheduler(0, SCHED_IDLE, &idle);
+    }
+    const long size_kib = StatusKib("VmSize");
+    if (!kSanitized && size_kib > 0) {
+      const rlim_t room = (static_cast<rlim_t>(size_kib) << 10) + (rlim_t{1} << 30);
+      const struct rlimit limit = {room, room};
+      ::setrlimit(RLIMIT_AS, &limit);
+    }
+    // Resets the peak resident size to the present one.
+    const bool peak_reset = static_cast<bool>(std::ofstream("/proc/self/clear_refs") << "5" << std::flush);
+    const long resident = StatusKib("VmRSS");
+    ChildLoad outcome;
+    IniFile ini(before);
+    outcome.result = ini.Load(path);
+    outcome.size = ini.Text().size();
+    outcome.unchanged = ini.Text() == before && ini.ReadString("G", "k", "") == "1";
+    if (peak_reset && resident >= 0) outcome.peak_growth_kib = StatusKib("VmHWM") - resident;
+    outcome.ended = true;
+    const bool sent = ::write(channel[1], &outcome, sizeof outcome) == static_cast<ssize_t>(sizeof outcome);
+    ::_exit(sent ? 0 : 1);
+  }
+  ::close(channel[1]);
+  if (child < 0) {
+    ::close(channel[0]);
+    return {};
+  }
+  if (beside) beside(child);
+  ChildLoad outcome;
+  if (::read(channel[0], &outcome, sizeof outcome) != static_cast<ssize_t>(sizeof outcome)) outcome = {};
+  ::close(channel[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) outcome.ended = false;
+  return outcome;
+}
+
+// What a load may hold at its peak: the limit, and the growth of a document
+// whose size was not known (a copy of half of it beside the whole).
+bool HeldLittleMemory(const ChildLoad& load) {
+  return load.peak_growth_kib < 0 || load.peak_growth_kib < 3 * static_cast<long>(IniFile::kMaxFileSize >> 10);
+}
+
+// A case at the start, then `size` bytes in all (a hole, read as zeros).
+void WriteSparseCase(const std::string& path, std::uint64_t size) {
+  WriteFile(path, "[General]\r\nNbrVars=2\r\n");
+  ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(size)), 0) << path;
+}
+
+struct SizeCase {
+  const char* what;
+  std::uint64_t size;
+  bool loads;
+};
+
+void PrintTo(const SizeCase& c, std::ostream* os) { *os << c.what; }
+
+class IniLoadSizeTest : public ::testing::TestWithParam<SizeCase> {};
+
+TEST_P(IniLoadSizeTest, StopsAtTheLimit) {
+  const SizeCase& c = GetParam();
+  TempFolder folder;
+  const std::string path = folder / "case.ini";
+  WriteSparseCase(path, c.size);
+  const ChildLoad load = LoadInChild(path);
+  ASSERT_TRUE(load.ended) << c.what;
+  if (c.loads) {
+    EXPECT_EQ(load.result, IniFile::LoadResult::Loaded) << c.what;
+    EXPECT_EQ(load.size, c.size) << c.what;
+  } else {
+    EXPECT_EQ(load.result, IniFile::LoadResult::Unreadable) << c.what;
+    EXPECT_TRUE(load.unchanged) << c.what;
+    // Refused unread: far less memory than the reading would have taken.
+    EXPECT_LT(load.peak_growth_kib, static_cast<long>(IniFile::kMaxFileSize >> 12)) << c.what;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    IniSizes, IniLoadSizeTest,
+    ::testing::Values(SizeCase{"one byte under the limit", IniFile::kMaxFileSize - 1, true},
+                      SizeCase{"at the limit", IniFile::kMaxFileSize, true},
+                      SizeCase{"one byte over", IniFile::kMaxFileSize + 1, false},
+                      SizeCase{"8 GB", std::uint64_t{8} << 30, false}),
+    [](const ::testing::TestParamInfo<SizeCase>& info) { return "Case" + std::to_string(info.index); });
+
+// A file that claims a size within the limit when it is opened, and grows
+// past it once the reading has begun (as the reader's first read is seen).
+// The reader runs at idle priority, so that the growing keeps ahead of it;
+// should the reader still reach the end first, which is a sound load of a
+// file within the limit, the race is run again.
+TEST(IniLoadSize, AFileThatGrowsWhileItIsRead) {
+  constexpr std::uint64_t kClaimed = 32u << 20;
+  constexpr std::uint64_t kStep = 16u << 20;
+  constexpr std::uint64_t kLast = 512u << 20;
+  constexpr int kRaces = 3;
+  for (int race = 1; race <= kRaces; ++race) {
+    TempFolder folder;
+    const std::string path = folder / "growing.ini";
+    WriteSparseCase(path, kClaimed);
+    const int watch = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, path.c_str(), IN_ACCESS), 0);
+    std::uint64_t grown_to = kClaimed;
+    const auto grow = [&](pid_t) {
+      struct pollfd first_read = {watch, POLLIN, 0};
+      if (::poll(&first_read, 1, 20000) != 1) return;
+      while (grown_to < kLast && ::truncate(path.c_str(), static_cast<off_t>(grown_to + kStep)) == 0) {
+        grown_to += kStep;
+      }
+    };
+    const ChildLoad load = LoadInChild(path, grow, ChildPriority::Idle);
+    ::close(watch);
+    ASSERT_TRUE(load.ended);
+    ASSERT_GT(grown_to, IniFile::kMaxFileSize) << "the file did not grow";
+    if (load.result == IniFile::LoadResult::Loaded && load.size <= IniFile::kMaxFileSize && race < kRaces) continue;
+    EXPECT_EQ(load.result, IniFile::LoadResult::Unreadable) << "race " << race;
+    EXPECT_TRUE(load.unchanged);
+    EXPECT_TRUE(HeldLittleMemory(load)) << load.peak_growth_kib << " kB";
+    break;
+  }
+}
+
+// A kernel pseudo-file that claims no size and reads on and on (a
+// process's page map: eight bytes for each page of its address space),
+// reached through a link named like a case file.
+TEST(IniLoadSize, APseudoFileThatReadsForEver) {
+  TempFolder folder;
+  const std::string path = folder / "case.ini";
+  ASSERT_EQ(::symlink("/proc/self/pagemap", path.c_str()), 0);
+  struct stat info;
+  if (::stat(path.c_str(), &info) != 0 || ::access(path.c_str(), R_OK) != 0) {
+    GTEST_SKIP() << "no page map to read here";
+  }
+  const ChildLoad load = LoadInChild(path);
+  ASSERT_TRUE(load.ended);
+  EXPECT_EQ(load.result, IniFile::LoadResult::Unreadable);
+  EXPECT_TRUE(load.unchanged);
+  EXPECT_TRUE(HeldLittleMemory(load)) << load.peak_growth_kib << " kB";
+}
+
+// ---------------------------------------------------------------------------
 // Saving
 
 mode_t ModeOf(const std::string& path) {
@@ -616,6 +866,279 @@ TEST(IniSave, AWritableFileInAReadOnlyFolderIsNotReplaced) {
   EXPECT_EQ(ReadFile(path), "old");
   EXPECT_EQ(folder.Names(), std::vector<std::string>{"case.ini"});
 }
+
+using TemporaryFile = IniFile::TemporaryFile;
+
+std::string WayName(const ::testing::TestParamInfo<TemporaryFile>& info) {
+  return info.param == TemporaryFile::Named ? "Named" : "Unnamed";
+}
+
+// Whether the folder's filesystem offers unnamed files (O_TMPFILE).
+bool UnnamedFilesOffered(const fs::path& folder) {
+  const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  ::close(fd);
+  return true;
+}
+
+class IniSaveWayTest : public ::testing::TestWithParam<TemporaryFile> {};
+
+TEST_P(IniSaveWayTest, CreatesAndReplacesLeavingNothingBeside) {
+  TempFolder folder;
+  const std::string path = folder / "case.ini";
+  ASSERT_TRUE(IniFile("[G]\r\nk=1\r\n").Save(path, GetParam()));
+  EXPECT_EQ(ReadFile(path), "[G]\r\nk=1\r\n");
+  ::chmod(path.c_str(), 0604);
+  ASSERT_TRUE(IniFile("[G]\r\nk=2\r\n").Save(path, GetParam()));
+  EXPECT_EQ(ReadFile(path), "[G]\r\nk=2\r\n");
+  EXPECT_EQ(ModeOf(path) & 07777, 0604u);
+  EXPECT_EQ(folder.Names(), std::vector<std::string>{"case.ini"});
+}
+
+// A path as long as a valid one gets (a few bytes short of PATH_MAX):
+// the temporary file's name must not make it longer.
+TEST_P(IniSaveWayTest, APathOfFourThousandBytes) {
+  constexpr std::size_t kLength = 4074;
+  TempFolder folder;
+  std::string deepest = folder.path().string();
+  while (deepest.size() + 1 + 200 + 1 + 20 < kLength) {
+    deepest += "/" + std::string(200, 'd');
+    ASSERT_EQ(::mkdir(deepest.c_str(), 0700), 0);
+  }
+  const std::string name = std::string(kLength - deepest.size() - 1 - 4, 'c') + ".ini";
+  const std::string path = deepest + "/" + name;
+  ASSERT_EQ(path.size(), kLength);
+  ASSERT_TRUE(IniFile("[G]\r\nk=1\r\n").Save(path, GetParam()));
+  ASSERT_TRUE(IniFile("[G]\r\nk=2\r\n").Save(path, GetParam()));
+  EXPECT_EQ(ReadFile(path), "[G]\r\nk=2\r\n");
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(deepest)) names.push_back(entry.path().filename());
+  EXPECT_EQ(names, std::vector<std::string>{name});
+}
+
+// Each round's content differs from the last; a megabyte, so that a kill
+// falls within the writing as well as around it.
+std::string RoundDocument(int round) {
+  std::string text = "[General]\r\nRound=" + std::to_string(round) + "\r\n[Filler]\r\n";
+  const std::string line = "Key=" + std::string(100, static_cast<char>('a' + round % 26)) + "\r\n";
+  while (text.size() < (1u << 20)) text += line;
+  return text + "[End]\r\n";
+}
+
+// Makes this process the one that the orphans of its children go to, so
+// that a helper a killed child leaves can be waited for.
+class OrphansComeHere {
+ public:
+  OrphansComeHere() { ::prctl(PR_SET_CHILD_SUBREAPER, 1); }
+  ~OrphansComeHere() { ::prctl(PR_SET_CHILD_SUBREAPER, 0); }
+  static void WaitForAll() {
+    int status;
+    while (::waitpid(-1, &status, 0) > 0 || errno == EINTR) {
+    }
+  }
+};
+
+// A save in a child process, killed at a seeded random moment within the
+// time a whole save takes, 50 times over. Once the child and whatever it
+// started have ended, the case file is the old one or the new one, whole;
+// with unnamed files nothing else is left.
+TEST_P(IniSaveWayTest, AKilledSaveLeavesTheOldOrTheNewFileWhole) {
+  constexpr int kRounds = 50;
+  const TemporaryFile how = GetParam();
+  const OrphansComeHere orphans;
+  TempFolder folder;
+  const std::string path = folder / "case.ini";
+  const bool unnamed = how == TemporaryFile::UnnamedWhereOffered && UnnamedFilesOffered(folder.path());
+  std::string old_text = RoundDocument(0);
+  WriteFile(path, old_text);
+
+  // How long a whole save takes here, from the fork to its end.
+  const IniFile same(old_text);
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t timed = ::fork();
+  ASSERT_GE(timed, 0);
+  if (timed == 0) ::_exit(same.Save(path, how) ? 0 : 1);
+  int status = 0;
+  ASSERT_EQ(::waitpid(timed, &status, 0), timed);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  const auto whole = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+
+  std::mt19937 random(20261222);
+  std::uniform_int_distribution<long> moment(0, whole.count());
+  for (int round = 1; round <= kRounds; ++round) {
+    const std::string new_text = RoundDocument(round);
+    const IniFile ini(new_text);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) ::_exit(ini.Save(path, how) ? 0 : 1);
+    std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
+    ::kill(child, SIGKILL);
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    OrphansComeHere::WaitForAll();
+    const std::string now = ReadFile(path);
+    ASSERT_TRUE(now == old_text || now == new_text) << "round " << round << ": " << now.size() << " bytes";
+    if (unnamed) {
+      ASSERT_EQ(folder.Names(), std::vector<std::string>{"case.ini"}) << "round " << round;
+    } else {
+      for (const std::string& name : folder.Names()) {
+        if (name != "case.ini") fs::remove(folder / name);
+      }
+    }
+    old_text = now;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(IniWays, IniSaveWayTest,
+                         ::testing::Values(TemporaryFile::UnnamedWhereOffered, TemporaryFile::Named), WayName);
+
+TEST(IniSave, SplitsAFileFromItsOtherHardLinks) {
+  TempFolder folder;
+  WriteFile(folder / "case.ini", "old");
+  ASSERT_EQ(::link((folder / "case.ini").c_str(), (folder / "other.ini").c_str()), 0);
+  ASSERT_TRUE(IniFile("new").Save(folder / "case.ini"));
+  EXPECT_EQ(ReadFile(folder / "case.ini"), "new");
+  EXPECT_EQ(ReadFile(folder / "other.ini"), "old");
+}
+
+// ---------------------------------------------------------------------------
+// Attributes kept by a save
+
+// An extended attribute's value, or nothing (with errno set).
+std::optional<std::string> Attribute(const std::string& path, const char* name) {
+  std::string value(65536, '\0');
+  const ssize_t n = ::lgetxattr(path.c_str(), name, value.data(), value.size());
+  if (n < 0) return std::nullopt;
+  value.resize(static_cast<std::size_t>(n));
+  return value;
+}
+
+bool Unsupported(int error) { return error == ENOTSUP || error == EOPNOTSUPP; }
+
+// A POSIX ACL in the form the kernel takes as an extended attribute.
+struct AclEntry {
+  std::uint16_t tag;
+  std::uint16_t perm;
+  std::uint32_t id;
+};
+constexpr std::uint32_t kNoId = 0xFFFFFFFFu;
+constexpr std::uint16_t kUserObj = 0x01, kUser = 0x02, kGroupObj = 0x04, kMask = 0x10, kOther = 0x20;
+
+std::string AclBytes(std::initializer_list<AclEntry> entries) {
+  std::string bytes;
+  const auto put = [&bytes](auto value) {
+    bytes.append(reinterpret_cast<const char*>(&value), sizeof value);  // little-endian, as the kernel wants
+  };
+  put(std::uint32_t{2});
+  for (const AclEntry& e : entries) {
+    put(e.tag);
+    put(e.perm);
+    put(e.id);
+  }
+  return bytes;
+}
+
+// rw- for the owner, r-- for user 65534, r-- for the group, --- for others.
+const std::string kFileAcl =
+    AclBytes({{kUserObj, 6, kNoId}, {kUser, 4, 65534}, {kGroupObj, 4, kNoId}, {kMask, 4, kNoId}, {kOther, 0, kNoId}});
+
+class IniSaveAttributesTest : public ::testing::TestWithParam<TemporaryFile> {};
+
+TEST_P(IniSaveAttributesTest, KeepsExtendedAttributes) {
+  TempFolder folder;
+  const std::string path = folder / "case.ini";
+  WriteFile(path, "old");
+  const std::string binary = "\0\x01\xff bytes"s;
+  if (::lsetxattr(path.c_str(), "user.rootwise.note", "kept", 4, 0) != 0) {
+    if (Unsupported(errno)) GTEST_SKIP() << "no user attributes on this filesystem";
+    FAIL() << std::strerror(errno);
+  }
+  ASSERT_EQ(::lsetxattr(path.c_str(), "user.rootwise.empty", "", 0, 0), 0);
+  ASSERT_EQ(::lsetxattr(path.c_str(), "user.rootwise.binary", binary.data(), binary.size(), 0), 0);
+  ASSERT_TRUE(IniFile("new").Save(path, GetParam()));
+  EXPECT_EQ(ReadFile(path), "new");
+  EXPECT_EQ(Attribute(path, "user.rootwise.note"), "kept");
+  EXPECT_EQ(Attribute(path, "user.rootwise.empty"), "");
+  EXPECT_EQ(Attribute(path, "user.rootwise.binary"), binary);
+  EXPECT_EQ(folder.Names(), std::vector<std::string>{"case.ini"});
+}
+
+TEST_P(IniSaveAttributesTest, KeepsTheAcl) {
+  TempFolder folder;
+  const std::string path = folder / "case.ini";
+  WriteFile(path, "old");
+  if (::lsetxattr(path.c_str(), "system.posix_acl_access", kFileAcl.data(), kFileAcl.size(), 0) != 0) {
+    if (Unsupported(errno)) GTEST_SKIP() << "no ACLs on this filesystem";
+    FAIL() << std::strerror(errno);
+  }
+  const mode_t mode = ModeOf(path) & 07777;
+  ASSERT_TRUE(IniFile("new").Save(path, GetParam()));
+  EXPECT_EQ(ReadFile(path), "new");
+  EXPECT_EQ(Attribute(path, "system.posix_acl_access"), kFileAcl);
+  EXPECT_EQ(ModeOf(path) & 07777, mode);
+}
+
+// A folder's default ACL would hand its entries to the new file; the old
+// file had none, so the new one has none either.
+TEST_P(IniSaveAttributesTest, TakesNoAclFromTheFolder) {
+  TempFolder folder;
+  const std::string path = folder / "case.ini";
+  WriteFile(path, "old");
+  ::chmod(path.c_str(), 0640);
+  const std::string handed_down =
+      AclBytes({{kUserObj, 7, kNoId}, {kUser, 6, 65534}, {kGroupObj, 5, kNoId}, {kMask, 7, kNoId}, {kOther, 0, kNoId}});
+  if (::lsetxattr(folder.path().c_str(), "system.posix_acl_default", handed_down.data(), handed_down.size(), 0) != 0) {
+    if (Unsupported(errno)) GTEST_SKIP() << "no ACLs on this filesystem";
+    FAIL() << std::strerror(errno);
+  }
+  ASSERT_FALSE(Attribute(path, "system.posix_acl_access").has_value());
+  ASSERT_TRUE(IniFile("new").Save(path, GetParam()));
+  EXPECT_EQ(ReadFile(path), "new");
+  EXPECT_FALSE(Attribute(path, "system.posix_acl_access").has_value());
+  EXPECT_EQ(ModeOf(path) & 07777, 0640u);
+}
+
+// As root, in a child that becomes another user: a file of root's that the
+// group lets that user write keeps its group (the owner cannot be given away
+// by an ordinary user); and as root the owner and the group are kept.
+TEST_P(IniSaveAttributesTest, KeepsTheOwnerAndGroupWhereAllowed) {
+  if (!RunningAsRoot()) GTEST_SKIP() << "needs root to make another user's file";
+  constexpr uid_t kNobody = 65534;
+  constexpr gid_t kShared = 23456;  // a group the saver belongs to, besides its own
+  TempFolder folder;
+  ::chmod(folder.path().c_str(), 0777);
+  const std::string theirs = folder / "theirs.ini";
+  WriteFile(theirs, "old");
+  ASSERT_EQ(::chown(theirs.c_str(), kNobody, kNobody), 0);
+  ASSERT_TRUE(IniFile("new").Save(theirs, GetParam()));
+  struct stat info;
+  ASSERT_EQ(::stat(theirs.c_str(), &info), 0);
+  EXPECT_EQ(info.st_uid, kNobody);
+  EXPECT_EQ(info.st_gid, kNobody);
+
+  const std::string shared = folder / "shared.ini";
+  WriteFile(shared, "old");
+  ASSERT_EQ(::chown(shared.c_str(), 0, kShared), 0);
+  ASSERT_EQ(::chmod(shared.c_str(), 0664), 0);
+  const IniFile ini("new");
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const gid_t groups[] = {kShared};
+    const bool became = ::setgroups(1, groups) == 0 && ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0;
+    ::_exit(!became ? 2 : ini.Save(shared, GetParam()) ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(ReadFile(shared), "new");
+  ASSERT_EQ(::stat(shared.c_str(), &info), 0);
+  EXPECT_EQ(info.st_uid, kNobody);
+  EXPECT_EQ(info.st_gid, kShared);
+  EXPECT_EQ(info.st_mode & 07777, 0664u);
+}
+
+INSTANTIATE_TEST_SUITE_P(IniWays, IniSaveAttributesTest,
+                         ::testing::Values(TemporaryFile::UnnamedWhereOffered, TemporaryFile::Named), WayName);
 
 // ---------------------------------------------------------------------------
 // Hostile documents

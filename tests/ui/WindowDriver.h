@@ -21,7 +21,7 @@ template <class ServicesType>
 struct ProgramOn {
   ServicesType services;
   TForm1 form{services};
-  TCoeffDlg dialog;
+  TCoeffDlg dialog{&form};
   int beeps = 0;  // refused keys of the spin box
 
   template <class... Args>

@@ -2,6 +2,7 @@
 // presses on the shown dialog, on the offscreen platform.
 
 #include <QApplication>
+#include <QClipboard>
 #include <QFontInfo>
 #include <QFrame>
 #include <QLabel>
@@ -89,7 +90,11 @@ class CoeffDialogTest : public QObject {
   void markIsPureRedOnScreen();
   void typedCharacterClearsTheMark();
   void settingTheSameTextKeepsTheMark();
+  void hiddenCellsAreValidatedToo_data();
   void hiddenCellsAreValidatedToo();
+  void caseCellsValid_data();
+  void caseCellsValid();
+  void editBoxesTakeAtMost2047Characters();
   void cancelPaths_data();
   void cancelPaths();
   void validationOnTheHiddenDialog();
@@ -249,10 +254,22 @@ void CoeffDialogTest::shownCentredOnTheScreen() {
   owner.show();
   TCoeffDlg dlg(&owner);
   QVERIFY(ShowDialog(dlg));
-  const QPoint offset = dlg.frameGeometry().center() - dlg.screen()->availableGeometry().center();
-  // The window frame's margins are known only once the window exists.
-  QVERIFY2(qAbs(offset.x()) <= 5 && qAbs(offset.y()) <= 5,
-           qPrintable(QStringLiteral("off the centre by %1,%2").arg(offset.x()).arg(offset.y())));
+  const QRect available = dlg.screen()->availableGeometry();
+  const QRect frame = dlg.frameGeometry();
+  // Centred along each side where the frame fits; where it does not (the
+  // offscreen screen is 800 pixels wide), its corner stays on the screen.
+  QVERIFY2(frame.width() > available.width() || qAbs(frame.center().x() - available.center().x()) <= 1,
+           qPrintable(QStringLiteral("left at %1").arg(frame.left())));
+  QVERIFY2(frame.width() <= available.width() || frame.left() == available.left(),
+           qPrintable(QStringLiteral("left at %1").arg(frame.left())));
+  QVERIFY2(qAbs(frame.center().y() - available.center().y()) <= 1,
+           qPrintable(QStringLiteral("top at %1").arg(frame.top())));
+
+  // The same at every showing, wherever the user left it.
+  dlg.reject();
+  dlg.move(300, 400);
+  QVERIFY(ShowDialog(dlg));
+  QCOMPARE(dlg.frameGeometry(), frame);
 }
 
 void CoeffDialogTest::validation_data() {
@@ -402,25 +419,77 @@ void CoeffDialogTest::settingTheSameTextKeepsTheMark() {
   QVERIFY(!TCoeffDlg::IsCellMarked(edit));
 }
 
+void CoeffDialogTest::hiddenCellsAreValidatedToo_data() {
+  QTest::addColumn<int>("n");                  // the cells shown: rows 1..n, columns 1..2n and 9
+  QTest::addColumn<QList<int>>("invalidTags");  // cells given "abc"
+  QTest::addColumn<bool>("staysOpen");
+  QTest::newRow("a hidden row") << 2 << QList<int>{47} << false;
+  QTest::newRow("a hidden column of a shown row") << 2 << QList<int>{17} << false;
+  QTest::newRow("one unknown, hidden cells everywhere") << 1 << QList<int>{13, 21, 39, 48} << false;
+  QTest::newRow("a hidden and a shown one") << 2 << QList<int>{47, 24} << true;
+  QTest::newRow("a shown constant") << 1 << QList<int>{19} << true;
+  QTest::newRow("every cell shown") << 4 << QList<int>{47} << true;
+}
+
 void CoeffDialogTest::hiddenCellsAreValidatedToo() {
+  QFETCH(int, n);
+  QFETCH(QList<int>, invalidTags);
+  QFETCH(bool, staysOpen);
   TCoeffDlg dlg;
-  ShowCellsFor(dlg, 2);
-  // A text left over in a row the current count hides.
-  dlg.Coeffs[4][7].Edit->setText("abc");
+  ShowCellsFor(dlg, n);
+  // Texts left over in cells the current count hides, as an earlier case
+  // with more equations leaves them.
+  for (int tag : invalidTags) dlg.Coeffs[tag / 10][tag % 10].Edit->setText("abc");
   dlg.Coeffs[3][2].Edit->setText("");
   dlg.Coeffs[1][6].Edit->setText("9");
   QVERIFY(ShowDialog(dlg));
   QTest::mouseClick(Button(dlg, "OKBtn"), Qt::LeftButton);
 
-  QVERIFY(dlg.isVisible());
-  QVERIFY(TCoeffDlg::IsCellMarked(dlg.Coeffs[4][7].Edit));
-  QVERIFY(!dlg.Coeffs[4][7].Edit->isVisible());
+  // Every cell is parsed and marked as before, hidden or not ...
+  for (int tag : invalidTags) {
+    QVERIFY2(TCoeffDlg::IsCellMarked(dlg.Coeffs[tag / 10][tag % 10].Edit), qPrintable(QString::number(tag)));
+    QVERIFY(dlg.Coeffs[tag / 10][tag % 10].Value == 0);
+  }
+  QVERIFY(!dlg.AllCellsValid());
   QCOMPARE(dlg.Coeffs[3][2].Edit->text(), QString("0.0"));
   QVERIFY(dlg.Coeffs[1][6].Value == 9);
-
+  // ... and only a cell the user can see, and so mend, keeps the dialog open.
+  QCOMPARE(dlg.isVisible(), staysOpen);
+  if (!staysOpen) {
+    QCOMPARE(dlg.result(), int(QDialog::Accepted));
+    return;
+  }
   QTest::mouseClick(Button(dlg, "CancelBtn"), Qt::LeftButton);
   QVERIFY(!dlg.isVisible());
   QCOMPARE(dlg.result(), int(QDialog::Rejected));
+}
+
+void CoeffDialogTest::caseCellsValid_data() {
+  QTest::addColumn<int>("tag");  // the one cell given "1e"
+  QTest::addColumn<QList<int>>("validFor");  // the counts whose case cells are all valid
+  QTest::newRow("none invalid") << 0 << QList<int>{1, 2, 3, 4};
+  QTest::newRow("X^2 of Eq 1") << 11 << QList<int>{};
+  QTest::newRow("constant of Eq 1") << 19 << QList<int>{};
+  QTest::newRow("Y of Eq 1") << 14 << QList<int>{1};
+  QTest::newRow("W of Eq 1") << 18 << QList<int>{1, 2, 3};
+  QTest::newRow("X of Eq 2") << 22 << QList<int>{1};
+  QTest::newRow("constant of Eq 3") << 39 << QList<int>{1, 2};
+  QTest::newRow("W^2 of Eq 4") << 47 << QList<int>{1, 2, 3};
+}
+
+void CoeffDialogTest::caseCellsValid() {
+  QFETCH(int, tag);
+  QFETCH(QList<int>, validFor);
+  TCoeffDlg dlg;
+  for (int n = 1; n <= kMaxVars; ++n) QVERIFY(dlg.CaseCellsValid(n));
+  if (tag != 0) dlg.Coeffs[tag / 10][tag % 10].Edit->setText("1e");
+  dlg.OKBtnClick();
+  for (int n = 1; n <= kMaxVars; ++n)
+    QVERIFY2(dlg.CaseCellsValid(n) == validFor.contains(n), qPrintable(QStringLiteral("n = %1").arg(n)));
+  // A later validation counts afresh.
+  if (tag != 0) dlg.Coeffs[tag / 10][tag % 10].Edit->setText("1");
+  dlg.OKBtnClick();
+  for (int n = 1; n <= kMaxVars; ++n) QVERIFY(dlg.CaseCellsValid(n));
 }
 
 void CoeffDialogTest::cancelPaths_data() {
@@ -496,6 +565,26 @@ void CoeffDialogTest::tabOrder() {
     walked << code(QApplication::focusWidget());
   }
   QCOMPARE(walked, order + QList<int>{0});
+}
+
+void CoeffDialogTest::editBoxesTakeAtMost2047Characters() {
+  TCoeffDlg dlg;
+  QVERIFY(ShowDialog(dlg));
+  for (int i = 1; i <= kMaxVars; ++i)
+    for (int j = 1; j <= kCoeffColumns; ++j) QCOMPARE(dlg.Coeffs[i][j].Edit->maxLength(), 2047);
+
+  // A long paste is cut at once, and the cut text is what a case file holds.
+  QLineEdit* edit = dlg.Coeffs[2][9].Edit;
+  QGuiApplication::clipboard()->setText("1" + QString(10'000'000, '0'));
+  QTest::mouseClick(edit, Qt::LeftButton);
+  QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+  QCOMPARE(edit->text(), "1" + QString(2046, '0'));
+  QTest::keyClick(edit, Qt::Key_5);
+  QCOMPARE(edit->text().size(), 2047);
+  QTest::mouseClick(Button(dlg, "OKBtn"), Qt::LeftButton);
+  QVERIFY(!dlg.isVisible());
+  QCOMPARE(dlg.Coeffs[2][9].Value, 1e2046L);
 }
 
 QTEST_MAIN(CoeffDialogTest)

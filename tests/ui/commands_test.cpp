@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QAccessible>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -185,9 +186,18 @@ class CommandsTest : public QObject {
   void failedLoadChangesNothing_data();
   void failedLoadChangesNothing();
   void loadOfAnInvalidCoefficientWarns();
+  void loadReadsValuesWithoutTheirBlanks();
+  void loadRefusesWhatItCannotReadWhole_data();
+  void loadRefusesWhatItCannotReadWhole();
   void openDialogTakesExistingFilesOnly();
   void hostileFilesLoad_data();
   void hostileFilesLoad();
+  void loadWarnsOnlyOfTheCellsItSet_data();
+  void loadWarnsOnlyOfTheCellsItSet();
+  void okWithAnInvalidHiddenCellKeepsTheEdits();
+  void loadedMarkupShowsAsWritten();
+  void longDescriptionIsSavedWhole_data();
+  void longDescriptionIsSavedWhole();
 };
 
 // ---- Solve ----------------------------------------------------------------
@@ -762,7 +772,7 @@ void CommandsTest::loadNbrVars_data() {
   QTest::newRow("-3") << "NbrVars=-3" << 1;
   QTest::newRow("0x2") << "NbrVars=0x2" << 2;
   QTest::newRow("abc") << "NbrVars=abc" << 3;
-  QTest::newRow("trailing blank") << "NbrVars=2 " << 3;
+  QTest::newRow("blanks around the value") << "NbrVars=\t2 " << 2;
   QTest::newRow("other case of the key") << "nbrvars=1" << 1;
   QTest::newRow("missing") << "" << 3;
 }
@@ -809,7 +819,7 @@ void CommandsTest::loadSetsOnlyTheCaseCells() {
   const QString path = folder.filePath("two.ini");
   QVERIFY(WriteFile(path, FileText({"[general]", "MaxIter=15", "MaxTol=1e-8", "Description=two", "NbrVars=2",
                                     "[EQ1]", "VarNbr1=2", "VarNbr2=3", "VarNbr3=4", "VarNbr4=5", "Constant=-6",
-                                    "VarNbr5=99", "[Eq2]", "VarNbr1= 1.5", "VarNbr2=-2", "VarNbr4=7e1",
+                                    "VarNbr5=99", "[Eq2]", "VarNbr1= 1.5\t", "VarNbr2=-2", "VarNbr4=7e1",
                                     "Constant=8", "[Eq3]", "VarNbr1=77"})));
   Program p;
   QVERIFY(p.Start());
@@ -823,7 +833,7 @@ void CommandsTest::loadSetsOnlyTheCaseCells() {
 
   QCOMPARE(RowTexts(p.dialog, 1), QStringList({"2", "3", "4", "5", "15", "16", "17", "18", "-6"}));
   // A key the section lacks reads "0.0".
-  QCOMPARE(RowTexts(p.dialog, 2), QStringList({" 1.5", "-2", "0.0", "7e1", "25", "26", "27", "28", "8"}));
+  QCOMPARE(RowTexts(p.dialog, 2), QStringList({"1.5", "-2", "0.0", "7e1", "25", "26", "27", "28", "8"}));
   for (int i = 3; i <= kMaxVars; ++i)
     for (int j = 1; j <= kCoeffColumns; ++j)
       QCOMPARE(p.dialog.Coeffs[i][j].Edit->text(), QStringLiteral("%1%2").arg(i).arg(j));
@@ -936,6 +946,70 @@ void CommandsTest::loadOfAnInvalidCoefficientWarns() {
   QVERIFY(!AnyCellMarked(p.dialog));
 }
 
+// Blanks typed around values in a hand-edited file are no part of them: the
+// coefficients are numbers, and the limit and tolerance are read by Solve.
+void CommandsTest::loadReadsValuesWithoutTheirBlanks() {
+  QTemporaryDir folder;
+  QVERIFY(folder.isValid());
+  const QString path = folder.filePath("blanks.ini");
+  QVERIFY(WriteFile(path, FileText({"[General]", "NbrVars= 2 ", "MaxIter=10 ", "MaxTol=\t0.0001\t",
+                                    "Description=  Circle and parabola  ", "[Eq1]", "VarNbr1=1 ", "VarNbr2= 0",
+                                    "VarNbr3=\t1\t", "VarNbr4=0", "Constant= -4 ", "[Eq2]", "VarNbr1=1",
+                                    "VarNbr2=0", "VarNbr3=0", "VarNbr4=-1 \t ", "Constant=-1"})));
+  Program p;
+  QVERIFY(p.Start());
+  p.services.openAnswers.push_back(path);
+
+  QTest::mouseClick(p.form.LoadBtn, Qt::LeftButton);
+
+  QCOMPARE(p.services.log, std::vector<QString>{"open: "});
+  QCOMPARE(p.form.MaxiterEdt->text(), QStringLiteral("10"));
+  QCOMPARE(p.form.MaxTolEdt->text(), QStringLiteral("0.0001"));
+  QCOMPARE(p.form.DescLbl->text(), QStringLiteral("Circle and parabola"));
+  QCOMPARE(RowTexts(p.dialog, 1).mid(0, 4) << RowTexts(p.dialog, 1).last(),
+           QStringList({"1", "0", "1", "0", "-4"}));
+  QCOMPARE(RowTexts(p.dialog, 2)[3], QStringLiteral("-1"));
+  QVERIFY(!AnyCellMarked(p.dialog));
+  ClickSolve(p);
+  QCOMPARE(Lines(p.form.Memo1).mid(kDefaultListing.size()), kDefaultSolved);
+}
+
+void CommandsTest::loadRefusesWhatItCannotReadWhole_data() {
+  QTest::addColumn<QString>("setUp");
+  QTest::newRow("gone since the open dialog") << "gone";
+  QTest::newRow("a link to a file that is gone") << "dangling link";
+  QTest::newRow("larger than 64 MiB") << "large";
+}
+
+// Nothing of the case on screen changes, and the message names the file.
+void CommandsTest::loadRefusesWhatItCannotReadWhole() {
+  QFETCH(QString, setUp);
+  QTemporaryDir folder;
+  QVERIFY(folder.isValid());
+  const QString path = folder.filePath("case.ini");
+  if (setUp == "dangling link") {
+    QVERIFY(QFile::link(folder.filePath("gone.ini"), path));
+  } else if (setUp == "large") {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(file.write(FileText({"[General]", "NbrVars=4", "MaxIter=1"})) > 0);
+    QVERIFY(file.resize((qint64{64} << 20) + 1));
+  }
+  Program p;
+  QVERIFY(p.Start());
+  TypeInto(p.form.MaxiterEdt, "12");
+  p.dialog.Coeffs[1][1].Edit->setText("typed");
+  ClickSolve(p);
+  const Snapshot before = Take(p);
+  p.services.openAnswers.push_back(path);
+
+  QTest::mouseClick(p.form.LoadBtn, Qt::LeftButton);
+
+  QCOMPARE(p.services.log, std::vector<QString>({"open: ", "message: Unable to read " + path}));
+  QCOMPARE(Take(p), before);
+  QCOMPARE(NbrVars, 2);
+}
+
 void CommandsTest::openDialogTakesExistingFilesOnly() {
   Program p;
   QVERIFY(p.form.OpenDialog1.FileMustExist);
@@ -1001,6 +1075,160 @@ void CommandsTest::hostileFilesLoad() {
   QCOMPARE(p.form.MaxiterEdt->text(), maxIter);
   QCOMPARE(Lines(p.form.Memo1).first(), QStringLiteral("Current equations:"));
   QCOMPARE(p.form.CurrentLbl->text(), QStringLiteral("Current case: hostile.ini"));
+}
+
+void CommandsTest::loadWarnsOnlyOfTheCellsItSet_data() {
+  QTest::addColumn<QStringList>("first");   // the case loaded before; empty: none
+  QTest::addColumn<QStringList>("second");  // the case whose load is watched
+  QTest::addColumn<bool>("warns");
+  auto four = [](int badTag) {
+    return CaseLines({"4", "10", "0.0001", "four"}, 4, 8, [badTag](int i, int j) {
+      return 10 * i + j == badTag ? QStringLiteral("abc") : QStringLiteral("1");
+    });
+  };
+  auto two = [](int badTag) {
+    return CaseLines({"2", "10", "0.0001", "two"}, 2, 4, [badTag](int i, int j) {
+      return 10 * i + j == badTag ? QStringLiteral("2.5x") : InitialCell(i, j);
+    });
+  };
+  QTest::newRow("a row the new case hides") << four(41) << two(0) << false;
+  QTest::newRow("a column the new case hides") << four(15) << two(0) << false;
+  QTest::newRow("the constant of a row it hides") << four(39) << two(0) << false;
+  QTest::newRow("a cell the new case sets again") << four(12) << two(0) << false;
+  QTest::newRow("the new case's own X^2") << four(0) << two(11) << true;
+  QTest::newRow("the new case's own constant") << four(41) << two(29) << true;
+  QTest::newRow("four unknowns, its last cell") << four(0) << four(48) << true;
+  QTest::newRow("no earlier case") << QStringList() << two(24) << true;
+}
+
+void CommandsTest::loadWarnsOnlyOfTheCellsItSet() {
+  QFETCH(QStringList, first);
+  QFETCH(QStringList, second);
+  QFETCH(bool, warns);
+  QTemporaryDir folder;
+  QVERIFY(folder.isValid());
+  const QString before = folder.filePath("before.ini");
+  const QString watched = folder.filePath("watched.ini");
+  QVERIFY(WriteFile(before, FileText(first)));
+  QVERIFY(WriteFile(watched, FileText(second)));
+  Program p;
+  QVERIFY(p.Start());
+  if (!first.isEmpty()) {
+    p.services.openAnswers.push_back(before);
+    QTest::mouseClick(p.form.LoadBtn, Qt::LeftButton);
+  }
+  p.services.messages.clear();
+  p.services.openAnswers.push_back(watched);
+
+  QTest::mouseClick(p.form.LoadBtn, Qt::LeftButton);
+
+  const std::vector<QString> warning = {"Some coefficients in " + watched + " are not valid numbers"};
+  QCOMPARE(p.services.messages, warns ? warning : std::vector<QString>{});
+  QCOMPARE(p.form.CurrentLbl->text(), QStringLiteral("Current case: watched.ini"));
+}
+
+void CommandsTest::okWithAnInvalidHiddenCellKeepsTheEdits() {
+  QTemporaryDir folder;
+  QVERIFY(folder.isValid());
+  const QString four = folder.filePath("four.ini");
+  const QString two = folder.filePath("two.ini");
+  QVERIFY(WriteFile(four, FileText(CaseLines({"4", "10", "0.0001", "four"}, 4, 8, [](int i, int j) {
+                      return i == 4 && j == 1 ? QStringLiteral("abc") : QStringLiteral("1");
+                    }))));
+  QVERIFY(WriteFile(two, FileText(CaseLines({"2", "10", "0.0001", kDescription}, 2, 4, InitialCell))));
+  Program p;
+  QVERIFY(p.Start());
+  p.services.openAnswers.push_back(four);
+  QTest::mouseClick(p.form.LoadBtn, Qt::LeftButton);
+  p.services.openAnswers.push_back(two);
+  QTest::mouseClick(p.form.LoadBtn, Qt::LeftButton);
+  p.services.log.clear();
+
+  bool stayedOpen = false;
+  WhenModal([&](QWidget* modal) {
+    TypeInto(p.dialog.Coeffs[1][9].Edit, "-9");
+    QTest::mouseClick(DialogButton(p.dialog, "OKBtn"), Qt::LeftButton);
+    stayedOpen = modal->isVisible();
+    if (stayedOpen) QTest::mouseClick(DialogButton(p.dialog, "CancelBtn"), Qt::LeftButton);
+  });
+  QTest::mouseClick(p.form.SetCoeffBtn, Qt::LeftButton);
+
+  QVERIFY(!stayedOpen);
+  QVERIFY(!p.dialog.isVisible());
+  QCOMPARE(p.services.log, std::vector<QString>{});
+  QCOMPARE(Lines(p.form.Memo1), QStringList({"Current equations:", "Eq 1: ", " X^2 + Y^2 - 9.00 = 0", "", "Eq 2: ",
+                                             " X^2 - Y - 1.00 = 0", ""}));
+  // The hidden cell was validated all the same: marked, with the parse's value.
+  QVERIFY(TCoeffDlg::IsCellMarked(p.dialog.Coeffs[4][1].Edit));
+  QCOMPARE(p.dialog.Coeffs[4][1].Edit->text(), QStringLiteral("abc"));
+  QVERIFY(p.dialog.Coeffs[4][1].Value == 0);
+}
+
+void CommandsTest::loadedMarkupShowsAsWritten() {
+  QTemporaryDir folder;
+  QVERIFY(folder.isValid());
+  const QString description = QStringLiteral("<h1>Big</h1><font color=red>red</font> &amp; more");
+  const QString path = folder.filePath("<b>x.ini");
+  QVERIFY(WriteFile(path, FileText(CaseLines({"2", "10", "0.0001", description}, 2, 4, InitialCell))));
+  Program p;
+  QVERIFY(p.Start());
+  p.services.openAnswers.push_back(path);
+
+  QTest::mouseClick(p.form.LoadBtn, Qt::LeftButton);
+
+  // Read as an assistive reader reads what the label shows.
+  auto shown = [](QWidget* label) { return QAccessible::queryAccessibleInterface(label)->text(QAccessible::Name); };
+  QCOMPARE(shown(p.form.DescLbl), description);
+  QCOMPARE(shown(p.form.CurrentLbl), QStringLiteral("Current case: <b>x.ini"));
+  // One line of the label's own font, not a heading.
+  QVERIFY(p.form.DescLbl->heightForWidth(p.form.DescLbl->width()) <= 2 * p.form.DescLbl->fontMetrics().height());
+}
+
+void CommandsTest::longDescriptionIsSavedWhole_data() {
+  QTest::addColumn<int>("length");
+  QTest::newRow("255") << 255;
+  QTest::newRow("256") << 256;
+  QTest::newRow("1000") << 1000;
+  QTest::newRow("2047, the most a file gives back") << 2047;
+}
+
+// On the real input box and file dialogs: a case whose file holds a long
+// description is saved again with OK pressed on the description as proposed.
+void CommandsTest::longDescriptionIsSavedWhole() {
+  QFETCH(int, length);
+  QTemporaryDir folder;
+  QVERIFY(folder.isValid());
+  QString description;
+  // No blank at its end, which a load does not read as part of the value.
+  for (int k = 0; k < length; ++k) description += QChar(k % 10 == 9 && k + 1 < length ? ' ' : 'a' + k % 26);
+  const QString path = folder.filePath("long.ini");
+  const QByteArray text = FileText(CaseLines({"2", "10", "0.0001", description}, 2, 4, InitialCell));
+  QVERIFY(WriteFile(path, text));
+  ProgramOn<QtServices> p(QStringLiteral("rootwise"));
+  p.services.SetOwner(&p.form);
+  QVERIFY(p.Start());
+  auto choose = [path](QWidget* modal) {
+    auto* dialog = qobject_cast<QFileDialog*>(modal);
+    QVERIFY(dialog != nullptr);
+    dialog->selectFile(path);
+    static_cast<QDialog*>(dialog)->accept();
+  };
+
+  WhenModal(choose);
+  QTest::mouseClick(p.form.LoadBtn, Qt::LeftButton);
+  QCOMPARE(p.form.DescLbl->text(), description);
+
+  QString proposed;
+  WhenModal([&](QWidget* modal) {
+    proposed = modal->findChild<QLineEdit*>()->text();
+    WhenModal(choose);  // the save dialog that follows
+    QTest::keyClick(modal, Qt::Key_Return);
+  });
+  QTest::mouseClick(p.form.SaveBtn, Qt::LeftButton);
+
+  QCOMPARE(proposed, description);
+  QCOMPARE(ReadFile(path), text);
+  QCOMPARE(p.form.DescLbl->text(), description);
 }
 
 QTEST_MAIN(CommandsTest)

@@ -4,7 +4,9 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QAccessible>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
@@ -12,6 +14,7 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -21,6 +24,7 @@
 #include <QTextBlock>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 #include <functional>
 #include <memory>
 
@@ -34,6 +38,7 @@
 #include "ui/NbrSpinEdit.h"
 #include "ui/QtServices.h"
 #include "ui/U_CoeffDlg1.h"
+#include "ui/WindowPlacement.h"
 #include "ui/FakeServices.h"
 #include "ui/WindowDriver.h"
 
@@ -153,6 +158,19 @@ class MainWindowTest : public QObject {
   void inputBoxOkAndCancel();
   void messageBoxes();
   void fileDialogs();
+  void allFilesShowsNamesWithoutADot_data();
+  void allFilesShowsNamesWithoutADot();
+  void inputBoxKeepsALongerProposedText_data();
+  void inputBoxKeepsALongerProposedText();
+  void boxesShowTextsAsWritten_data();
+  void boxesShowTextsAsWritten();
+  void returnAndEnterPressTheFocusedButton_data();
+  void returnAndEnterPressTheFocusedButton();
+  void editBoxesTakeAtMost2047Characters();
+  void placedFrameTopLeft_data();
+  void placedFrameTopLeft();
+  void windowWiderThanTheScreenKeepsItsCornerOnIt();
+  void coefficientDialogBelongsToTheMainWindow();
 };
 
 void MainWindowTest::createdWindowBeforeItsFirstActivation() {
@@ -927,6 +945,301 @@ void MainWindowTest::fileDialogs() {
   WhenModal(choose(QString()));
   QVERIFY(!services.ExecuteOpen(settings));
   QCOMPARE(settings.FileName, QDir::toNativeSeparators(existing));
+}
+
+void MainWindowTest::allFilesShowsNamesWithoutADot_data() {
+  QTest::addColumn<bool>("save");
+  QTest::newRow("open dialog") << false;
+  QTest::newRow("save dialog") << true;
+}
+
+void MainWindowTest::allFilesShowsNamesWithoutADot() {
+  QFETCH(bool, save);
+  QTemporaryDir folder;
+  QVERIFY(folder.isValid());
+  for (const char* name : {"case.ini", "README", "notes.txt", "Makefile"}) {
+    QFile file(folder.filePath(name));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+  }
+  QtServices services(QStringLiteral("rootwise"));
+  TFileDialogSettings settings;
+  settings.InitialDir = QDir::toNativeSeparators(folder.path()) + QDir::separator();
+  settings.Filter = {"Ini files (*.ini)", "All files(*.*)"};
+  settings.DefaultExt = "ini";
+  settings.FileName = folder.filePath("case.ini");
+
+  QStringList entries, iniShown, allShown;
+  QString nameAfter;
+  WhenModal([&](QWidget* modal) {
+    auto* dialog = qobject_cast<QFileDialog*>(modal);
+    auto* view = dialog ? dialog->findChild<QListView*>("listView") : nullptr;
+    auto* combo = dialog ? dialog->findChild<QComboBox*>("fileTypeCombo") : nullptr;
+    if (view == nullptr || combo == nullptr) {
+      if (dialog) dialog->reject();
+      return;
+    }
+    auto shown = [view] {
+      QStringList names;
+      const QModelIndex root = view->rootIndex();
+      for (int row = 0; row < view->model()->rowCount(root); ++row)
+        names << view->model()->index(row, 0, root).data().toString();
+      names.sort();
+      return names;
+    };
+    for (int k = 0; k < combo->count(); ++k) entries << combo->itemText(k);
+    (void)QTest::qWaitFor([&] { return !shown().isEmpty(); }, 5000);
+    iniShown = shown();
+    // The user picks the second entry.
+    QTest::keyClick(combo, Qt::Key_Down);
+    (void)QTest::qWaitFor([&] { return shown().size() == 4; }, 5000);
+    allShown = shown();
+    if (auto* name = dialog->findChild<QLineEdit*>("fileNameEdit")) nameAfter = name->text();
+    dialog->reject();
+  });
+  QVERIFY(!(save ? services.ExecuteSave(settings) : services.ExecuteOpen(settings)));
+
+  // The entry keeps its text, and shows every file.
+  QCOMPARE(entries, settings.Filter);
+  QCOMPARE(iniShown, QStringList{"case.ini"});
+  QCOMPARE(allShown, QStringList({"Makefile", "README", "case.ini", "notes.txt"}));
+  // The proposed name keeps its extension; it does not become "case.*".
+  QCOMPARE(nameAfter, QStringLiteral("case.ini"));
+}
+
+void MainWindowTest::inputBoxKeepsALongerProposedText_data() {
+  QTest::addColumn<int>("proposed");  // length of the proposed text
+  QTest::addColumn<QString>("action");
+  QTest::addColumn<int>("returned");  // length of the text returned
+  QTest::newRow("300, OK as proposed") << 300 << "OK" << 300;
+  QTest::newRow("2047, OK as proposed") << 2047 << "OK" << 2047;
+  QTest::newRow("300, Cancel") << 300 << "Cancel" << 300;
+  QTest::newRow("300, typing at the end stops at its length") << 300 << "append 20" << 300;
+  QTest::newRow("300, replaced by a longer typed text") << 300 << "replace by 400" << 300;
+  QTest::newRow("300, shortened") << 300 << "backspace 50" << 250;
+  QTest::newRow("255, typing at the end") << 255 << "append 20" << 255;
+  QTest::newRow("10, typing stops at 255") << 10 << "append 300" << 255;
+  QTest::newRow("empty, typing stops at 255") << 0 << "append 300" << 255;
+}
+
+void MainWindowTest::inputBoxKeepsALongerProposedText() {
+  QFETCH(int, proposed);
+  QFETCH(QString, action);
+  QFETCH(int, returned);
+  QtServices services(QStringLiteral("rootwise"));
+  QString text;
+  for (int k = 0; k < proposed; ++k) text += QChar('a' + k % 26);
+  QString shown;
+  WhenModal([&](QWidget* modal) {
+    auto* line = modal->findChild<QLineEdit*>();
+    shown = line->text();
+    const int count = action.section(' ', -1).toInt();
+    QTest::keyClick(line, Qt::Key_End);
+    if (action.startsWith("append")) QTest::keyClicks(line, QString(count, 'z'));
+    if (action.startsWith("replace")) {
+      QTest::keyClick(line, Qt::Key_A, Qt::ControlModifier);
+      QTest::keyClicks(line, QString(count, 'y'));
+    }
+    for (int k = 0; action.startsWith("backspace") && k < count; ++k) QTest::keyClick(line, Qt::Key_Backspace);
+    QTest::keyClick(line, action == "Cancel" ? Qt::Key_Escape : Qt::Key_Return);
+  });
+  const QString result = services.InputBox(QStringLiteral("Enter/change case description if desired"), QString(), text);
+  QCOMPARE(shown, text);
+  QCOMPARE(result.size(), returned);
+  if (action == "OK" || action == "Cancel") QCOMPARE(result, text);
+  if (action.startsWith("append")) QCOMPARE(result.left(proposed), text);
+}
+
+void MainWindowTest::boxesShowTextsAsWritten_data() {
+  QTest::addColumn<QString>("text");
+  QTest::newRow("heading and colour") << "<h1>Big</h1><font color=red>red</font>";
+  QTest::newRow("bold file name") << "<b>x.ini";
+  QTest::newRow("entity") << "Tom &amp; Jerry &lt;3";
+  QTest::newRow("line break tag") << "one<br>two";
+  QTest::newRow("plain") << "x < y > z";
+}
+
+// What the user sees is what an assistive reader reads: the label's text as
+// plain text, once any markup it was taken as has been laid out.
+static QString Shown(QWidget* widget) {
+  QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget);
+  return face ? face->text(QAccessible::Name) : QStringLiteral("(no interface)");
+}
+
+void MainWindowTest::boxesShowTextsAsWritten() {
+  QFETCH(QString, text);
+  Program p;
+  QVERIFY(p.Start());
+  p.form.DescLbl->setText(text);
+  p.form.CurrentLbl->setText("Current case: " + text);
+  QCOMPARE(Shown(p.form.DescLbl), text);
+  QCOMPARE(Shown(p.form.CurrentLbl), "Current case: " + text);
+
+  // The message boxes, which show file names.
+  QtServices services(QStringLiteral("rootwise"));
+  QStringList inBoxes;
+  auto look = [&](QWidget* modal) {
+    auto* box = qobject_cast<QMessageBox*>(modal);
+    auto* label = box ? box->findChild<QLabel*>("qt_msgbox_label") : nullptr;
+    inBoxes << (label ? Shown(label) : QStringLiteral("(no label)"));
+    QTest::keyClick(modal, Qt::Key_Return);
+  };
+  WhenModal(look);
+  services.ShowMessage("Unable to read /tmp/" + text);
+  WhenModal(look);
+  services.ShowFloatError(text);
+  QCOMPARE(inBoxes, QStringList({"Unable to read /tmp/" + text, text + "."}));
+}
+
+void MainWindowTest::returnAndEnterPressTheFocusedButton_data() {
+  QTest::addColumn<QString>("focus");
+  QTest::addColumn<int>("key");
+  QTest::addColumn<int>("modifiers");
+  QTest::addColumn<bool>("autoRepeat");
+  QTest::addColumn<QString>("pressed");  // the button clicked, or none
+  const int none = Qt::NoModifier;
+  QTest::newRow("Return on Solve") << "Solvebtn" << int(Qt::Key_Return) << none << false << "Solvebtn";
+  QTest::newRow("keypad Enter on Solve") << "Solvebtn" << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << false
+                                         << "Solvebtn";
+  QTest::newRow("Space on Solve") << "Solvebtn" << int(Qt::Key_Space) << none << false << "Solvebtn";
+  QTest::newRow("Return on Set coefficients") << "SetCoeffBtn" << int(Qt::Key_Return) << none << false
+                                              << "SetCoeffBtn";
+  QTest::newRow("Enter on Load") << "LoadBtn" << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << false << "LoadBtn";
+  QTest::newRow("Return on Save") << "SaveBtn" << int(Qt::Key_Return) << none << false << "SaveBtn";
+  QTest::newRow("Return held down presses once") << "Solvebtn" << int(Qt::Key_Return) << none << true << "";
+  QTest::newRow("Ctrl+Return") << "Solvebtn" << int(Qt::Key_Return) << int(Qt::ControlModifier) << false << "";
+  QTest::newRow("Return in an edit box") << "Xedt" << int(Qt::Key_Return) << none << false << "";
+  QTest::newRow("Return in the spin box") << "NbrVar" << int(Qt::Key_Return) << none << false << "";
+  QTest::newRow("Return on the check box") << "VerboseBox" << int(Qt::Key_Return) << none << false << "";
+}
+
+void MainWindowTest::returnAndEnterPressTheFocusedButton() {
+  QFETCH(QString, focus);
+  QFETCH(int, key);
+  QFETCH(int, modifiers);
+  QFETCH(bool, autoRepeat);
+  QFETCH(QString, pressed);
+  Program p;
+  QVERIFY(p.Start());
+  p.form.Memo1->setPlainText(kSolveReport);
+  auto* target = p.form.findChild<QWidget*>(focus);
+  QVERIFY(target != nullptr);
+  target->setFocus(Qt::TabFocusReason);
+  QVERIFY(target->hasFocus());
+  std::vector<std::unique_ptr<QSignalSpy>> spies;
+  const QList<QPushButton*> buttons = {p.form.Solvebtn, p.form.SetCoeffBtn, p.form.LoadBtn, p.form.SaveBtn};
+  for (QPushButton* button : buttons) spies.push_back(std::make_unique<QSignalSpy>(button, &QPushButton::clicked));
+  // The coefficient dialog, if it opens, is closed with Esc.
+  if (pressed == "SetCoeffBtn") WhenModal([](QWidget* modal) { QTest::keyClick(modal, Qt::Key_Escape); });
+
+  const auto mods = Qt::KeyboardModifiers(modifiers);
+  const QString text = key == Qt::Key_Space ? QStringLiteral(" ") : QStringLiteral("\r");
+  if (autoRepeat) {
+    QKeyEvent first(QEvent::KeyPress, key, mods, text);
+    QApplication::sendEvent(target, &first);
+    for (int k = 0; k < 3; ++k) {
+      QKeyEvent repeat(QEvent::KeyPress, key, mods, text, true);
+      QApplication::sendEvent(target, &repeat);
+    }
+    QKeyEvent release(QEvent::KeyRelease, key, mods, text);
+    QApplication::sendEvent(target, &release);
+  } else {
+    QTest::keyClick(target, Qt::Key(key), mods);
+  }
+
+  for (qsizetype k = 0; k < buttons.size(); ++k) {
+    const bool expected = autoRepeat ? buttons[k]->objectName() == focus : buttons[k]->objectName() == pressed;
+    QVERIFY2(spies[k]->count() == (expected ? 1 : 0),
+             qPrintable(QStringLiteral("%1 clicked %2 times").arg(buttons[k]->objectName()).arg(spies[k]->count())));
+  }
+  if (pressed == "Solvebtn" || autoRepeat)
+    QCOMPARE(Lines(p.form.Memo1).last(), QStringLiteral("  X = 1.5175  Y = 1.3028"));
+  if (pressed.isEmpty() && !autoRepeat) {
+    QCOMPARE(p.services.log, std::vector<QString>{});
+    QCOMPARE(Lines(p.form.Memo1), QStringList{kSolveReport});
+  }
+  if (focus == "VerboseBox") QVERIFY(!p.form.VerboseBox->isChecked());
+  if (pressed == "SetCoeffBtn") QCOMPARE(p.services.log, std::vector<QString>{"message: Coefficients not changed"});
+  if (pressed == "LoadBtn") QCOMPARE(p.services.log, std::vector<QString>{"open: "});
+  if (pressed == "SaveBtn")
+    QCOMPARE(p.services.log, std::vector<QString>({"input: Enter/change case description if desired", "save: "}));
+}
+
+void MainWindowTest::editBoxesTakeAtMost2047Characters() {
+  Program p;
+  QVERIFY(p.Start());
+  TypeInto(p.form.NbrVar, "4");
+  for (QLineEdit* edit : {p.form.Xedt, p.form.YEdt, p.form.ZEdt, p.form.WEdt, p.form.MaxiterEdt, p.form.MaxTolEdt,
+                          static_cast<QLineEdit*>(p.form.NbrVar)}) {
+    QCOMPARE(edit->maxLength(), 2047);
+    // A paste of 10 MB is cut at once to what a case file gives back.
+    PasteInto(edit, QString(10'000'000, '7'));
+    QCOMPARE(edit->text(), QString(2047, '7'));
+    QTest::keyClick(edit, Qt::Key_7);
+    QCOMPARE(edit->text().size(), 2047);
+  }
+  QCOMPARE(p.form.VariableCountInUse(), 1);
+}
+
+void MainWindowTest::placedFrameTopLeft_data() {
+  QTest::addColumn<QSize>("frame");
+  QTest::addColumn<QRect>("available");
+  QTest::addColumn<QPoint>("topLeft");
+  QTest::newRow("fits: centred") << QSize(922, 600) << QRect(0, 0, 1280, 1024) << QPoint(179, 212);
+  QTest::newRow("fits beside a panel") << QSize(922, 600) << QRect(48, 24, 1232, 1000) << QPoint(203, 224);
+  QTest::newRow("fits exactly") << QSize(640, 480) << QRect(0, 0, 640, 480) << QPoint(0, 0);
+  QTest::newRow("640 x 480: corner on the screen") << QSize(922, 600) << QRect(0, 0, 640, 480) << QPoint(0, 0);
+  QTest::newRow("scale 2 on 1280 x 800") << QSize(922, 600) << QRect(0, 0, 640, 400) << QPoint(0, 0);
+  QTest::newRow("too wide only") << QSize(818, 298) << QRect(0, 0, 640, 480) << QPoint(0, 91);
+  QTest::newRow("too tall only") << QSize(500, 600) << QRect(0, 0, 640, 480) << QPoint(70, 0);
+  QTest::newRow("too large, panel at the top") << QSize(922, 600) << QRect(0, 30, 640, 450) << QPoint(0, 30);
+  QTest::newRow("second screen") << QSize(922, 600) << QRect(1280, 0, 1024, 768) << QPoint(1331, 84);
+  QTest::newRow("second screen, too large") << QSize(922, 600) << QRect(-640, 0, 640, 480) << QPoint(-640, 0);
+}
+
+void MainWindowTest::placedFrameTopLeft() {
+  QFETCH(QSize, frame);
+  QFETCH(QRect, available);
+  QFETCH(QPoint, topLeft);
+  QCOMPARE(PlacedFrameTopLeft(frame, available), topLeft);
+}
+
+void MainWindowTest::windowWiderThanTheScreenKeepsItsCornerOnIt() {
+  Program p;
+  QVERIFY(p.Start());
+  const QRect available = p.form.screen()->availableGeometry();
+  const QRect frame = p.form.frameGeometry();
+  // The offscreen screen is 800 x 800: the window is wider and fits in height.
+  QVERIFY(frame.width() > available.width());
+  QVERIFY(frame.height() < available.height());
+  QCOMPARE(frame.left(), available.left());
+  // Centred in height, as nearly as a frame not known before the first
+  // showing allows.
+  const int slack = (frame.height() - p.form.height()) / 2 + 1;
+  QVERIFY2(qAbs(frame.center().y() - available.center().y()) <= slack, qPrintable(QString::number(frame.top())));
+}
+
+void MainWindowTest::coefficientDialogBelongsToTheMainWindow() {
+  Program p;
+  QVERIFY(p.Start());
+  QCOMPARE(p.dialog.parentWidget(), &p.form);
+  QVERIFY(p.dialog.isWindow());
+  Qt::WindowFlags flags;
+  QWindow* transientParent = nullptr;
+  WhenModal([&](QWidget* modal) {
+    flags = modal->windowFlags();
+    transientParent = modal->windowHandle() ? modal->windowHandle()->transientParent() : nullptr;
+    QTest::keyClick(modal, Qt::Key_Escape);
+  });
+  QTest::mouseClick(p.form.SetCoeffBtn, Qt::LeftButton);
+  QCOMPARE(transientParent, p.form.windowHandle());
+  QCOMPARE(flags & Qt::WindowType_Mask, Qt::Dialog);
+  QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint));
+  QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
+  QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
+  // Its own fonts, not the main window's.
+  QCOMPARE(p.dialog.font().pixelSize(), 11);
+  QCOMPARE(p.dialog.Coeffs[1][1].Edit->font().pixelSize(), 13);
+  QVERIFY(p.dialog.Coeffs[1][1].Edit->font().bold());
 }
 
 QTEST_MAIN(MainWindowTest)

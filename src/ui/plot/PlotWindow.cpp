@@ -178,8 +178,10 @@ TPlotWindow::~TPlotWindow() {
 }
 
 bool TPlotWindow::eventFilter(QObject* watched, QEvent* event) {
-  // Closing the main window ends the program: this window goes with it.
-  if (watched == &form_ && event->type() == QEvent::Close) close();
+  // Closing the main window ends the program: this window goes with it,
+  // once the main window has really gone (a close during a Solve waits for
+  // the Solve to stop).
+  if (watched == &form_ && event->type() == QEvent::Hide && !event->spontaneous()) close();
   return QWidget::eventFilter(watched, event);
 }
 

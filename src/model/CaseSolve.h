@@ -1,0 +1,26 @@
+#pragma once
+// Solving a case file without a window: the lines that loading the file and
+// then pressing Solve leave in the results box, and the texts of the boxes
+// the window would show on the way, which go to the message hook.
+
+#include <string>
+#include <string_view>
+
+#include "rtl/LineList.h"
+
+// The outcome, which is also the exit status of a solve from the command line.
+enum class CaseSolveStatus {
+  Solved = 0,
+  NotSolved = 1,   // the limit was reached or the Jacobian is singular
+  Unreadable = 2,  // the file does not exist or cannot be read
+  FloatError = 3,  // a floating-point error ended the solve
+};
+
+// Loads the case file at `path` (a full path: the messages name it) into the
+// model, as the Load command loads it, and solves it as the Solve command
+// does from the start texts `start` (the X, Y, Z and W boxes), with the trace
+// when `trace` is set. `out` receives the equation listing and the report as
+// they are made. A floating-point error's text, with its full stop, goes to
+// the message hook like every other message.
+CaseSolveStatus SolveCaseFile(const std::string& path, const std::string_view (&start)[4],
+                              bool trace, rtl::LineList& out);

@@ -1,0 +1,362 @@
+// The command line: a case file opened at start loads as the Load command
+// loads it; --solve prints, line for line, what the window's results box
+// holds after that load and a Solve, and sends the window's boxes to
+// standard error; --help, --version and usage errors need no display.
+// The window runs here on the offscreen platform, the program as the real
+// executable in a process of its own.
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "model/Quadratics.h"
+#include "ui/FakeServices.h"
+#include "ui/MainWindow.h"
+#include "ui/NbrSpinEdit.h"
+#include "ui/U_CoeffDlg1.h"
+#include "ui/WindowDriver.h"
+
+#ifndef ROOTWISE_EXECUTABLE
+#error "ROOTWISE_EXECUTABLE must name the program under test"
+#endif
+
+namespace {
+
+struct Run {
+  int status = -1;
+  QByteArray out;
+  QByteArray err;
+};
+
+// The program in an environment with no display at all.
+Run RunProgram(const QStringList& arguments, const QString& folder = QString()) {
+  QProcess process;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+    environment.remove(QString::fromLatin1(name));
+  process.setProcessEnvironment(environment);
+  if (!folder.isEmpty()) process.setWorkingDirectory(folder);
+  process.start(QStringLiteral(ROOTWISE_EXECUTABLE), arguments);
+  Run run;
+  if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit) return run;
+  run.status = process.exitCode();
+  run.out = process.readAllStandardOutput();
+  run.err = process.readAllStandardError();
+  return run;
+}
+
+QStringList TextLines(const QByteArray& text) {
+  QStringList lines = QString::fromUtf8(text).split(QLatin1Char('\n'));
+  if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+  return lines;
+}
+
+bool WriteFile(const QString& path, const QStringList& lines) {
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+  for (const QString& line : lines) file.write(line.toUtf8() + "\r\n");
+  return true;
+}
+
+// A case file: General, then one section per row of "VarNbr1 .. VarNbr2N,
+// Constant" texts.
+QStringList CaseFile(const QString& nbrVars, const QString& maxIter, const QString& maxTol,
+                     const std::vector<QStringList>& rows) {
+  QStringList lines = {"[General]", "NbrVars=" + nbrVars, "MaxIter=" + maxIter, "MaxTol=" + maxTol,
+                       "Description=a case of the command-line test"};
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    lines << QStringLiteral("[Eq%1]").arg(i + 1);
+    for (int j = 0; j < rows[i].size(); ++j)
+      lines << (j + 1 == rows[i].size() ? QStringLiteral("Constant=")
+                                        : QStringLiteral("VarNbr%1=").arg(j + 1)) +
+                   rows[i][j];
+  }
+  return lines;
+}
+
+const QStringList kCircleAndParabola =
+    CaseFile("2", "10", "0.0001", {{"1.0", "0.0", "1.0", "0.0", "-4.0"}, {"1", "0.0", "0", "-1", "-1"}});
+
+// What the window shows in its boxes, as standard error carries it.
+QStringList BoxTexts(const FakeServices& services) {
+  QStringList texts;
+  for (const QString& entry : services.log) {
+    if (entry.startsWith("message: ")) texts << entry.mid(9);
+    if (entry.startsWith("float error: ")) texts << entry.mid(13) + ".";
+  }
+  return texts;
+}
+
+struct WindowState {
+  QStringList memo;
+  QString nbrVar, maxIter, maxTol, description, current, openName, saveName;
+  QStringList cells;
+  QList<bool> shown;
+  QStringList boxes;
+  bool operator==(const WindowState&) const = default;
+};
+
+WindowState State(Program& p) {
+  WindowState s{Lines(p.form.Memo1), p.form.NbrVar->text(), p.form.MaxiterEdt->text(),
+                p.form.MaxTolEdt->text(), p.form.DescLbl->text(), p.form.CurrentLbl->text(),
+                p.form.OpenDialog1.FileName, p.form.SaveDialog1.FileName, {}, {}, BoxTexts(p.services)};
+  for (int i = 1; i <= kMaxVars; ++i)
+    for (int j = 1; j <= kCoeffColumns; ++j) {
+      const TCoeffCell& cell = p.dialog.Coeffs[i][j];
+      s.cells << cell.Edit->text() + (TCoeffDlg::IsCellMarked(cell.Edit) ? " (marked)" : "");
+      s.shown << !cell.Edit->isHidden();
+    }
+  for (QWidget* box : {static_cast<QWidget*>(p.form.YEdt), static_cast<QWidget*>(p.form.ZEdt),
+                       static_cast<QWidget*>(p.form.WEdt)})
+    s.shown << !box->isHidden();
+  return s;
+}
+
+// Starts the window with `path` named on the command line and waits until
+// the case is loaded (or has failed to).
+[[nodiscard]] bool StartWith(Program& p, const QString& path) {
+  p.form.OpenAtStart(path);
+  if (!p.Start()) return false;
+  return QTest::qWaitFor([&p] {
+    return p.form.CurrentLbl->text() != QStringLiteral("Current Case: Default") ||
+           !p.services.log.empty();
+  });
+}
+
+}  // namespace
+
+class CommandLineTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void solveWritesWhatTheWindowShows_data();
+  void solveWritesWhatTheWindowShows();
+  void openingAtStartIsTheLoadCommand_data();
+  void openingAtStartIsTheLoadCommand();
+  void anUnreadableFileAtStartKeepsTheStartUpCase_data();
+  void anUnreadableFileAtStartKeepsTheStartUpCase();
+  void withoutADisplay_data();
+  void withoutADisplay();
+  void outputThatCannotBeWrittenIsAFailure();
+  void qtOptionsStillReachTheWindow();
+};
+
+void CommandLineTest::solveWritesWhatTheWindowShows_data() {
+  QTest::addColumn<QStringList>("file");
+  QTest::addColumn<QStringList>("start");  // the values of --start
+  QTest::addColumn<bool>("trace");
+  QTest::addColumn<int>("status");
+
+  const QStringList one = CaseFile("1", "10", "0.0001", {{"1", "0", "-2"}});
+  const QStringList three =
+      CaseFile("3", "20", "1e-6", {{"1", "0", "1", "0", "1", "0", "-14"},
+                                   {"1", "0", "0", "-1", "0", "1", "-2"},
+                                   {"0", "1", "1", "0", "0", "-1", "-2"}});
+  const QStringList four =
+      CaseFile("4", "20", "1e-6", {{"1", "0", "1", "0", "1", "0", "1", "0", "-30"},
+                                   {"0", "1", "0", "1", "0", "1", "0", "1", "-10"},
+                                   {"1", "0", "0", "-1", "0", "1", "0", "-1", "2"},
+                                   {"0", "-1", "1", "0", "0", "-1", "0", "0", "0"}});
+  QStringList overflow = kCircleAndParabola;
+  overflow.replaceInStrings("Constant=-4.0", "Constant=1e4000");
+  QStringList limit = kCircleAndParabola;
+  limit.replaceInStrings("MaxIter=10", "MaxIter=2");
+  QStringList invalid = kCircleAndParabola;
+  invalid.replaceInStrings("VarNbr3=1.0", "VarNbr3=1,0");
+
+  for (bool trace : {false, true}) {
+    const char* t = trace ? ", trace" : "";
+    QTest::addRow("N = 1%s", t) << one << QStringList{} << trace << 0;
+    QTest::addRow("N = 2%s", t) << kCircleAndParabola << QStringList{} << trace << 0;
+    QTest::addRow("N = 3%s", t) << three << QStringList{"1", "1", "1"} << trace << 0;
+    QTest::addRow("N = 4%s", t) << four << QStringList{"1.5", "2.5", "2.5", "3.5"} << trace << 0;
+    QTest::addRow("singular start%s", t) << kCircleAndParabola << QStringList{"0"} << trace << 1;
+    QTest::addRow("overflow%s", t) << overflow << QStringList{} << trace << 3;
+  }
+  QTest::newRow("limit reached") << limit << QStringList{} << true << 1;
+  QTest::newRow("start texts that are no number") << kCircleAndParabola << QStringList{"", "y"} << false << 0;
+  QTest::newRow("invalid coefficient") << invalid << QStringList{} << false << 0;
+  QTest::newRow("blank and unusual cell texts")
+      << CaseFile(" 0x2", "$14", " 1e-3 ", {{"  ", "+.5", "1.", "", "-4"}, {"1E0", "\t", "0", "-1e0", "-1.0e+0"}})
+      << QStringList{"1", "2"} << true << 0;
+}
+
+void CommandLineTest::solveWritesWhatTheWindowShows() {
+  QFETCH(QStringList, file);
+  QFETCH(QStringList, start);
+  QFETCH(bool, trace);
+  QFETCH(int, status);
+  QTemporaryDir folder;
+  QVERIFY(folder.isValid());
+  const QString path = folder.filePath("case.ini");
+  QVERIFY(WriteFile(path, file));
+
+  Program p;
+  QVERIFY(StartWith(p, path));
+  QLineEdit* boxes[] = {p.form.Xedt, p.form.YEdt, p.form.ZEdt, p.form.WEdt};
+  for (int i = 0; i < start.size(); ++i) boxes[i]->setText(start[i]);
+  p.form.VerboseBox->setChecked(trace);
+  QTest::mouseClick(p.form.Solvebtn, Qt::LeftButton);
+  const QStringList memo = Lines(p.form.Memo1);
+  const QStringList shown = BoxTexts(p.services);
+
+  QStringList arguments = {"--solve", path};
+  if (trace) arguments << "--trace";
+  if (!start.isEmpty()) arguments << "--start" << start.join(QLatin1Char(','));
+  const Run run = RunProgram(arguments);
+  QCOMPARE(TextLines(run.out), memo);
+  QCOMPARE(TextLines(run.err), shown);
+  QCOMPARE(run.status, status);
+}
+
+void CommandLineTest::openingAtStartIsTheLoadCommand_data() {
+  QTest::addColumn<QStringList>("file");
+  QStringList invalid = kCircleAndParabola;
+  invalid.replaceInStrings("Constant=-1", "Constant=-1e");
+  QTest::newRow("N = 2") << kCircleAndParabola;
+  QTest::newRow("N = 4 over a file of 2") << CaseFile("4", "7", "1e-3", {{"1", "2", "3", "4", "5", "6", "7", "8", "9"}});
+  QTest::newRow("N = 1") << CaseFile("1", "x", "", {{"2", "-3", "1"}});
+  QTest::newRow("invalid coefficient") << invalid;
+  QTest::newRow("no keys at all") << QStringList{"; nothing here"};
+}
+
+void CommandLineTest::openingAtStartIsTheLoadCommand() {
+  QFETCH(QStringList, file);
+  QTemporaryDir folder;
+  QVERIFY(folder.isValid());
+  const QString path = folder.filePath("case.ini");
+  QVERIFY(WriteFile(path, file));
+
+  Program byCommand;
+  QVERIFY(byCommand.Start());
+  byCommand.services.openAnswers.push_back(path);
+  QTest::mouseClick(byCommand.form.LoadBtn, Qt::LeftButton);
+
+  Program atStart;
+  QVERIFY(StartWith(atStart, path));
+  QCOMPARE(State(atStart), State(byCommand));
+  QCOMPARE(atStart.form.CurrentLbl->text(), QStringLiteral("Current case: case.ini"));
+}
+
+void CommandLineTest::anUnreadableFileAtStartKeepsTheStartUpCase_data() {
+  QTest::addColumn<QString>("name");
+  QTest::newRow("missing") << "missing.ini";
+  QTest::newRow("a folder") << "folder.ini";
+}
+
+void CommandLineTest::anUnreadableFileAtStartKeepsTheStartUpCase() {
+  QFETCH(QString, name);
+  QTemporaryDir folder;
+  QVERIFY(folder.isValid());
+  QVERIFY(QDir(folder.path()).mkdir("folder.ini"));
+  const QString path = folder.filePath(name);
+
+  Program plain;
+  QVERIFY(plain.Start());
+  Program p;
+  std::vector<QStringList> behindTheBox;
+  p.services.whileModal = [&] { behindTheBox.push_back(Lines(p.form.Memo1)); };
+  QVERIFY(StartWith(p, path));
+
+  QCOMPARE(p.services.log, std::vector<QString>{"message: Unable to read " + path});
+  // The window was up, with the start-up case listed, when the box showed.
+  QCOMPARE(behindTheBox, std::vector<QStringList>{kDefaultListing});
+  WindowState expected = State(plain);
+  expected.boxes = QStringList{"Unable to read " + path};
+  QCOMPARE(State(p), expected);
+}
+
+void CommandLineTest::withoutADisplay_data() {
+  QTest::addColumn<QStringList>("arguments");
+  QTest::addColumn<int>("status");
+  QTest::addColumn<QString>("out");  // the first line of standard output
+  QTest::addColumn<QString>("err");  // the first line of standard error
+
+  const QString usage = QStringLiteral("Usage: rootwise [options] [CASE]");
+  QTest::newRow("--help") << QStringList{"--help"} << 0 << usage << "";
+  QTest::newRow("-h") << QStringList{"-h"} << 0 << usage << "";
+  QTest::newRow("--help wins over --solve") << QStringList{"--solve", "x.ini", "--help"} << 0 << usage << "";
+  QTest::newRow("--version") << QStringList{"--version"} << 0 << "rootwise 1.0" << "";
+  QTest::newRow("unknown option") << QStringList{"--bogus"} << 2 << ""
+                                  << "rootwise: Unknown option 'bogus'.";
+  QTest::newRow("--solve without its file") << QStringList{"--solve"} << 2 << ""
+                                            << "rootwise: Missing value after '--solve'.";
+  QTest::newRow("five start values") << QStringList{"--solve", "case.ini", "--start", "1,2,3,4,5"} << 2 << ""
+                                     << "rootwise: --start takes at most four values, X,Y,Z,W.";
+  QTest::newRow("--trace without --solve") << QStringList{"--trace", "case.ini"} << 2 << ""
+                                           << "rootwise: --trace and --start go with --solve.";
+  QTest::newRow("two case files") << QStringList{"a.ini", "b.ini"} << 2 << ""
+                                  << "rootwise: Only one case file can be opened.";
+  QTest::newRow("a case file beside --solve") << QStringList{"--solve", "case.ini", "b.ini"} << 2 << ""
+                                              << "rootwise: Unexpected argument 'b.ini' after --solve CASE.";
+  QTest::newRow("a missing case file, named by its full path")
+      << QStringList{"--solve", "sub/../missing.ini"} << 2 << "" << "Unable to read {folder}/missing.ini";
+  QTest::newRow("a relative case file") << QStringList{"--solve", "case.ini", "--start", "1,2"} << 0
+                                        << "Current equations:" << "";
+}
+
+void CommandLineTest::withoutADisplay() {
+  QFETCH(QStringList, arguments);
+  QFETCH(int, status);
+  QFETCH(QString, out);
+  QFETCH(QString, err);
+  QTemporaryDir folder;
+  QVERIFY(folder.isValid());
+  QVERIFY(QDir(folder.path()).mkdir("sub"));
+  QVERIFY(WriteFile(folder.filePath("case.ini"), kCircleAndParabola));
+  err.replace("{folder}", folder.path());
+
+  const Run run = RunProgram(arguments, folder.path());
+  QCOMPARE(run.status, status);
+  const QStringList outLines = TextLines(run.out);
+  const QStringList errLines = TextLines(run.err);
+  QCOMPARE(outLines.value(0), out);
+  QCOMPARE(errLines.value(0), err);
+  // A usage error is one line and then the usage, on standard error alone.
+  if (status == 2 && err.startsWith("rootwise: ")) {
+    QCOMPARE(errLines.value(1), QStringLiteral("Usage: rootwise [options] [CASE]"));
+    QVERIFY(run.out.isEmpty());
+  }
+  if (arguments == QStringList{"--version"}) QCOMPARE(run.out, QByteArray("rootwise 1.0\n"));
+}
+
+void CommandLineTest::outputThatCannotBeWrittenIsAFailure() {
+  QTemporaryDir folder;
+  QVERIFY(folder.isValid());
+  const QString path = folder.filePath("case.ini");
+  QVERIFY(WriteFile(path, kCircleAndParabola));
+  QProcess process;
+  process.setStandardOutputFile(QStringLiteral("/dev/full"));
+  process.start(QStringLiteral(ROOTWISE_EXECUTABLE), {"--solve", path});
+  QVERIFY(process.waitForFinished(30000));
+  QCOMPARE(process.exitCode(), 2);
+  QCOMPARE(process.readAllStandardError(), QByteArray("rootwise: the output could not be written\n"));
+}
+
+void CommandLineTest::qtOptionsStillReachTheWindow() {
+  // Qt's own options are no usage error: the window starts and keeps running.
+  for (const QStringList& arguments :
+       {QStringList{"-platform", "offscreen"}, QStringList{"-platform=offscreen", "-reverse", "-style", "Fusion"}}) {
+    QProcess process;
+    process.start(QStringLiteral(ROOTWISE_EXECUTABLE), arguments);
+    QVERIFY(process.waitForStarted());
+    QVERIFY2(!process.waitForFinished(1500), qPrintable(process.readAllStandardError()));
+    process.kill();
+    process.waitForFinished();
+  }
+  // And -platform does reach Qt: a platform that does not exist ends the start.
+  QProcess process;
+  process.start(QStringLiteral(ROOTWISE_EXECUTABLE), {"-platform", "no-such-platform"});
+  QVERIFY(process.waitForFinished(30000));
+  QVERIFY(process.exitStatus() == QProcess::CrashExit || process.exitCode() != 2);
+  QVERIFY(process.readAllStandardError().contains("no-such-platform"));
+}
+
+QTEST_MAIN(CommandLineTest)
+#include "command_line_test.moc"

@@ -231,6 +231,7 @@ void TPlotWindow::hideEvent(QHideEvent* event) {
   refreshTimer_.stop();
   mapTimer_.stop();
   mapper_->Cancel();
+  for (RecordJob& job : recordJobs_) job.control->stopRequested = true;
   mapCurrent_ = false;
   // The map and the path are made afresh at the next show.
   stale_ = true;
@@ -312,6 +313,10 @@ void TPlotWindow::Refresh() {
                                this, [this, generation, records] { OnRecords(generation, std::move(*records)); },
                                Qt::QueuedConnection);
                          })});
+  // A start that cycles under a huge limit takes a while: say so meanwhile.
+  QTimer::singleShot(200, this, [this, generation] {
+    if (generation == recordGeneration_ && !recordsCurrent_) StepLbl->setText(QStringLiteral("Solving..."));
+  });
   if (pictureChanged) RepaintAll();
 }
 

@@ -84,6 +84,7 @@ class PlotWindowTest : public QObject {
   void exportDialogAsksBeforeReplacing();
   void statusLineTellsWhatIsUnderThePointer();
   void capsAreSaid();
+  void aLongPathNeverFreezesTheWindow();
 };
 
 void PlotWindowTest::opensOnceAndRaises() {
@@ -647,6 +648,24 @@ void PlotWindowTest::capsAreSaid() {
   Hover(plot, PixelOf(plot, 1, -0.55));
   QVERIFY2(plot->StatusLbl->text().contains("the limit of 1000 iterations runs out (the map stops at 1000)"),
            qPrintable(plot->StatusLbl->text()));
+}
+
+void PlotWindowTest::aLongPathNeverFreezesTheWindow() {
+  Program p;
+  QVERIFY(p.Start());
+  TPlotWindow* plot = OpenPlot(p);
+  QVERIFY(plot && Settled(plot));
+  // From below Y = -1/2 the iterates wander for ever: two billion of them
+  // are solved off the window's thread, and a new limit stops them.
+  p.form.YEdt->setText("-3");
+  p.form.MaxiterEdt->setText("2000000000");
+  QTRY_COMPARE_WITH_TIMEOUT(plot->StepLbl->text(), QStringLiteral("Solving..."), 5000);
+  QTest::mouseClick(plot->StepModeBox, Qt::LeftButton);  // the window still answers
+  QVERIFY(plot->StepModeBox->isChecked());
+  p.form.MaxiterEdt->setText("10");
+  QVERIFY(Settled(plot));
+  QCOMPARE(plot->Scene().records.iterations, 10);
+  QCOMPARE(plot->Scene().records.outcome, RecordOutcome::LimitReached);
 }
 
 QTEST_MAIN(PlotWindowTest)

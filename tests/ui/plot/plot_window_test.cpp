@@ -66,6 +66,7 @@ class PlotWindowTest : public QObject {
   void buttonClearOfTheCaseLabels();
   void closesWithTheMainWindow();
   void followsTheMainWindow();
+  void followsALoadedCase();
   void readsTheBoxesAsSolveDoes_data();
   void readsTheBoxesAsSolveDoes();
   void clickSetsTheStartAndSolveAgrees();
@@ -169,6 +170,32 @@ void PlotWindowTest::followsTheMainWindow() {
   QCOMPARE(plot->Scene().tolerance, 1e-9L);
   QCOMPARE(plot->Scene().map->limit, 3);
   QCOMPARE(plot->Scene().records.outcome, RecordOutcome::LimitReached);
+}
+
+void PlotWindowTest::followsALoadedCase() {
+  Program p;
+  QVERIFY(p.Start());
+  TPlotWindow* plot = OpenPlot(p);
+  QVERIFY(plot && Settled(plot));
+  QTemporaryDir dir;
+  const QString path = dir.filePath("radius3.ini");
+  QFile file(path);
+  QVERIFY(file.open(QIODevice::WriteOnly));
+  file.write("[General]\r\nNbrVars=2\r\nMaxIter=7\r\nMaxTol=0.001\r\nDescription=Radius 3\r\n"
+             "[Eq1]\r\nVarNbr1=1\r\nVarNbr2=0\r\nVarNbr3=1\r\nVarNbr4=0\r\nConstant=-9\r\n"
+             "[Eq2]\r\nVarNbr1=1\r\nVarNbr2=0\r\nVarNbr3=0\r\nVarNbr4=-1\r\nConstant=-1\r\n");
+  file.close();
+  p.services.openAnswers.push_back(path);
+  QTest::mouseClick(p.form.LoadBtn, Qt::LeftButton);
+  QVERIFY(Settled(plot));
+  QCOMPARE(plot->Scene().maxIter, 7);
+  QCOMPARE(plot->Scene().map->limit, 7);
+  QCOMPARE(plot->Scene().tolerance, 0.001L);
+  QCOMPARE(plot->Scene().roots.size(), 2u);
+  QVERIFY(std::fabs(plot->Scene().roots[1].at.y - (std::sqrt(33.0) - 1) / 2) < 1e-2);
+  QVERIFY(plot->Caption().first().contains("radius3.ini"));
+  QVERIFY(plot->Caption().first().contains("Radius 3"));
+  QCOMPARE(plot->Caption().at(1), QStringLiteral("Eq 1: X^2 + Y^2 - 9.00 = 0"));
 }
 
 void PlotWindowTest::readsTheBoxesAsSolveDoes_data() {

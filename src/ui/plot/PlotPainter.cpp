@@ -556,10 +556,20 @@ void PaintPicture(QPainter& painter, const QRectF& target, const PlotScene& scen
   const QFontMetricsF metrics(font);
   const double captionHeight = static_cast<double>(caption.size()) * metrics.height() + 10;
   const double side = std::clamp(target.width() * 0.3, 160.0, 420.0);
-  const QRectF planeTarget(target.left(), target.top(), target.width() - side, target.height() - captionHeight);
-  const QRectF area = PlaneArea(planeTarget, font);
-  const PlaneView view(scene.n == 1 ? rect : WithAspect(rect, area.width(), area.height()), area.width(),
-                       area.height());
+  QRectF planeTarget(target.left(), target.top(), target.width() - side, target.height() - captionHeight);
+  QRectF area = PlaneArea(planeTarget, font);
+  if (scene.n >= 2 && rect.Width() > 0 && rect.Height() > 0 && area.width() > 0 && area.height() > 0) {
+    // The view on screen exactly, which the map and the curves cover: the
+    // plane gets its shape and the picture keeps the rest blank.
+    const double aspect = rect.Width() / rect.Height();
+    if (area.width() / area.height() > aspect) {
+      planeTarget.setWidth(planeTarget.width() - (area.width() - area.height() * aspect));
+    } else {
+      planeTarget.setHeight(planeTarget.height() - (area.height() - area.width() / aspect));
+    }
+    area = PlaneArea(planeTarget, font);
+  }
+  const PlaneView view(rect, area.width(), area.height());
   PaintPlane(painter, planeTarget, scene, view, palette);
   const double legendHeight = std::min(LegendHeight(scene, font, side), planeTarget.height() * 0.6);
   PaintLegend(painter, QRectF(planeTarget.right(), target.top(), side, legendHeight), scene, palette);

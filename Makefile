@@ -32,9 +32,10 @@ test: build
 # Measured in a build folder of its own, optimised as a release is.
 bench: deps
 	@cmake -S . -B $(BENCHBUILD) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Release >/dev/null
-	@cmake --build $(BENCHBUILD) -j $(JOBS) --target rootwise_bench rootwise_ui_bench rootwise_startup_bench
+	@cmake --build $(BENCHBUILD) -j $(JOBS) --target rootwise_bench rootwise_ui_bench rootwise_plot_bench rootwise_startup_bench
 	$(BENCHBUILD)/bench/rootwise_bench
 	$(BENCHBUILD)/bench/rootwise_ui_bench
+	$(BENCHBUILD)/bench/rootwise_plot_bench
 	$(BENCHBUILD)/bench/rootwise_startup_bench
 
 asan: deps

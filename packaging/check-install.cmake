@@ -33,7 +33,8 @@ foreach(file
     "${metainfo_file}"
     "${MANDIR}/man1/rootwise.1"
     "${DOCDIR}/README.md"
-    "${DOCDIR}/docs/screenshot.png")
+    "${DOCDIR}/docs/screenshot.png"
+    "${DOCDIR}/docs/plot.png")
   if(NOT EXISTS "${root}/${file}")
     string(APPEND failures "  missing: <prefix>/${file}\n")
   endif()

@@ -27,6 +27,7 @@
 #include "ui/PixelFonts.h"
 #include "ui/SolveProgress.h"
 #include "ui/U_CoeffDlg1.h"
+#include "ui/plot/PlotWindow.h"
 #include "ui/WindowPlacement.h"
 #include "ui_MainWindow.h"
 
@@ -137,6 +138,7 @@ TForm1::TForm1(Services& services, QWidget* parent)
   NbrVar = ui->NbrVar;
   LoadBtn = ui->LoadBtn;
   SaveBtn = ui->SaveBtn;
+  PlotBtn = ui->PlotBtn;
 
   for (QLineEdit* edit : {Xedt, YEdt, ZEdt, WEdt, MaxiterEdt, MaxTolEdt,
                           static_cast<QLineEdit*>(NbrVar)})
@@ -169,6 +171,7 @@ TForm1::TForm1(Services& services, QWidget* parent)
   connect(SetCoeffBtn, &QPushButton::clicked, this, &TForm1::SetCoeffBtnClick);
   connect(LoadBtn, &QPushButton::clicked, this, &TForm1::LoadBtnClick);
   connect(SaveBtn, &QPushButton::clicked, this, &TForm1::SaveBtnClick);
+  connect(PlotBtn, &QPushButton::clicked, this, &TForm1::PlotBtnClick);
 }
 
 TForm1::~TForm1() {
@@ -229,6 +232,7 @@ void TForm1::ShowEquations() {
     }
   }
   ListEquations(*memo1Lines_);
+  emit EquationsShown();
 }
 
 void TForm1::StaticText1Click() {
@@ -387,6 +391,13 @@ void TForm1::SaveBtnClick() {
     DescLbl->setText(
         QString::fromStdString(ini.ReadString(kGeneralSection, kDescriptionKey, "")));
   });
+}
+
+void TForm1::PlotBtnClick() {
+  if (!plotWindow_) plotWindow_ = std::make_unique<TPlotWindow>(*this);
+  plotWindow_->show();
+  plotWindow_->raise();
+  plotWindow_->activateWindow();
 }
 
 void TForm1::FitAutoSizeLabels() {

@@ -19,6 +19,7 @@ class QPlainTextEdit;
 class QPushButton;
 class TLinkLabel;
 class TNbrSpinEdit;
+class TPlotWindow;
 class TSolveProgress;
 
 namespace Ui {
@@ -58,6 +59,7 @@ class TForm1 : public QWidget {
   TNbrSpinEdit* NbrVar;
   QPushButton* LoadBtn;
   QPushButton* SaveBtn;
+  QPushButton* PlotBtn;
 
   TFileDialogSettings OpenDialog1;
   TFileDialogSettings SaveDialog1;
@@ -105,6 +107,17 @@ class TForm1 : public QWidget {
   void SetCoeffBtnClick();
   void LoadBtnClick();
   void SaveBtnClick();
+  // Opens the plot window, or raises it when it is open.
+  void PlotBtnClick();
+
+ signals:
+  // The model holds the equations just listed: after a change of the count,
+  // the coefficients, a load, and at every Solve.
+  void EquationsShown();
+
+ public:
+  // The plot window once it has been opened, else null.
+  TPlotWindow* PlotWindow() const { return plotWindow_.get(); }
 
  public:
   void setVisible(bool visible) override;
@@ -147,6 +160,7 @@ class TForm1 : public QWidget {
   QString startCase_;
   bool activated_ = false;
   bool placed_ = false;
+  std::unique_ptr<TPlotWindow> plotWindow_;
   long resultsBoxLines_ = kResultsBoxLines;
   TSolveProgress* solveProgress_ = nullptr;  // during a Solve
   bool closeAfterSolve_ = false;

@@ -103,7 +103,7 @@ bool QtServices::ExecuteFileDialog(TFileDialogSettings& settings, bool save) {
   dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dialog.setFileMode(save || !settings.FileMustExist ? QFileDialog::AnyFile
                                                      : QFileDialog::ExistingFile);
-  if (save) dialog.setOption(QFileDialog::DontConfirmOverwrite);
+  if (save && !settings.ConfirmOverwrite) dialog.setOption(QFileDialog::DontConfirmOverwrite);
   dialog.setNameFilters(settings.Filter);
   ShowEveryFileForStarDotStar(dialog);
   dialog.setDefaultSuffix(settings.DefaultExt);

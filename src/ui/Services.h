@@ -20,6 +20,8 @@ struct TFileDialogSettings {
   // When false the open dialog also takes the name of a file that does not
   // exist (a missing case file loads as the defaults).
   bool FileMustExist = false;
+  // When true the save dialog asks before replacing an existing file.
+  bool ConfirmOverwrite = false;
 };
 
 class Services {

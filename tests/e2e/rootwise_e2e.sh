@@ -272,6 +272,7 @@ spin_text=(493 45)
 spin_up=(513 38)
 spin_down=(513 51)
 verbose=(420 348)
+plot=(853 484)
 
 # ----------------------------------------------------------------- steps
 
@@ -474,6 +475,34 @@ click "$main" "${solve[@]}"
 close_message_box  # "Jacobian invverse calc failed"
 memo_is "Current equations:" "Eq 1: " " X^2 + Y^2 - 9.00 = 0" "" "Eq 2: " " X^2 - Y - 1.00 = 0" "" \
   "$hyphens" "Singular matrix prevents finding solution"
+
+begin "the plot window: a click inside a basin, then Solve"
+click "$main" "${plot[@]}"
+plotwin=$(wait_window '^Plot of the method$')
+activate "$plotwin"
+read -r pw ph < <(xwininfo -id "$plotwin" | awk '/^  Width:/ {w = $2} /^  Height:/ {h = $2} END {print w, h}')
+# The plane fills most of the window's left part, the origin near its
+# middle; up and to the right of it lies the basin of the root with X > 0.
+click "$plotwin" $(((6 + pw * 62 / 100) / 2 + 110)) $(((36 + ph - 26) / 2 - 110))
+activate "$main"
+click "$main" "${x_box[@]}"
+copy_into "$work/x"
+click "$main" 488 140
+copy_into "$work/y"
+awk -v x="$(cat "$work/x")" -v y="$(cat "$work/y")" 'BEGIN { exit !(x > 0.3 && x < 3.5 && y > 0.3 && y < 3.5) }' ||
+  fail "the click set X = '$(cat "$work/x")', Y = '$(cat "$work/y")'"
+click "$main" "${solve[@]}"
+click "$main" $((528 + 180)) $((24 + 200))
+copy_into "$work/memo"
+printf '\n' >>"$work/memo"
+tail -n 3 "$work/memo" >"$work/tail"
+grep -qx 'Solved in [0-9]* iterations' <(head -n 1 "$work/tail") || fail "Solve from the click: $(head -n 1 "$work/tail")"
+expect_lines <(tail -n 2 "$work/tail" | head -c -1) "SOLUTION" "  X = 1.8364  Y = 2.3723"
+
+begin "closing the plot window"
+activate "$plotwin"
+keys ctrl+w
+wait_gone '^Plot of the method$'
 
 # A Solve that would run for ever: a limit of 2,000,000,000 and a tolerance
 # that is never met. Its progress dialog is captioned with the program's

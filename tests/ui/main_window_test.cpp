@@ -546,6 +546,7 @@ void MainWindowTest::layout_data() {
   QTest::newRow("NbrVar") << "NbrVar" << QRect(480, 32, 41, 26) << "2" << false;
   QTest::newRow("LoadBtn") << "LoadBtn" << QRect(696, 424, 75, 25) << "Load..." << false;
   QTest::newRow("SaveBtn") << "SaveBtn" << QRect(816, 424, 75, 25) << "Save..." << false;
+  QTest::newRow("PlotBtn") << "PlotBtn" << QRect(816, 472, 75, 25) << "Plot..." << false;
 }
 
 void MainWindowTest::layout() {
@@ -596,6 +597,7 @@ void MainWindowTest::fonts_data() {
   QTest::newRow("SetCoeffBtn") << "SetCoeffBtn" << 13 << true << false;
   QTest::newRow("NbrVar") << "NbrVar" << 13 << false << false;
   QTest::newRow("LoadBtn") << "LoadBtn" << 13 << false << false;
+  QTest::newRow("PlotBtn") << "PlotBtn" << 13 << false << false;
 }
 
 void MainWindowTest::fonts() {
@@ -621,7 +623,7 @@ void MainWindowTest::tabOrder() {
   p.form.Solvebtn->setFocus(Qt::TabFocusReason);
   const QStringList expected = {"Memo1",      "Memo2",  "Xedt",    "YEdt",    "MaxiterEdt",
                                 "MaxTolEdt",  "VerboseBox", "SetCoeffBtn", "ZEdt", "WEdt",
-                                "NbrVar",     "LoadBtn", "SaveBtn", "Solvebtn"};
+                                "NbrVar",     "LoadBtn", "SaveBtn", "PlotBtn", "Solvebtn"};
   QStringList visited;
   for (qsizetype k = 0; k < expected.size(); ++k) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);

@@ -1,0 +1,92 @@
+#pragma once
+// The plot's axes as plain numbers: the visible rectangle of the plane, its
+// mapping to pixels, the tick marks a reader can count on (1, 2 or 5 times a
+// power of ten) and their labels, and the few pieces of drawing geometry the
+// picture needs (a straight line clipped to the view, a view fitted around
+// points). No Qt here, so all of it is tested without a display.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace plot {
+
+struct ViewRect {
+  double xmin = -4, xmax = 4, ymin = -4, ymax = 4;
+  double Width() const { return xmax - xmin; }
+  double Height() const { return ymax - ymin; }
+  bool Contains(double x, double y) const { return x >= xmin && x <= xmax && y >= ymin && y <= ymax; }
+  bool operator==(const ViewRect&) const = default;
+};
+
+struct ViewPoint {
+  double x = 0, y = 0;
+  bool operator==(const ViewPoint&) const = default;
+};
+
+// Evenly spaced values inside [lo, hi] at a step of 1, 2 or 5 times a power
+// of ten, as many as fit but at most `maxTicks`; `decimals` is what the step
+// needs to be written exactly.
+struct Ticks {
+  std::vector<double> values;
+  double step = 0;
+  int decimals = 0;
+};
+Ticks NiceTicks(double lo, double hi, int maxTicks);
+
+// A tick's label with the step's decimals, never "-0".
+std::string TickLabel(double value, int decimals);
+
+// The value under a pixel rounded to the fewest decimals that still tell
+// neighbouring pixels apart (`pixelSize` is the plane's width of a pixel):
+// a click gives a start point that reads like one typed by hand.
+double RoundToPixel(double value, double pixelSize);
+
+// The plane rectangle shown in a widget of w x h pixels, and its mapping:
+// pixel (0, 0) is the top left corner, y grows downwards on screen and
+// upwards in the plane.
+class PlaneView {
+ public:
+  PlaneView() = default;
+  PlaneView(ViewRect rect, double widthPixels, double heightPixels)
+      : rect_(rect), w_(widthPixels), h_(heightPixels) {}
+
+  const ViewRect& Rect() const { return rect_; }
+  double WidthPixels() const { return w_; }
+  double HeightPixels() const { return h_; }
+  void SetPixelSize(double w, double h) { w_ = w; h_ = h; }
+  void SetRect(ViewRect rect) { rect_ = rect; }
+
+  double ToPixelX(double x) const { return (x - rect_.xmin) / rect_.Width() * w_; }
+  double ToPixelY(double y) const { return (rect_.ymax - y) / rect_.Height() * h_; }
+  double ToPlaneX(double px) const { return rect_.xmin + px / w_ * rect_.Width(); }
+  double ToPlaneY(double py) const { return rect_.ymax - py / h_ * rect_.Height(); }
+  double PixelWidth() const { return rect_.Width() / w_; }
+  double PixelHeight() const { return rect_.Height() / h_; }
+
+  // Zooms by `factor` (above 1 magnifies) keeping the plane point under
+  // pixel (px, py) where it is.
+  void ZoomAbout(double px, double py, double factor);
+  // Moves the content by (dx, dy) pixels, as a drag does.
+  void PanPixels(double dx, double dy);
+
+ private:
+  ViewRect rect_;
+  double w_ = 1, h_ = 1;
+};
+
+// The smallest rectangle around the points, grown by `margin` of its size on
+// every side, then widened in one direction so that its width over height is
+// `aspect` (a unit is as long across as up). Never empty: a single point or
+// no points at all get a rectangle of `minSize` around them (or the origin).
+ViewRect FitRect(const std::vector<ViewPoint>& points, double margin, double aspect,
+                  double minSize);
+
+// The part of the line a x + b y + c = 0 inside the rectangle, as its two end
+// points; none when the line misses it or a and b are both 0.
+struct Segment {
+  ViewPoint a, b;
+};
+std::optional<Segment> ClipLine(double a, double b, double c, const ViewRect& rect);
+
+}  // namespace plot

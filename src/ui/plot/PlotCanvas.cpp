@@ -1,0 +1,202 @@
+#include "ui/plot/PlotCanvas.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWheelEvent>
+#include <algorithm>
+#include <cmath>
+
+#include "ui/plot/PlotPainter.h"
+
+namespace plot {
+
+namespace {
+// A press that moves less than this is a click, not a drag.
+constexpr int kDragThreshold = 4;
+// The crosshair moves this share of the view a key press.
+constexpr double kCrosshairStep = 1.0 / 80;
+}  // namespace
+
+TPlaneCanvas::TPlaneCanvas(QWidget* parent) : QWidget(parent) {
+  setFocusPolicy(Qt::StrongFocus);
+  setMouseTracking(true);
+  setMinimumSize(240, 200);
+  setCursor(Qt::CrossCursor);
+}
+
+QRectF TPlaneCanvas::Area() const { return PlaneArea(QRectF(rect()), font()); }
+
+void TPlaneCanvas::ShowRect(const ViewRect& rect, bool equalUnits) {
+  equalUnits_ = equalUnits;
+  asked_ = rect;
+  moved_ = false;
+  const QRectF area = Area();
+  view_ = PlaneView(equalUnits ? WithAspect(rect, area.width(), area.height()) : rect, area.width(),
+                    area.height());
+  update();
+}
+
+QPointF TPlaneCanvas::PixelOf(double u, double v) const {
+  const QRectF area = Area();
+  return {area.left() + view_.ToPixelX(u), area.top() + view_.ToPixelY(v)};
+}
+
+ViewPoint TPlaneCanvas::PlaneAt(const QPointF& p) const {
+  const QRectF area = Area();
+  return {view_.ToPlaneX(p.x() - area.left()), view_.ToPlaneY(p.y() - area.top())};
+}
+
+void TPlaneCanvas::paintEvent(QPaintEvent*) {
+  if (scene_ == nullptr) return;
+  QPainter painter(this);
+  painter.setFont(font());
+  PaintPlane(painter, QRectF(rect()), *scene_, view_, palette());
+}
+
+void TPlaneCanvas::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  const QRectF area = Area();
+  ViewRect rect = view_.Rect();
+  if (!moved_) {
+    rect = equalUnits_ ? WithAspect(asked_, area.width(), area.height()) : asked_;
+  } else if (equalUnits_) {
+    // The same scale about the same centre: resizing shows more or less of
+    // the plane, never a stretched one.
+    const double s = std::min(view_.PixelWidth(), view_.PixelHeight());
+    const double cx = (rect.xmin + rect.xmax) / 2, cy = (rect.ymin + rect.ymax) / 2;
+    rect = {cx - s * area.width() / 2, cx + s * area.width() / 2, cy - s * area.height() / 2,
+            cy + s * area.height() / 2};
+  }
+  view_ = PlaneView(rect, area.width(), area.height());
+  emit ViewChanged();
+}
+
+void TPlaneCanvas::mousePressEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return;
+  pressed_ = true;
+  dragging_ = false;
+  pressAt_ = lastAt_ = event->position().toPoint();
+}
+
+void TPlaneCanvas::mouseMoveEvent(QMouseEvent* event) {
+  const QPoint at = event->position().toPoint();
+  if (pressed_ && (event->buttons() & Qt::LeftButton)) {
+    if (!dragging_ && (at - pressAt_).manhattanLength() >= kDragThreshold) {
+      dragging_ = true;
+      setCursor(Qt::ClosedHandCursor);
+    }
+    if (dragging_) {
+      const QPoint delta = at - lastAt_;
+      lastAt_ = at;
+      view_.PanPixels(delta.x(), delta.y());
+      moved_ = true;
+      update();
+      emit ViewChanged();
+    }
+  }
+  if (Area().contains(event->position())) {
+    const ViewPoint p = PlaneAt(event->position());
+    emit PointerAt(p.x, p.y);
+  } else {
+    emit PointerLeft();
+  }
+}
+
+void TPlaneCanvas::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton || !pressed_) return;
+  pressed_ = false;
+  if (dragging_) {
+    dragging_ = false;
+    setCursor(Qt::CrossCursor);
+    return;
+  }
+  if (!Area().contains(event->position())) return;
+  const ViewPoint p = PlaneAt(event->position());
+  emit StartPicked(p.x, p.y);
+}
+
+void TPlaneCanvas::wheelEvent(QWheelEvent* event) {
+  const QRectF area = Area();
+  const QPointF at = event->position() - area.topLeft();
+  // One notch (120) zooms by a fifth.
+  const double factor = std::pow(1.2, event->angleDelta().y() / 120.0);
+  if (factor == 1.0) return;
+  view_.ZoomAbout(at.x(), at.y(), factor);
+  moved_ = true;
+  update();
+  emit ViewChanged();
+  event->accept();
+}
+
+void TPlaneCanvas::keyPressEvent(QKeyEvent* event) {
+  if (scene_ == nullptr) return;
+  const ViewRect& r = view_.Rect();
+  switch (event->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down: {
+      if (!scene_->crosshair) {
+        // The crosshair appears at the start point when it is in view.
+        ViewPoint start{(r.xmin + r.xmax) / 2, (r.ymin + r.ymax) / 2};
+        if (!scene_->path.empty() && r.Contains(scene_->path[0].x, scene_->n == 1 ? r.ymin : scene_->path[0].y))
+          start = {scene_->path[0].x, scene_->n == 1 ? 0.0 : scene_->path[0].y};
+        scene_->crosshair = start;
+      }
+      const double fine = (event->modifiers() & Qt::ShiftModifier) ? 0.1 : 1.0;
+      const double dx = r.Width() * kCrosshairStep * fine, dy = r.Height() * kCrosshairStep * fine;
+      ViewPoint& c = *scene_->crosshair;
+      if (event->key() == Qt::Key_Left) c.x -= dx;
+      if (event->key() == Qt::Key_Right) c.x += dx;
+      if (event->key() == Qt::Key_Up) c.y += dy;
+      if (event->key() == Qt::Key_Down) c.y -= dy;
+      update();
+      emit PointerAt(c.x, c.y);
+      return;
+    }
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      if (scene_->crosshair) emit StartPicked(scene_->crosshair->x, scene_->crosshair->y);
+      return;
+    case Qt::Key_F:
+      emit FitRequested();
+      return;
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_Escape:
+      emit StepKey(event->key());
+      return;
+    default:
+      QWidget::keyPressEvent(event);
+  }
+}
+
+void TPlaneCanvas::leaveEvent(QEvent* event) {
+  QWidget::leaveEvent(event);
+  emit PointerLeft();
+}
+
+void TConvergenceCanvas::paintEvent(QPaintEvent*) {
+  if (scene_ == nullptr) return;
+  QPainter painter(this);
+  painter.setFont(font());
+  PaintConvergence(painter, QRectF(rect()), *scene_, palette());
+}
+
+void TLegendCanvas::FitHeight() {
+  if (scene_ == nullptr) return;
+  setMinimumHeight(static_cast<int>(std::ceil(LegendHeight(*scene_, font(), width()))));
+  update();
+}
+
+void TLegendCanvas::paintEvent(QPaintEvent*) {
+  if (scene_ == nullptr) return;
+  QPainter painter(this);
+  painter.setFont(font());
+  PaintLegend(painter, QRectF(rect()), *scene_, palette());
+}
+
+}  // namespace plot

@@ -1,0 +1,96 @@
+#pragma once
+// The three drawn parts of the plot window: the plane (with the pointer,
+// the wheel, dragging and the keyboard's crosshair), the convergence plot
+// and the legend. They paint the window's scene and compute nothing.
+
+#include <QPoint>
+#include <QWidget>
+
+#include "ui/plot/PlotAxes.h"
+#include "ui/plot/PlotScene.h"
+
+namespace plot {
+
+class TPlaneCanvas : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit TPlaneCanvas(QWidget* parent = nullptr);
+
+  void SetScene(PlotScene* scene) { scene_ = scene; }
+
+  // The plane area inside the widget and its mapping.
+  QRectF Area() const;
+  const PlaneView& View() const { return view_; }
+  // Shows `rect`, grown to the area's shape when units are to be equal.
+  void ShowRect(const ViewRect& rect, bool equalUnits);
+  // The widget pixel of a plane point.
+  QPointF PixelOf(double u, double v) const;
+
+ signals:
+  // A click (or Enter on the crosshair) at this plane point.
+  void StartPicked(double u, double v);
+  void ViewChanged();
+  void PointerAt(double u, double v);
+  void PointerLeft();
+  void FitRequested();
+  // PageUp, PageDown, Home, End and Escape for the step mode.
+  void StepKey(int key);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+
+ private:
+  ViewPoint PlaneAt(const QPointF& widgetPoint) const;
+
+  PlotScene* scene_ = nullptr;
+  PlaneView view_;
+  bool equalUnits_ = true;
+  // The rectangle last asked for; until the user zooms or pans, a resize
+  // shows it whole again.
+  ViewRect asked_;
+  bool moved_ = false;
+  bool pressed_ = false;
+  bool dragging_ = false;
+  QPoint pressAt_, lastAt_;
+};
+
+class TConvergenceCanvas : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit TConvergenceCanvas(QWidget* parent = nullptr) : QWidget(parent) {}
+  void SetScene(const PlotScene* scene) { scene_ = scene; }
+  QSize sizeHint() const override { return {300, 200}; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  const PlotScene* scene_ = nullptr;
+};
+
+class TLegendCanvas : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit TLegendCanvas(QWidget* parent = nullptr) : QWidget(parent) {}
+  void SetScene(const PlotScene* scene) { scene_ = scene; }
+  // The height its rows need, after the scene changed.
+  void FitHeight();
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  const PlotScene* scene_ = nullptr;
+};
+
+}  // namespace plot

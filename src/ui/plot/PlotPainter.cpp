@@ -1,0 +1,590 @@
+#include "ui/plot/PlotPainter.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+#include <algorithm>
+#include <cmath>
+
+#include "ui/plot/PlotPalette.h"
+
+namespace plot {
+
+namespace {
+
+// Ink for the lines drawn over the map: dark with a light halo, so that they
+// show on every basin colour and on both desktop palettes.
+const QColor kInk(20, 20, 20);
+const QColor kHalo(255, 255, 255, 200);
+
+// f1 solid, f2 dashed, f3 dash-dot, f4 dash-dot-dot: the equations are told
+// apart by the line, not by colour.
+Qt::PenStyle EquationStyle(int index) {
+  static const Qt::PenStyle styles[] = {Qt::SolidLine, Qt::DashLine, Qt::DashDotLine, Qt::DashDotDotLine};
+  return styles[index % 4];
+}
+
+struct Mapper {
+  const PlaneView& view;
+  QRectF area;
+  QPointF operator()(double u, double v) const {
+    return {area.left() + view.ToPixelX(u), area.top() + view.ToPixelY(v)};
+  }
+  QPointF operator()(const ViewPoint& p) const { return (*this)(p.x, p.y); }
+};
+
+void StrokeWithHalo(QPainter& painter, const QPainterPath& path, Qt::PenStyle style, double width,
+                    const QColor& ink = kInk, const QColor& halo = kHalo) {
+  painter.setBrush(Qt::NoBrush);
+  QPen haloPen(halo, width + 2.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+  painter.setPen(haloPen);
+  painter.drawPath(path);
+  QPen inkPen(ink, width, style, Qt::FlatCap, Qt::RoundJoin);
+  painter.setPen(inkPen);
+  painter.drawPath(path);
+}
+
+QPainterPath PolylinePath(const plane::Polyline& line, const Mapper& map) {
+  QPainterPath path;
+  if (line.points.empty()) return path;
+  path.moveTo(map(line.points[0].u, line.points[0].v));
+  for (size_t k = 1; k < line.points.size(); ++k) path.lineTo(map(line.points[k].u, line.points[k].v));
+  return path;
+}
+
+// A number in a small box, so that meaning never rests on colour alone.
+// Roots carry theirs above the point, iterates below, so that a root and
+// the iterate next to it keep both numbers readable.
+void Badge(QPainter& painter, const QPointF& at, const QString& text, const QColor& fill, const QColor& ink,
+           bool below = false) {
+  const QFontMetricsF metrics(painter.font());
+  const QRectF box(at.x() + 5, below ? at.y() + 3 : at.y() - metrics.height() - 3,
+                   metrics.horizontalAdvance(text) + 6, metrics.height() + 2);
+  painter.setPen(QPen(ink, 1));
+  painter.setBrush(fill);
+  painter.drawRoundedRect(box, 3, 3);
+  painter.drawText(box, Qt::AlignCenter, text);
+}
+
+void Marker(QPainter& painter, const QPointF& at, double radius, const QColor& fill, const QColor& edge) {
+  painter.setPen(QPen(edge, 1.5));
+  painter.setBrush(fill);
+  painter.drawEllipse(at, radius, radius);
+}
+
+void Diamond(QPainter& painter, const QPointF& at, double r, const QColor& fill) {
+  QPolygonF shape;
+  shape << QPointF(at.x(), at.y() - r) << QPointF(at.x() + r, at.y()) << QPointF(at.x(), at.y() + r)
+        << QPointF(at.x() - r, at.y());
+  painter.setPen(QPen(kInk, 1.5));
+  painter.setBrush(fill);
+  painter.drawPolygon(shape);
+}
+
+void Arrow(QPainter& painter, const QPointF& from, const QPointF& to, const QColor& colour) {
+  painter.setPen(QPen(kHalo, 5, Qt::SolidLine, Qt::RoundCap));
+  painter.drawLine(from, to);
+  painter.setPen(QPen(colour, 2.5, Qt::SolidLine, Qt::RoundCap));
+  painter.drawLine(from, to);
+  const QPointF d = to - from;
+  const double length = std::hypot(d.x(), d.y());
+  if (length < 4) return;
+  const QPointF unit = d / length, normal(-unit.y(), unit.x());
+  QPolygonF head;
+  head << to << to - unit * 10 + normal * 4.5 << to - unit * 10 - normal * 4.5;
+  painter.setPen(QPen(colour, 1));
+  painter.setBrush(colour);
+  painter.drawPolygon(head);
+}
+
+// A path of many points numbers only its first points and its last.
+constexpr int kNumberedPoints = 12;
+
+void PaintAxes(QPainter& painter, const QRectF& area, const PlaneView& view, const PlotScene& scene,
+               const QPalette& palette, bool grid) {
+  const QFontMetricsF metrics(painter.font());
+  const Ticks xt = NiceTicks(view.Rect().xmin, view.Rect().xmax, std::max(2, int(area.width() / 70)));
+  const Ticks yt = NiceTicks(view.Rect().ymin, view.Rect().ymax, std::max(2, int(area.height() / 40)));
+  const Mapper map{view, area};
+  QColor gridColour = palette.color(QPalette::Text);
+  gridColour.setAlpha(45);
+  painter.setBrush(Qt::NoBrush);
+  for (const double x : xt.values) {
+    const double px = map(x, 0).x();
+    if (grid) {
+      painter.setPen(QPen(gridColour, 1));
+      painter.drawLine(QPointF(px, area.top()), QPointF(px, area.bottom()));
+    }
+    painter.setPen(palette.color(QPalette::WindowText));
+    painter.drawLine(QPointF(px, area.bottom()), QPointF(px, area.bottom() + 4));
+    const QString label = QString::fromStdString(TickLabel(x, xt.decimals));
+    painter.drawText(QRectF(px - 40, area.bottom() + 5, 80, metrics.height()), Qt::AlignHCenter | Qt::AlignTop,
+                     label);
+  }
+  for (const double y : yt.values) {
+    const double py = map(0, y).y();
+    if (grid) {
+      painter.setPen(QPen(gridColour, 1));
+      painter.drawLine(QPointF(area.left(), py), QPointF(area.right(), py));
+    }
+    painter.setPen(palette.color(QPalette::WindowText));
+    painter.drawLine(QPointF(area.left() - 4, py), QPointF(area.left(), py));
+    const QString label = QString::fromStdString(TickLabel(y, yt.decimals));
+    painter.drawText(QRectF(area.left() - 86, py - metrics.height() / 2, 80, metrics.height()),
+                     Qt::AlignRight | Qt::AlignVCenter, label);
+  }
+  // The axis names at the ends of the axes.
+  QFont bold = painter.font();
+  bold.setBold(true);
+  painter.save();
+  painter.setFont(bold);
+  painter.drawText(QRectF(area.right() + 2, area.bottom() - metrics.height(), 40, metrics.height()),
+                   Qt::AlignLeft | Qt::AlignVCenter, scene.uName);
+  painter.drawText(QRectF(area.left() - 40, area.top() - metrics.height() - 2, 38, metrics.height()),
+                   Qt::AlignRight | Qt::AlignBottom, scene.n == 1 ? QStringLiteral("f") : scene.vName);
+  painter.restore();
+  painter.setPen(QPen(palette.color(QPalette::WindowText), 1));
+  painter.drawRect(area);
+}
+
+void PaintPath(QPainter& painter, const PlotScene& scene, const Mapper& map, int last) {
+  if (scene.path.empty() || last < 0) return;
+  last = std::min<int>(last, static_cast<int>(scene.path.size()) - 1);
+  if (last >= 1) {
+    QPainterPath path;
+    path.moveTo(map(scene.path[0]));
+    for (int k = 1; k <= last; ++k) path.lineTo(map(scene.path[k]));
+    StrokeWithHalo(painter, path, Qt::SolidLine, 1.6);
+  }
+  for (int k = 0; k <= last; ++k) {
+    const QPointF at = map(scene.path[k]);
+    Marker(painter, at, k == 0 ? 5 : 3.5, k == 0 ? QColor(255, 255, 255) : QColor(250, 250, 250), kInk);
+    if (k < kNumberedPoints || k == last)
+      Badge(painter, at, QString::number(k), QColor(255, 255, 255, 225), kInk, true);
+  }
+}
+
+void PaintStep1D(QPainter& painter, const PlotScene& scene, const Mapper& map, const ViewRect& rect) {
+  // Each iterate on the axis, its drop line to the curve and the tangent
+  // from there down to the next iterate.
+  const IterationRecords& r = scene.records;
+  const int count = r.Count();
+  const bool stepping = scene.step >= 0;
+  const int first = stepping ? std::max(0, scene.step - 1) : 0;
+  const int last = stepping ? scene.step - 1 : count - 1;
+  for (int k = first; k <= last && k < count; ++k) {
+    if (r.Reached(k) == RecordPart::TrialPoint) continue;
+    const double x = static_cast<double>(r.X(k, 1)), f = static_cast<double>(r.F(k, 1));
+    const double slope = static_cast<double>(r.J(k, 1, 1));
+    painter.setPen(QPen(kInk, 1, Qt::DotLine));
+    painter.drawLine(map(x, 0), map(x, f));
+    if (r.Reached(k) == RecordPart::Stepped) {
+      const double next = x + static_cast<double>(r.dX(k, 1));
+      if (stepping) {
+        // The whole tangent, then the part that leads to the next iterate.
+        QPainterPath tangent;
+        tangent.moveTo(map(rect.xmin, f + slope * (rect.xmin - x)));
+        tangent.lineTo(map(rect.xmax, f + slope * (rect.xmax - x)));
+        StrokeWithHalo(painter, tangent, Qt::DashLine, 1.2);
+      }
+      Arrow(painter, map(x, f), map(next, 0), QColor(0, 0, 0));
+    }
+  }
+  // The iterates on the axis.
+  const int shown = stepping ? std::min<int>(scene.step, static_cast<int>(scene.path.size()) - 1)
+                             : static_cast<int>(scene.path.size()) - 1;
+  for (int k = 0; k <= shown; ++k) {
+    const QPointF at = map(scene.path[k].x, 0);
+    Marker(painter, at, k == 0 ? 5 : 3.5, QColor(255, 255, 255), kInk);
+    if (k < kNumberedPoints || k == shown) Badge(painter, at, QString::number(k), QColor(255, 255, 255, 225), kInk);
+  }
+}
+
+void PaintStep2D(QPainter& painter, const PlotScene& scene, const Mapper& map, const ViewRect& rect) {
+  const IterationRecords& r = scene.records;
+  const int k = scene.step - 1;  // the record of "Iteration step"
+  if (k < 0 || k >= r.Count()) {
+    PaintPath(painter, scene, map, 0);
+    return;
+  }
+  const int u = scene.slice.uAxis, v = scene.slice.vAxis;
+  if (r.Reached(k) != RecordPart::TrialPoint && scene.n == 2) {
+    // Where each equation's tangent plane at the trial point meets zero:
+    // f_i(x) + J_i1 (u - x1) + J_i2 (v - x2) = 0. The lines cross at the next point.
+    const double x1 = static_cast<double>(r.X(k, u)), x2 = static_cast<double>(r.X(k, v));
+    for (int i = 1; i <= 2; ++i) {
+      const double a = static_cast<double>(r.J(k, i, u)), b = static_cast<double>(r.J(k, i, v));
+      const double c = static_cast<double>(r.F(k, i)) - a * x1 - b * x2;
+      if (const auto segment = ClipLine(a, b, c, rect)) {
+        QPainterPath line;
+        line.moveTo(map(segment->a));
+        line.lineTo(map(segment->b));
+        StrokeWithHalo(painter, line, EquationStyle(i - 1), 1.3, QColor(120, 0, 120));
+        // Named near one end, well inside the view.
+        const QPointF at = map(segment->a) + (map(segment->b) - map(segment->a)) * 0.9;
+        Badge(painter, at, QStringLiteral("L%1").arg(i), QColor(255, 255, 255, 225), QColor(120, 0, 120), true);
+      }
+    }
+  }
+  if (r.Reached(k) == RecordPart::Stepped) {
+    const ViewPoint from{static_cast<double>(r.X(k, u)), static_cast<double>(r.X(k, v))};
+    const ViewPoint to{from.x + static_cast<double>(r.dX(k, u)), from.y + static_cast<double>(r.dX(k, v))};
+    Arrow(painter, map(from), map(to), QColor(0, 0, 0));
+    Marker(painter, map(to), 4, QColor(255, 255, 255), kInk);
+    Badge(painter, map(to), QString::number(k + 1), QColor(255, 255, 255, 225), kInk, true);
+  }
+  // The iterates so far over the step's arrow, their numbers readable.
+  PaintPath(painter, scene, map, k);
+  // The trial point of this iteration stands out.
+  const ViewPoint trial{static_cast<double>(r.X(k, u)), static_cast<double>(r.X(k, v))};
+  Marker(painter, map(trial), 7, QColor(255, 255, 255, 0), QColor(120, 0, 120));
+}
+
+}  // namespace
+
+QRectF PlaneArea(const QRectF& target, const QFont& font) {
+  const QFontMetricsF metrics(font);
+  const double left = metrics.horizontalAdvance(QStringLiteral("-0.0000")) + 12;
+  const double bottom = metrics.height() + 10;
+  const double top = metrics.height() + 6, right = metrics.horizontalAdvance(QStringLiteral("WW")) + 6;
+  return target.adjusted(left, top, -right, -bottom);
+}
+
+ViewRect WithAspect(const ViewRect& rect, double widthPixels, double heightPixels) {
+  if (!(widthPixels > 0 && heightPixels > 0)) return rect;
+  const double aspect = widthPixels / heightPixels;
+  ViewRect out = rect;
+  const double cx = (rect.xmin + rect.xmax) / 2, cy = (rect.ymin + rect.ymax) / 2;
+  if (rect.Width() / rect.Height() < aspect) {
+    const double w = rect.Height() * aspect;
+    out.xmin = cx - w / 2;
+    out.xmax = cx + w / 2;
+  } else {
+    const double h = rect.Width() / aspect;
+    out.ymin = cy - h / 2;
+    out.ymax = cy + h / 2;
+  }
+  return out;
+}
+
+void PaintPlane(QPainter& painter, const QRectF& target, const PlotScene& scene, const PlaneView& view,
+                const QPalette& palette) {
+  const QRectF area = PlaneArea(target, painter.font());
+  const Mapper map{view, area};
+  const ViewRect& rect = view.Rect();
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing, true);
+  painter.fillRect(target, palette.color(QPalette::Window));
+  painter.fillRect(area, palette.color(QPalette::Base));
+
+  painter.save();
+  painter.setClipRect(area);
+  const bool oneD = scene.n == 1;
+  // The map is drawn cell for cell: colours are categories, never blended.
+  if (scene.layers.basins && !scene.mapImage.isNull()) {
+    const QPointF topLeft = map(scene.mapRect.xmin, scene.mapRect.ymax);
+    const QPointF bottomRight = map(scene.mapRect.xmax, scene.mapRect.ymin);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    if (oneD) {
+      // The basin strip under the X axis (or along the bottom when the
+      // axis is out of view).
+      const double axisY = std::clamp(map(0, 0).y(), area.top(), area.bottom() - 12);
+      painter.drawImage(QRectF(topLeft.x(), axisY, bottomRight.x() - topLeft.x(), 12), scene.mapImage);
+    } else {
+      painter.drawImage(QRectF(topLeft, bottomRight), scene.mapImage);
+    }
+  }
+  if (oneD) {
+    QColor axis = palette.color(QPalette::Text);
+    axis.setAlpha(160);
+    painter.setPen(QPen(axis, 1));
+    painter.drawLine(map(rect.xmin, 0), map(rect.xmax, 0));
+  }
+
+  if (scene.layers.detCurve)
+    for (const plane::Polyline& line : scene.detCurve)
+      StrokeWithHalo(painter, PolylinePath(line, map), Qt::DotLine, 1.6, QColor(90, 0, 90));
+  if (scene.layers.curves) {
+    for (size_t i = 0; i < scene.curves.size(); ++i) {
+      for (const plane::Polyline& line : scene.curves[i]) {
+        if (line.points.size() == 1) {
+          Marker(painter, map(line.points[0].u, line.points[0].v), 3, kInk, kHalo);
+          continue;
+        }
+        StrokeWithHalo(painter, PolylinePath(line, map), EquationStyle(static_cast<int>(i)), 2.0);
+      }
+    }
+  }
+
+  if (oneD && scene.parabola && scene.parabola->hasVertex && scene.layers.curves) {
+    const QPointF vertex = map(static_cast<double>(scene.parabola->vertexX),
+                               static_cast<double>(scene.parabola->vertexY));
+    Marker(painter, vertex, 4, QColor(255, 255, 255), kInk);
+    Badge(painter, vertex, QStringLiteral("vertex"), QColor(255, 255, 255, 225), kInk);
+  }
+
+  if (scene.layers.path) {
+    if (oneD) {
+      PaintStep1D(painter, scene, map, rect);
+    } else if (scene.step >= 0) {
+      PaintStep2D(painter, scene, map, rect);
+    } else {
+      PaintPath(painter, scene, map, static_cast<int>(scene.path.size()) - 1);
+    }
+  }
+
+  if (scene.layers.roots) {
+    for (const SceneRoot& root : scene.roots) {
+      const QPointF at = map(oneD ? ViewPoint{root.at.x, 0} : root.at);
+      Diamond(painter, at, 6, RootColour(root.number - 1));
+      Badge(painter, at, QString::number(root.number), RootColour(root.number - 1).lighter(130), kInk);
+    }
+  }
+
+  if (scene.crosshair) {
+    const QPointF at = map(*scene.crosshair);
+    painter.setPen(QPen(kHalo, 3));
+    painter.drawLine(QPointF(at.x() - 10, at.y()), QPointF(at.x() + 10, at.y()));
+    painter.drawLine(QPointF(at.x(), at.y() - 10), QPointF(at.x(), at.y() + 10));
+    painter.setPen(QPen(kInk, 1));
+    painter.drawLine(QPointF(at.x() - 10, at.y()), QPointF(at.x() + 10, at.y()));
+    painter.drawLine(QPointF(at.x(), at.y() - 10), QPointF(at.x(), at.y() + 10));
+  }
+  painter.restore();
+
+  PaintAxes(painter, area, view, scene, palette, scene.mapImage.isNull() || !scene.layers.basins || oneD);
+  painter.restore();
+}
+
+void PaintConvergence(QPainter& painter, const QRectF& target, const PlotScene& scene,
+                      const QPalette& palette) {
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing, true);
+  painter.fillRect(target, palette.color(QPalette::Window));
+  const QFontMetricsF metrics(painter.font());
+  const QRectF area = target.adjusted(metrics.horizontalAdvance(QStringLiteral("-000")) + 14,
+                                      metrics.height() + 6, -10, -(metrics.height() + 10));
+  painter.fillRect(area, palette.color(QPalette::Base));
+  painter.setPen(palette.color(QPalette::WindowText));
+  painter.drawText(QRectF(target.left() + 4, target.top() + 2, target.width() - 8, metrics.height()),
+                   Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("log10 max |F_i| by iteration"));
+
+  std::vector<QPointF> points;  // (k, log10 e_k)
+  const bool hasTol = scene.tolerance > 0;
+  const double logTol = hasTol ? std::log10(static_cast<double>(scene.tolerance)) : 0;
+  double lo = hasTol ? logTol : 0, hi = hasTol ? logTol : 0;
+  bool any = hasTol;
+  for (size_t k = 0; k < scene.figures.size(); ++k) {
+    const ConvergenceFigure& f = scene.figures[k];
+    if (!f.hasResidual || !std::isfinite(static_cast<double>(f.residualMax))) continue;
+    // A residual of exactly zero sits at the foot of the plot.
+    const double e = static_cast<double>(f.residualMax);
+    const double y = e > 0 ? std::log10(e) : -20;
+    points.emplace_back(static_cast<double>(k + 1), std::max(y, -20.0));
+    lo = any ? std::min(lo, points.back().y()) : points.back().y();
+    hi = any ? std::max(hi, points.back().y()) : points.back().y();
+    any = true;
+  }
+  if (!any) {
+    lo = -5;
+    hi = 1;
+  }
+  if (hi - lo < 1) {
+    lo -= 0.5;
+    hi += 0.5;
+  }
+  const double pad = (hi - lo) * 0.08;
+  lo -= pad;
+  hi += pad;
+  const double kmax = std::max<double>(2, static_cast<double>(scene.figures.size()));
+  const PlaneView view({0.5, kmax + 0.5, lo, hi}, area.width(), area.height());
+  const Mapper map{view, area};
+
+  QColor grid = palette.color(QPalette::Text);
+  grid.setAlpha(45);
+  const Ticks yt = NiceTicks(lo, hi, std::max(2, int(area.height() / 28)));
+  for (const double y : yt.values) {
+    const double py = map(1, y).y();
+    painter.setPen(QPen(grid, 1));
+    painter.drawLine(QPointF(area.left(), py), QPointF(area.right(), py));
+    painter.setPen(palette.color(QPalette::WindowText));
+    painter.drawText(QRectF(target.left(), py - metrics.height() / 2, area.left() - target.left() - 4,
+                            metrics.height()),
+                     Qt::AlignRight | Qt::AlignVCenter, QString::fromStdString(TickLabel(y, yt.decimals)));
+  }
+  Ticks xt = NiceTicks(1, kmax, std::max(2, int(area.width() / 40)));
+  for (const double x : xt.values) {
+    if (x != std::floor(x)) continue;
+    const double px = map(x, lo).x();
+    painter.setPen(palette.color(QPalette::WindowText));
+    painter.drawLine(QPointF(px, area.bottom()), QPointF(px, area.bottom() + 3));
+    painter.drawText(QRectF(px - 30, area.bottom() + 4, 60, metrics.height()), Qt::AlignHCenter | Qt::AlignTop,
+                     QString::number(static_cast<int>(x)));
+  }
+
+  painter.save();
+  painter.setClipRect(area);
+  if (hasTol) {
+    // The tolerance: a residual below this line ends the solve.
+    painter.setPen(QPen(QColor(0, 114, 178), 1.5, Qt::DashLine));
+    const double py = map(1, logTol).y();
+    painter.drawLine(QPointF(area.left(), py), QPointF(area.right(), py));
+    painter.drawText(QRectF(area.left() + 4, py - metrics.height() - 1, area.width() - 8, metrics.height()),
+                     Qt::AlignRight | Qt::AlignBottom, QStringLiteral("tolerance"));
+  }
+  if (!points.empty()) {
+    QPainterPath line;
+    line.moveTo(map(points[0].x(), points[0].y()));
+    for (size_t k = 1; k < points.size(); ++k) line.lineTo(map(points[k].x(), points[k].y()));
+    painter.setPen(QPen(palette.color(QPalette::Text), 1.5));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(line);
+    for (const QPointF& p : points) {
+      const bool current = scene.step >= 1 && static_cast<int>(p.x()) == scene.step;
+      painter.setPen(QPen(palette.color(QPalette::Text), 1));
+      painter.setBrush(current ? QColor(213, 94, 0) : palette.color(QPalette::Base));
+      painter.drawEllipse(map(p.x(), p.y()), current ? 5.0 : 3.0, current ? 5.0 : 3.0);
+    }
+  }
+  painter.restore();
+  painter.setPen(palette.color(QPalette::WindowText));
+  painter.setBrush(Qt::NoBrush);
+  painter.drawRect(area);
+  painter.restore();
+}
+
+namespace {
+
+struct LegendRow {
+  enum Kind { Swatch, Line, Text } kind;
+  QColor colour;
+  Qt::PenStyle style = Qt::SolidLine;
+  QString text;
+  QString badge;
+};
+
+std::vector<LegendRow> LegendRows(const PlotScene& scene) {
+  std::vector<LegendRow> rows;
+  if (scene.layers.basins) {
+    for (const SceneRoot& root : scene.roots)
+      rows.push_back({LegendRow::Swatch, RootColour(root.number - 1), Qt::SolidLine,
+                      QStringLiteral("reaches root %1 %2").arg(root.number).arg(root.coordinates),
+                      QString::number(root.number)});
+    rows.push_back({LegendRow::Text, {}, Qt::SolidLine, QStringLiteral("lighter: fewer iterations"), {}});
+    rows.push_back({LegendRow::Swatch, kLimitColour, Qt::SolidLine, QStringLiteral("iteration limit reached"), {}});
+    rows.push_back({LegendRow::Swatch, kSingularColour, Qt::SolidLine, QStringLiteral("singular Jacobian"), {}});
+    rows.push_back({LegendRow::Swatch, kFloatErrorColour, Qt::SolidLine, QStringLiteral("floating-point error"), {}});
+  }
+  if (scene.layers.curves) {
+    for (size_t i = 0; i < scene.curves.size(); ++i)
+      rows.push_back({LegendRow::Line, kInk, EquationStyle(static_cast<int>(i)),
+                      scene.n == 1 ? QStringLiteral("y = f1(X)") : QStringLiteral("f%1 = 0").arg(i + 1), {}});
+  }
+  if (scene.layers.detCurve && scene.n >= 2)
+    rows.push_back({LegendRow::Line, QColor(90, 0, 90), Qt::DotLine, QStringLiteral("det J = 0"), {}});
+  if (scene.layers.path) {
+    rows.push_back({LegendRow::Line, kInk, Qt::SolidLine, QStringLiteral("iterates from the start (0)"), {}});
+    if (scene.step >= 1 && scene.n == 2)
+      rows.push_back({LegendRow::Line, QColor(120, 0, 120), Qt::SolidLine,
+                      QStringLiteral("L1, L2: where the tangent planes meet zero"), {}});
+    if (scene.step >= 1 && scene.n == 1)
+      rows.push_back({LegendRow::Line, kInk, Qt::DashLine, QStringLiteral("tangent at the iterate"), {}});
+  }
+  if (scene.map && scene.map->limitCapped)
+    rows.push_back({LegendRow::Text, {}, Qt::SolidLine,
+                    QStringLiteral("map: at most %1 iterations a start").arg(plane::kBasinIterationCap), {}});
+  if (scene.map && scene.map->rootsOverflowed)
+    rows.push_back({LegendRow::Text, {}, Qt::SolidLine, QStringLiteral("more roots than listed (white)"), {}});
+  if (scene.records.capped)
+    rows.push_back({LegendRow::Text, {}, Qt::SolidLine,
+                    QStringLiteral("path: the first %1 iterations").arg(kRecordCap), {}});
+  return rows;
+}
+
+}  // namespace
+
+double LegendHeight(const PlotScene& scene, const QFont& font, double) {
+  const QFontMetricsF metrics(font);
+  return static_cast<double>(LegendRows(scene).size()) * (metrics.height() + 4) + 8;
+}
+
+void PaintLegend(QPainter& painter, const QRectF& target, const PlotScene& scene, const QPalette& palette) {
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing, true);
+  painter.fillRect(target, palette.color(QPalette::Window));
+  const QFontMetricsF metrics(painter.font());
+  const double rowHeight = metrics.height() + 4;
+  double y = target.top() + 4;
+  for (const LegendRow& row : LegendRows(scene)) {
+    const QRectF key(target.left() + 4, y + 2, 28, rowHeight - 4);
+    switch (row.kind) {
+      case LegendRow::Swatch:
+        painter.setPen(QPen(palette.color(QPalette::WindowText), 1));
+        painter.setBrush(row.colour);
+        painter.drawRect(key);
+        if (!row.badge.isEmpty()) {
+          painter.setPen(kInk);
+          painter.drawText(key, Qt::AlignCenter, row.badge);
+        }
+        break;
+      case LegendRow::Line: {
+        // On a pale patch, so that the key looks as the line does over the map
+        // on either palette.
+        painter.fillRect(key, QColor(215, 215, 215));
+        QPainterPath line;
+        line.moveTo(key.left() + 3, key.center().y());
+        line.lineTo(key.right() - 3, key.center().y());
+        StrokeWithHalo(painter, line, row.style, 2.0, row.colour);
+        break;
+      }
+      case LegendRow::Text:
+        break;
+    }
+    painter.setPen(palette.color(QPalette::WindowText));
+    painter.drawText(QRectF(key.right() + 6, y, target.right() - key.right() - 8, rowHeight),
+                     Qt::AlignLeft | Qt::AlignVCenter, row.text);
+    y += rowHeight;
+  }
+  painter.restore();
+}
+
+void PaintPicture(QPainter& painter, const QRectF& target, const PlotScene& scene, const ViewRect& rect,
+                  const QStringList& caption, const QPalette& palette, const QFont& font) {
+  painter.save();
+  painter.setFont(font);
+  painter.fillRect(target, palette.color(QPalette::Window));
+  const QFontMetricsF metrics(font);
+  const double captionHeight = static_cast<double>(caption.size()) * metrics.height() + 10;
+  const double side = std::clamp(target.width() * 0.3, 160.0, 420.0);
+  QRectF planeTarget(target.left(), target.top(), target.width() - side, target.height() - captionHeight);
+  QRectF area = PlaneArea(planeTarget, font);
+  if (scene.n >= 2 && rect.Width() > 0 && rect.Height() > 0 && area.width() > 0 && area.height() > 0) {
+    // The view on screen exactly, which the map and the curves cover: the
+    // plane gets its shape and the picture keeps the rest blank.
+    const double aspect = rect.Width() / rect.Height();
+    if (area.width() / area.height() > aspect) {
+      planeTarget.setWidth(planeTarget.width() - (area.width() - area.height() * aspect));
+    } else {
+      planeTarget.setHeight(planeTarget.height() - (area.height() - area.width() / aspect));
+    }
+    area = PlaneArea(planeTarget, font);
+  }
+  const PlaneView view(rect, area.width(), area.height());
+  PaintPlane(painter, planeTarget, scene, view, palette);
+  const double legendHeight = std::min(LegendHeight(scene, font, side), planeTarget.height() * 0.6);
+  PaintLegend(painter, QRectF(planeTarget.right(), target.top(), side, legendHeight), scene, palette);
+  PaintConvergence(painter,
+                   QRectF(planeTarget.right(), target.top() + legendHeight, side,
+                          planeTarget.height() - legendHeight),
+                   scene, palette);
+  painter.setPen(palette.color(QPalette::WindowText));
+  double y = planeTarget.bottom() + 6;
+  for (const QString& line : caption) {
+    painter.drawText(QRectF(target.left() + 8, y, target.width() - 16, metrics.height()),
+                     Qt::AlignLeft | Qt::AlignVCenter, line);
+    y += metrics.height();
+  }
+  painter.restore();
+}
+
+}  // namespace plot

@@ -1,0 +1,46 @@
+#pragma once
+// The drawing of the picture, the same on screen and in every export: the
+// plane (map, curves, roots, path, step), the convergence plot, the legend
+// and the caption. Data take the colours of PlotPalette; frames, axes, grid
+// and text take the given desktop palette, light or dark.
+
+#include <QFont>
+#include <QPalette>
+#include <QRectF>
+#include <QStringList>
+
+#include "ui/plot/PlotAxes.h"
+#include "ui/plot/PlotScene.h"
+
+class QPainter;
+
+namespace plot {
+
+// Where the plane itself lies in a target rectangle: inside the margins
+// that hold the tick labels.
+QRectF PlaneArea(const QRectF& target, const QFont& font);
+
+// The view rectangle grown in one direction so that a unit is as long
+// across as up in an area of this size.
+ViewRect WithAspect(const ViewRect& rect, double widthPixels, double heightPixels);
+
+// The plane with its axes in `target`; `view` maps PlaneArea(target).
+void PaintPlane(QPainter& painter, const QRectF& target, const PlotScene& scene, const PlaneView& view,
+                const QPalette& palette);
+
+// log10 of max |F_i| against the iteration, with the tolerance's line.
+void PaintConvergence(QPainter& painter, const QRectF& target, const PlotScene& scene,
+                      const QPalette& palette);
+
+// The legend: the roots with their numbers and colours, the failures, the
+// lines, and where a cap applies. Its height for a width:
+double LegendHeight(const PlotScene& scene, const QFont& font, double width);
+void PaintLegend(QPainter& painter, const QRectF& target, const PlotScene& scene, const QPalette& palette);
+
+// The whole picture for export: the plane, the legend beside it, the
+// convergence plot under the legend and the caption (the case's name and
+// its equations) below all of them.
+void PaintPicture(QPainter& painter, const QRectF& target, const PlotScene& scene, const ViewRect& rect,
+                  const QStringList& caption, const QPalette& palette, const QFont& font);
+
+}  // namespace plot

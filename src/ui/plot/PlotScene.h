@@ -1,0 +1,72 @@
+#pragma once
+// Everything one picture of the method shows, as the plot window last
+// gathered it from the main window and the plane's numbers. The painter
+// draws from it alone, on screen and in every export.
+
+#include <QImage>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "numeric/IterationRecords.h"
+#include "plane/BasinMap.h"
+#include "plane/Curves.h"
+#include "plane/Plane.h"
+#include "ui/plot/PlotAxes.h"
+
+namespace plot {
+
+// The layers a user switches on and off.
+struct PlotLayers {
+  bool basins = true;
+  bool curves = true;
+  bool detCurve = true;
+  bool roots = true;
+  bool path = true;
+};
+
+// A root as the picture numbers it (from 1) and places it in the plane.
+struct SceneRoot {
+  int number = 0;
+  ViewPoint at;
+  QString coordinates;  // all N coordinates, for the legend
+};
+
+struct PlotScene {
+  int n = 2;
+  plane::PlaneSlice slice;
+  QString uName = QStringLiteral("X"), vName = QStringLiteral("Y");
+  PlotLayers layers;
+
+  // The latest map pass and its image; the image covers mapRect.
+  std::shared_ptr<const plane::BasinMap> map;
+  QImage mapImage;
+  ViewRect mapRect;
+
+  // The zero curves of the equations (index 0 is f1) and det J = 0.
+  std::vector<std::vector<plane::Polyline>> curves;
+  std::vector<plane::Polyline> detCurve;
+  // N = 1: the parabola's facts.
+  std::optional<plane::ParabolaFacts> parabola;
+
+  std::vector<SceneRoot> roots;
+
+  // The iterations from the start point.
+  IterationRecords records;
+  std::vector<ConvergenceFigure> figures;
+  long double tolerance = 0.0001L;
+  int maxIter = 10;
+  // Path points in the plane: the trial point of each recorded iteration,
+  // then the point the solve returned (for N = 1 on the X axis).
+  std::vector<ViewPoint> path;
+
+  // -1: the whole path; 0: the start alone; k: "Iteration k".
+  int step = -1;
+
+  // The keyboard's crosshair, when the user has moved it.
+  std::optional<ViewPoint> crosshair;
+};
+
+}  // namespace plot

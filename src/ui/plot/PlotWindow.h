@@ -1,0 +1,148 @@
+#pragma once
+// The plot window: the picture of the method for the main window's case. It
+// follows the main window (the count, the coefficients, the start point, the
+// limit and the tolerance), shows the basin map, the curves, the roots and
+// the path of the iterates, steps through the iterations, and exports the
+// picture. The numbers all come from the plane and the solver; this window
+// only gathers, paints and forwards the user's clicks to the main window.
+
+#include <QImage>
+#include <QTimer>
+#include <QWidget>
+#include <future>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "model/QuietSolve.h"
+#include "plane/BasinMap.h"
+#include "ui/Services.h"
+#include "ui/plot/PlotScene.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class TForm1;
+
+namespace plot {
+class TPlaneCanvas;
+class TLegendCanvas;
+class TConvergenceCanvas;
+}  // namespace plot
+
+namespace Ui {
+class TPlotWindow;
+}
+
+class TPlotWindow : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit TPlotWindow(TForm1& form, QWidget* parent = nullptr);
+  ~TPlotWindow() override;
+
+  // The controls, by the names of the layout.
+  plot::TPlaneCanvas* Canvas;
+  plot::TLegendCanvas* Legend;
+  plot::TConvergenceCanvas* Convergence;
+  QComboBox* HAxisBox;
+  QComboBox* VAxisBox;
+  QCheckBox* BasinsBox;
+  QCheckBox* CurvesBox;
+  QCheckBox* DetBox;
+  QCheckBox* RootsBox;
+  QCheckBox* PathBox;
+  QPushButton* FitBtn;
+  QPushButton* ExportBtn;
+  QPushButton* CopyBtn;
+  QCheckBox* StepModeBox;
+  QPushButton* BackBtn;
+  QLabel* StepLbl;
+  QPushButton* NextBtn;
+  QPlainTextEdit* StepPanel;
+  QLabel* StatusLbl;
+
+  TFileDialogSettings ExportDialog;
+
+  const plot::PlotScene& Scene() const { return scene_; }
+  // True once the full-size map of the current inputs and their path are in.
+  bool UpToDate() const;
+
+  // The picture as exported: the plane, the legend, the convergence plot and
+  // the caption.
+  QImage PictureImage(QSize size) const;
+  // Writes the picture by the file's extension (.png at `pngSize`, .svg,
+  // .pdf); false when it cannot be written.
+  bool SavePicture(const QString& path, QSize pngSize) const;
+  // The case's name and equations, under the picture.
+  QStringList Caption() const;
+
+ public slots:
+  void FitBtnClick();
+  void ExportBtnClick();
+  void CopyBtnClick();
+  void BackBtnClick();
+  void NextBtnClick();
+  void StepModeBoxClick();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
+
+ private:
+  // The inputs of a Solve, read from the main window as Solve reads them.
+  struct Inputs {
+    QuadraticSnapshot system;
+    TVector start;
+    int maxIter = 0;
+    long double tol = 0.0001L;
+  };
+  Inputs ReadInputs() const;
+
+  void ScheduleRefresh();
+  void Refresh();
+  void OnAxesChanged();
+  void OnViewChanged();
+  void StartMap();
+  void OnPass(std::shared_ptr<const plane::BasinMap> map);
+  void OnRecords(std::uint64_t generation, IterationRecords records);
+  void UpdateCurves();
+  void UpdateRoots();
+  void UpdatePath();
+  void UpdateStep();
+  void ShowPointer(double u, double v);
+  void PickStart(double u, double v);
+  void OnStepKey(int key);
+  void SetStep(int step);
+  void ResetView();
+  void RepaintAll();
+  plane::PlaneSlice Slice() const;
+
+  TForm1& form_;
+  std::unique_ptr<Ui::TPlotWindow> ui;
+  plot::PlotScene scene_;
+  std::optional<Inputs> inputs_;
+  int stepIndex_ = 0;
+  bool fitLineToPath_ = false;
+  bool stale_ = false;
+  QTimer refreshTimer_;
+  QTimer mapTimer_;
+  std::uint64_t mapGeneration_ = 0;
+  plane::PlaneSlice mappedSlice_;
+  bool mapCurrent_ = false;
+  // The records of the path are made off the user-interface thread, so a
+  // start that cycles under a huge limit never freezes the window.
+  struct RecordJob {
+    std::shared_ptr<SolveControl> control;
+    std::future<void> done;
+  };
+  std::vector<RecordJob> recordJobs_;
+  std::uint64_t recordGeneration_ = 0;
+  bool recordsCurrent_ = false;
+  // Last: destroyed first, so that no worker outlives what it reports to.
+  std::unique_ptr<plane::BasinMapper> mapper_;
+};

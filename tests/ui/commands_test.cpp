@@ -442,7 +442,9 @@ void CommandsTest::setCoefficientsAtStart() {
     QCOMPARE(modal, &p.dialog);
     for (int i = 1; i <= kMaxVars; ++i) shown[i] = RowTexts(p.dialog, i);
     anyRed = AnyCellMarked(p.dialog);
-    QTest::keyClick(modal, Qt::Key_Return);
+    // Clicked rather than Return: a dialog not yet active gives a click no
+    // focus, and Return would press whichever button kept it.
+    QTest::mouseClick(DialogButton(p.dialog, "OKBtn"), Qt::LeftButton);
   });
 
   QTest::mouseClick(p.form.SetCoeffBtn, Qt::LeftButton);
@@ -527,10 +529,12 @@ void CommandsTest::acceptedValuesShowInTheGeneralForm() {
   QCOMPARE(p.dialog.Coeffs[2][4].Edit->text(), QStringLiteral("2.50"));
 
   QStringList shown[3];
-  WhenModal([&](QWidget* modal) {
+  WhenModal([&](QWidget*) {
     shown[1] = RowTexts(p.dialog, 1);
     shown[2] = RowTexts(p.dialog, 2);
-    QTest::keyClick(modal, Qt::Key_Return);
+    // Clicked rather than Return: a dialog not yet active gives a click no
+    // focus, and Return would press whichever button kept it.
+    QTest::mouseClick(DialogButton(p.dialog, "OKBtn"), Qt::LeftButton);
   });
   QTest::mouseClick(p.form.SetCoeffBtn, Qt::LeftButton);
   QCOMPARE(shown[1], QStringList({"1E-5", "123.456", "1", "0", "1", "0", "1", "0", "-4"}));
@@ -937,9 +941,11 @@ void CommandsTest::loadOfAnInvalidCoefficientWarns() {
   // The next showing of the dialog puts the model's value in its place.
   p.services.whileModal = {};
   QString shown;
-  WhenModal([&](QWidget* modal) {
+  WhenModal([&](QWidget*) {
     shown = p.dialog.Coeffs[1][1].Edit->text();
-    QTest::keyClick(modal, Qt::Key_Return);
+    // Clicked rather than Return: a dialog not yet active gives a click no
+    // focus, and Return would press whichever button kept it.
+    QTest::mouseClick(DialogButton(p.dialog, "OKBtn"), Qt::LeftButton);
   });
   QTest::mouseClick(p.form.SetCoeffBtn, Qt::LeftButton);
   QCOMPARE(shown, QStringLiteral("25"));

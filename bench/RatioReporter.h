@@ -14,8 +14,12 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs)
-      if (run.run_type == Run::RT_Iteration && !run.error_occurred)
+      if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
+        // By function name, and by the full name with arguments
+        // ("BM_Solve/N:3") for benchmarks that run with several.
         nanos_[run.run_name.function_name] = run.GetAdjustedRealTime();
+        nanos_[run.run_name.str()] = run.GetAdjustedRealTime();
+      }
   }
 
   // Prints top's time over bottom's, when both ran.

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
+#include "model/NewtonQuadratics.h"
 #include "model/Quadratics.h"
-#include "numeric/UNewtonMulti.h"
 #include "rtl/NumberText.h"
 
 namespace {
@@ -49,7 +49,7 @@ void SolveAndReport(const SolveSetup& setup, rtl::LineList& memo) {
 
   memo.Append("-----------------------------");
   int iterations = 0;
-  const bool solved = NewtonMulti(N, maxIter, X, tol, iterations, setup.trace ? &memo : nullptr, EvalQuadratics);
+  const bool solved = NewtonQuadratics(N, maxIter, X, tol, iterations, setup.trace ? &memo : nullptr);
 
   if (!solved && iterations < 2) {
     memo.Append("Singular matrix prevents finding solution");

@@ -4,6 +4,8 @@ namespace rtl {
 
 namespace {
 MessageHandler* currentHandler = nullptr;
+thread_local MessageHandler* threadHandler = nullptr;
+thread_local bool threadRedirected = false;
 }
 
 MessageHandler* SetMessageHandler(MessageHandler* handler) noexcept {
@@ -13,7 +15,19 @@ MessageHandler* SetMessageHandler(MessageHandler* handler) noexcept {
 }
 
 void ShowMessage(std::string_view text) {
-  if (currentHandler != nullptr) currentHandler->ShowMessage(text);
+  MessageHandler* handler = threadRedirected ? threadHandler : currentHandler;
+  if (handler != nullptr) handler->ShowMessage(text);
+}
+
+ThreadMessageRedirect::ThreadMessageRedirect(MessageHandler* handler) noexcept
+    : previous_(threadRedirected ? threadHandler : nullptr), wasRedirected_(threadRedirected) {
+  threadHandler = handler;
+  threadRedirected = true;
+}
+
+ThreadMessageRedirect::~ThreadMessageRedirect() {
+  threadHandler = previous_;
+  threadRedirected = wasRedirected_;
 }
 
 }  // namespace rtl

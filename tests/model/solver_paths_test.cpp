@@ -16,7 +16,7 @@
 namespace {
 
 constexpr long kCases = ROOTWISE_SOLVER_CASES;
-constexpr int kShards = 8;
+constexpr int kShards = 16;
 constexpr int kMostReported = 5;
 
 // splitmix64, seeded with the case's index.

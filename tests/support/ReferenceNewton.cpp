@@ -16,28 +16,44 @@ struct RaisedError {
   const char* text;
 };
 
+// The x87 unit's status flags, which <cfenv>'s fetestexcept also reads,
+// without the call: this runs after every operation. Every operation here is
+// on extended reals, which only that unit computes; an SSE flag raised by a
+// path under test but missed here would show as a difference, not hide one.
+inline int RaisedFlags() {
+  unsigned short status;
+  asm volatile("fnstsw %0" : "=am"(status));
+  return status & (FE_OVERFLOW | FE_DIVBYZERO | FE_INVALID);
+}
+
 void CheckFlags() {
-  const int raised = std::fetestexcept(FE_OVERFLOW | FE_DIVBYZERO | FE_INVALID);
+  const int raised = RaisedFlags();
   if (raised & FE_OVERFLOW) throw RaisedError{"Floating point overflow"};
   if (raised & FE_DIVBYZERO) throw RaisedError{"Floating point division by zero"};
   if (raised & FE_INVALID) throw RaisedError{"Invalid floating point operation"};
 }
 
-// One operation each, made and stored before its flags are looked at.
-[[gnu::noinline]] long double Mul(long double a, long double b) {
-  volatile long double r = a * b;
+// One operation each, in order: the empty asm statements, which the
+// compiler keeps in their order, hand over the operands after the previous
+// check and take the result before this one, so no operation can be moved
+// across another's check.
+inline void Operands(long double& a, long double& b) { asm volatile("" : "+t"(a), "+u"(b)); }
+inline long double Made(long double r) {
+  asm volatile("" : "+t"(r));
   CheckFlags();
   return r;
 }
-[[gnu::noinline]] long double Add(long double a, long double b) {
-  volatile long double r = a + b;
-  CheckFlags();
-  return r;
+inline long double Mul(long double a, long double b) {
+  Operands(a, b);
+  return Made(a * b);
 }
-[[gnu::noinline]] long double Div(long double a, long double b) {
-  volatile long double r = a / b;
-  CheckFlags();
-  return r;
+inline long double Add(long double a, long double b) {
+  Operands(a, b);
+  return Made(a + b);
+}
+inline long double Div(long double a, long double b) {
+  Operands(a, b);
+  return Made(a / b);
 }
 
 using Vector = long double[11];

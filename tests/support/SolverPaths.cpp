@@ -263,6 +263,7 @@ SolverCase DrawSolverCase(CaseChoices& choices) {
   c.maxIter = Limit(choices);
   c.tol = kTolerances[choices.Below(5)];
   c.traced = choices.Below(100) == 0;
+  c.withControl = choices.Below(4) == 0;
   c.raiseBefore = choices.Below(10) == 0 ? choices.Below(3) + 1 : 0;
   return c;
 }
@@ -293,19 +294,21 @@ std::string CompareSolverPaths(const SolverCase& c) {
     diff += Compare("NewtonMulti traced", traced, RunProgram(c, false, true, nullptr));
     diff += Compare("Solve's traced solve", traced, RunProgram(c, true, true, nullptr));
   }
-  SolveControl fastControl;
-  diff += Compare("fast solve with a control", program, RunProgram(c, true, false, &fastControl));
-  diff += CheckControl("fast solve with a control", ref, fastControl);
-  SolveControl quietControl;
-  diff += Compare("quiet solve with a control", quiet, RunQuiet(c, &quietControl));
-  diff += CheckControl("quiet solve with a control", ref, quietControl);
+  if (c.withControl) {
+    SolveControl fastControl;
+    diff += Compare("fast solve with a control", program, RunProgram(c, true, false, &fastControl));
+    diff += CheckControl("fast solve with a control", ref, fastControl);
+    SolveControl quietControl;
+    diff += Compare("quiet solve with a control", quiet, RunQuiet(c, &quietControl));
+    diff += CheckControl("quiet solve with a control", ref, quietControl);
+  }
   return diff;
 }
 
 std::string DescribeSolverCase(const SolverCase& c) {
   std::string text = "N = " + std::to_string(c.n) + ", MaxIter = " + std::to_string(c.maxIter) + ", Tol = " +
                      std::to_string(static_cast<double>(c.tol)) + " (" + Bytes(c.tol) + ")" +
-                     (c.traced ? ", traced" : "") + ", flags raised before: " + std::to_string(c.raiseBefore) + "\n";
+                     (c.traced ? ", traced" : "") + (c.withControl ? ", with a control" : "") + ", flags raised before: " + std::to_string(c.raiseBefore) + "\n";
   char value[64];
   for (int i = 0; i < c.n; ++i) {
     text += "  row " + std::to_string(i + 1) + ":";

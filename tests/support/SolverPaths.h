@@ -16,6 +16,7 @@ struct SolverCase {
   int maxIter = 10;
   long double tol = 0.0001L;
   bool traced = false;
+  bool withControl = false;           // also run with a SolveControl
   unsigned raiseBefore = 0;           // flags raised before each call: 1 x87, 2 SSE
 };
 
@@ -32,7 +33,7 @@ class CaseChoices {
 // A case from the families the check covers: one to four unknowns; whole,
 // decimal, zero, huge (1e4000) and extreme coefficients; starts among them
 // 0, -0 and 1e2466; tolerances 1e-4, 0, -1, 1e-30 and 1e4000; limits -5 to
-// 200; now and then flags raised before the call, and a trace.
+// 200; now and then flags raised before the call, a control, a trace.
 SolverCase DrawSolverCase(CaseChoices& choices);
 
 // Empty when every path agrees with the reference on the return value, the

@@ -18,7 +18,7 @@ struct ExtendedBits {
   bool negative;
 };
 
-ExtendedBits BitsOf(const long double* value) {
+[[gnu::always_inline]] inline ExtendedBits BitsOf(const long double* value) {
   ExtendedBits bits;
   unsigned char bytes[10];
   std::memcpy(bytes, value, sizeof bytes);
@@ -31,7 +31,7 @@ ExtendedBits BitsOf(const long double* value) {
 
 // Zero, a denormal or a normal number: no infinity, NaN or encoding the
 // x87 unit would reject as invalid.
-bool IsPlainFinite(const long double* value) {
+[[gnu::always_inline]] inline bool IsPlainFinite(const long double* value) {
   const ExtendedBits bits = BitsOf(value);
   const bool integerBit = (bits.significand >> 63) != 0;
   if (bits.exponent == 0x7FFF) return false;
@@ -45,7 +45,7 @@ constexpr int kDoubleBias = 1023;
 // decided from its bits. A double operand gives an x87 multiplication or
 // addition the same result as the extended value it equals, and is cheaper to
 // load.
-bool ExactDouble(const long double* value, double& out) {
+[[gnu::always_inline]] inline bool ExactDouble(const long double* value, double& out) {
   const ExtendedBits bits = BitsOf(value);
   std::uint64_t result = bits.negative ? std::uint64_t{1} << 63 : 0;
   if (bits.exponent == 0 && bits.significand == 0) {
@@ -64,7 +64,7 @@ bool ExactDouble(const long double* value, double& out) {
 
 // Twice a double that ExactDouble produced, when that is a double too: the
 // exponent one higher, or the zero itself.
-bool TwiceExact(double value, double& out) {
+[[gnu::always_inline]] inline bool TwiceExact(double value, double& out) {
   std::uint64_t bits;
   std::memcpy(&bits, &value, sizeof bits);
   const std::uint64_t exponent = (bits >> 52) & 0x7FF;
@@ -88,9 +88,9 @@ struct Quadratics {
   C lin[N][N];
   C cons[N];
 
-  [[gnu::always_inline]] void Evaluate(const long double (&x)[N], long double (&f)[N], long double (&J)[N][N]) const {
-    // The order of operations is part of the result: the square term first,
-    // then the running sum, then the linear term.
+  // The order of operations is part of the result: the square term first,
+  // then the running sum, then the linear term.
+  [[gnu::always_inline]] void Residuals(const long double (&x)[N], long double (&f)[N]) const {
 #pragma GCC unroll 4
     for (int i = 0; i < N; ++i) {
       long double sum = cons[i];
@@ -98,6 +98,9 @@ struct Quadratics {
       for (int j = 0; j < N; ++j) sum = ((quad[i][j] * x[j]) * x[j] + sum) + lin[i][j] * x[j];
       f[i] = sum;
     }
+  }
+
+  [[gnu::always_inline]] void Jacobian(const long double (&x)[N], long double (&J)[N][N]) const {
 #pragma GCC unroll 4
     for (int i = 0; i < N; ++i)
 #pragma GCC unroll 4

@@ -121,9 +121,9 @@ inline std::uint8_t Reduce(Size size, Rows A, ResultRows Result, const long doub
   return error;
 }
 
-// Reduce followed by the step, for a fixed N of 2 or more, in the common case
-// that no pivot needs the search: the same values, bit for bit, with less
-// work. Returns false at the first pivot below the threshold, having decided
+// The inverse of Reduce, for a fixed N of 2 or more, in the common case that
+// no pivot needs the search: the same values, bit for bit, with less work.
+// Returns false at the first pivot below the threshold, having decided
 // nothing; the caller then runs Reduce from the start.
 //
 // Without an exchange, the rows from the pivot's down keep the identity in
@@ -135,11 +135,9 @@ inline std::uint8_t Reduce(Size size, Rows A, ResultRows Result, const long doub
 // its diagonal entry, still exactly 1, becomes 1 / p. Everything else, and
 // every operation on the working matrix, is Reduce's.
 template <int N>
-[[gnu::always_inline]] inline bool ReduceAndStepWithoutExchange(const long double (&A)[N][N], const long double (&V)[N],
-                                         long double (&step)[N]) {
+[[gnu::always_inline]] inline bool InvertWithoutExchange(const long double (&A)[N][N], long double (&R)[N][N]) {
   static_assert(N >= 2 && N <= 4);
   long double W[N][N];
-  long double R[N][N];
 #pragma GCC unroll 4
   for (int r = 0; r < N; ++r)
 #pragma GCC unroll 4
@@ -175,30 +173,34 @@ template <int N>
       for (int m = 0; m <= last; ++m) R[j][m] = f * R[i][m] + R[j][m];
     }
   }
+  return true;
+}
 
+// The inverse of A into R as InvertAndStep computes it, for a fixed N of 1
+// to 4; R is meaningful only when the result is kInverted.
+template <int N>
+[[gnu::always_inline]] inline std::uint8_t InvertFixed(const long double (&A)[N][N], long double (&R)[N][N]) {
+  if constexpr (N == 1) {
+    if (std::fabs(A[0][0]) < kPivotThreshold) return kSingular;
+    R[0][0] = 1.0L / A[0][0];
+    return kInverted;
+  } else {
+    if (InvertWithoutExchange<N>(A, R)) return kInverted;
+    return Reduce<N, false>(std::integral_constant<int, N>{}, A, R, nullptr, nullptr, nullptr);
+  }
+}
+
+// The step R * -V of InvertAndStep: each component summed from zero in
+// increasing column order.
+template <int N>
+[[gnu::always_inline]] inline void StepFixed(const long double (&R)[N][N], const long double (&V)[N],
+                                             long double (&step)[N]) {
 #pragma GCC unroll 4
   for (int r = 0; r < N; ++r) {
     long double sum = 0;
 #pragma GCC unroll 4
     for (int m = 0; m < N; ++m) sum = R[r][m] * -V[m] + sum;
     step[r] = sum;
-  }
-  return true;
-}
-
-// The inversion of A followed, when it succeeds, by the step A^-1 * -V, as
-// InvertAndStep computes them, for a fixed N of 1 to 4.
-template <int N>
-[[gnu::always_inline]] inline std::uint8_t InvertAndStepFixed(const long double (&A)[N][N], const long double (&V)[N],
-                                       long double (&step)[N]) {
-  if constexpr (N == 1) {
-    if (std::fabs(A[0][0]) < kPivotThreshold) return kSingular;
-    const long double inverse = 1.0L / A[0][0];
-    step[0] = inverse * -V[0] + 0.0L;
-    return kInverted;
-  } else {
-    if (ReduceAndStepWithoutExchange<N>(A, V, step)) return kInverted;
-    return Reduce<N, true>(std::integral_constant<int, N>{}, A, nullptr, V, step, nullptr);
   }
 }
 

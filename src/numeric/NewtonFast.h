@@ -44,8 +44,8 @@ inline constexpr int kCheckEvery = 32;
 // same evaluation, inversion and step, the same convergence test and limit.
 // The caller has lowered the x87 error flags and looks at them again after
 // the return; whatever the ending, a raised flag means the run must be made
-// again through the general path. System::Evaluate(x, f, J) computes the
-// residuals and the Jacobian at x as the general evaluator does.
+// again through the general path. System::Residuals(x, f) and
+// System::Jacobian(x, J) compute them at x as the general evaluator does.
 //
 // On return x holds the point reached (before the failed iteration when the
 // Jacobian was singular). With a control, the iterations begun are published
@@ -75,12 +75,18 @@ inline Run Solve(const System& system, long double (&x)[N], int maxIter, long do
     }
     ++k;
 
-    long double f[N];
+    // The Jacobian is evaluated and inverted before the residuals, which
+    // only the step needs: fewer values are live at a time, and x87
+    // registers are few. The values are the same, and so are the flags,
+    // which are sticky.
     long double J[N][N];
-    system.Evaluate(point, f, J);
+    system.Jacobian(point, J);
+    long double R[N][N];
+    const std::uint8_t code = gauss_jordan::InvertFixed<N>(J, R);
 
-    long double step[N];
-    if (gauss_jordan::InvertAndStepFixed<N>(J, f, step) != kInverted) {
+    long double f[N];
+    system.Residuals(point, f);
+    if (code != kInverted) {
       // The residuals are not needed on this way out, but they may have
       // overflowed, and that is the error to report.
 #pragma GCC unroll 4
@@ -88,6 +94,8 @@ inline Run Solve(const System& system, long double (&x)[N], int maxIter, long do
       run = {Ending::Singular, k};
       break;
     }
+    long double step[N];
+    gauss_jordan::StepFixed<N>(R, f, step);
 #pragma GCC unroll 4
     for (int i = 0; i < N; ++i) point[i] = point[i] + step[i];
 

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -13,13 +14,23 @@ class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs)
-      if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-        // By function name, and by the full name with arguments
-        // ("BM_Solve/N:3") for benchmarks that run with several.
-        nanos_[run.run_name.function_name] = run.GetAdjustedRealTime();
-        nanos_[run.run_name.str()] = run.GetAdjustedRealTime();
+    for (const Run& run : runs) {
+      if (run.error_occurred) continue;
+      // A benchmark repeated on a busy machine is represented by its median;
+      // one run once, by that run.
+      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+      if (!median && run.run_type != Run::RT_Iteration) continue;
+      // By function name, and by the name with its arguments
+      // ("BM_Solve/N:3") for benchmarks that run with several.
+      const std::string& name = run.run_name.function_name;
+      std::string full = run.run_name.function_name;
+      if (!run.run_name.args.empty()) full += "/" + run.run_name.args;
+      if (median || !medians_.count(full)) {
+        nanos_[name] = run.GetAdjustedRealTime();
+        nanos_[full] = run.GetAdjustedRealTime();
       }
+      if (median) medians_.insert(full);
+    }
   }
 
   // Prints top's time over bottom's, when both ran.
@@ -31,4 +42,5 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
  private:
   std::map<std::string, double> nanos_;
+  std::set<std::string> medians_;
 };

@@ -46,6 +46,10 @@ namespace {
 
 constexpr long double kTol = 0.0001L;
 
+// The machine is shared: the benchmarks whose ratios are goals run several
+// times, and the ratios are taken from their medians.
+void Repeated(benchmark::internal::Benchmark* b) { b->Repetitions(7)->ReportAggregatesOnly(true); }
+
 void LoadDefaultCase() {
   ClearModel();
   NbrVars = 2;
@@ -106,7 +110,7 @@ void BM_NewtonMulti(benchmark::State& state) {
       static_cast<double>(heapAllocations.load() - before) / static_cast<double>(state.iterations());
   if (!solved || iterations != 5) state.SkipWithError("default case not solved in 5 iterations");
 }
-BENCHMARK(BM_NewtonMulti);
+BENCHMARK(BM_NewtonMulti)->Apply(Repeated);
 
 // The untraced solve as Solve makes it: the fast path.
 void BM_UntracedSolve(benchmark::State& state) {
@@ -123,7 +127,7 @@ void BM_UntracedSolve(benchmark::State& state) {
       static_cast<double>(heapAllocations.load() - before) / static_cast<double>(state.iterations());
   if (!solved || iterations != 5) state.SkipWithError("default case not solved in 5 iterations");
 }
-BENCHMARK(BM_UntracedSolve);
+BENCHMARK(BM_UntracedSolve)->Apply(Repeated);
 
 void BM_QuietSolve(benchmark::State& state) {
   LoadDefaultCase();
@@ -140,7 +144,7 @@ void BM_QuietSolve(benchmark::State& state) {
   if (result.outcome != SolveOutcome::Solved || result.iterations != 5)
     state.SkipWithError("default case not solved in 5 iterations");
 }
-BENCHMARK(BM_QuietSolve);
+BENCHMARK(BM_QuietSolve)->Apply(Repeated);
 
 // The cost of one iteration for N = 3 and 4: x_i^2 plus the other unknowns
 // equals N, with a root at (1, ..., 1) that the iteration reaches and then
@@ -183,8 +187,8 @@ void BM_PerIteration(benchmark::State& state) {
 }
 void BM_PerIterationGeneral(benchmark::State& state) { BM_PerIteration<false>(state); }
 void BM_PerIterationFast(benchmark::State& state) { BM_PerIteration<true>(state); }
-BENCHMARK(BM_PerIterationGeneral)->ArgNames({"N", "tenths"})->Args({3, 0})->Args({4, 0})->Args({4, 1});
-BENCHMARK(BM_PerIterationFast)->ArgNames({"N", "tenths"})->Args({3, 0})->Args({4, 0})->Args({4, 1});
+BENCHMARK(BM_PerIterationGeneral)->ArgNames({"N", "tenths"})->Args({3, 0})->Args({4, 0})->Args({4, 1})->Apply(Repeated);
+BENCHMARK(BM_PerIterationFast)->ArgNames({"N", "tenths"})->Args({3, 0})->Args({4, 0})->Args({4, 1})->Apply(Repeated);
 
 void BM_NewtonMultiTraced(benchmark::State& state) {
   LoadDefaultCase();
@@ -243,7 +247,7 @@ void BM_GslNewton(benchmark::State& state) {
   gsl_vector_free(start);
   gsl_multiroot_fdfsolver_free(solver);
 }
-BENCHMARK(BM_GslNewton);
+BENCHMARK(BM_GslNewton)->Apply(Repeated);
 
 // The floor: this one 2 x 2 system, by hand, with no matrix types at all.
 void BM_Floor(benchmark::State& state) {
@@ -271,7 +275,7 @@ void BM_Floor(benchmark::State& state) {
   }
   if (iterations != 5) state.SkipWithError("the floor did not take 5 iterations");
 }
-BENCHMARK(BM_Floor);
+BENCHMARK(BM_Floor)->Apply(Repeated);
 
 
 }  // namespace

@@ -135,13 +135,19 @@ void AsExtended(const QuadraticRows& s, Quadratics<N, long double>& system) {
   }
 }
 
-bool AllPlainFinite(int n, const QuadraticRows& s, const long double* start, const long double* tol) {
-  if (!IsPlainFinite(tol)) return false;
+bool CoefficientsPlainFinite(int n, const QuadraticRows& s) {
   for (int i = 0; i < n; ++i) {
-    if (!IsPlainFinite(start + i) || !IsPlainFinite(s.cons + i)) return false;
+    if (!IsPlainFinite(s.cons + i)) return false;
     for (int j = 0; j < n; ++j)
       if (!IsPlainFinite(s.quad + i * s.stride + j) || !IsPlainFinite(s.lin + i * s.stride + j)) return false;
   }
+  return true;
+}
+
+bool StartPlainFinite(int n, const long double* start, const long double* tol) {
+  if (!IsPlainFinite(tol)) return false;
+  for (int i = 0; i < n; ++i)
+    if (!IsPlainFinite(start + i)) return false;
   return true;
 }
 
@@ -151,11 +157,13 @@ FastResult SolveSize(const QuadraticRows& s, const long double* start, int maxIt
   long double x[N];
   for (int i = 0; i < N; ++i) x[i] = start[i];
 
+  // Coefficients that are doubles are finite; the others are looked at.
   fast_newton::Run run;
   Quadratics<N, double> exact;
   if (AsDoubles<N>(s, exact)) {
     run = fast_newton::Solve<N>(exact, x, maxIter, tol, control);
   } else {
+    if (!CoefficientsPlainFinite(N, s)) return {FastEnding::Declined, 0};
     Quadratics<N, long double> extended;
     AsExtended<N>(s, extended);
     run = fast_newton::Solve<N>(extended, x, maxIter, tol, control);
@@ -179,8 +187,8 @@ FastResult SolveSize(const QuadraticRows& s, const long double* start, int maxIt
 }  // namespace
 
 FastResult FastQuadraticSolve(int n, const QuadraticRows& system, const long double* start, int maxIter,
-                              long double tol, SolveControl* control, long double* reached) noexcept {
-  if (n < 1 || n > 4 || !AllPlainFinite(n, system, start, &tol)) return {FastEnding::Declined, 0};
+                              const long double& tol, SolveControl* control, long double* reached) noexcept {
+  if (n < 1 || n > 4 || !StartPlainFinite(n, start, &tol)) return {FastEnding::Declined, 0};
 
   // Clearing serialises the floating-point unit, so it is done only when
   // someone left an error flag raised.

@@ -39,5 +39,8 @@ struct FastResult {
 // point reached and the control (if any) the exact count of iterations
 // begun; with those two nothing is decided. Error flags raised before the
 // call are lowered. Thread-safe; shows nothing and allocates nothing.
+// The tolerance is passed by reference so that its bits can be read where it
+// lies (an extended real copied through the x87 unit and read back as
+// integers waits for the store).
 FastResult FastQuadraticSolve(int n, const QuadraticRows& system, const long double* start, int maxIter,
-                              long double tol, SolveControl* control, long double* reached) noexcept;
+                              const long double& tol, SolveControl* control, long double* reached) noexcept;

@@ -40,6 +40,15 @@ struct Run {
 // microseconds.
 inline constexpr int kCheckEvery = 32;
 
+// The object itself, with the compiler made to forget what it knew of its
+// contents.
+template <class T>
+[[gnu::always_inline]] inline const T& Fresh(const T& object) {
+  const T* p = &object;
+  asm("" : "+r"(p));
+  return *p;
+}
+
 // From x, the iterations of NewtonMulti without a trace, bit for bit: the
 // same evaluation, inversion and step, the same convergence test and limit.
 // The caller has lowered the x87 error flags and looks at them again after
@@ -79,13 +88,17 @@ inline Run Solve(const System& system, long double (&x)[N], int maxIter, long do
     // only the step needs: fewer values are live at a time, and x87
     // registers are few. The values are the same, and so are the flags,
     // which are sticky.
+    //
+    // The coefficients are read from memory where they are used: kept in
+    // registers across the loop they would be spilled, and an extended real
+    // written out and read back costs more than a load.
     long double J[N][N];
-    system.Jacobian(point, J);
+    Fresh(system).Jacobian(point, J);
     long double R[N][N];
     const std::uint8_t code = gauss_jordan::InvertFixed<N>(J, R);
 
     long double f[N];
-    system.Residuals(point, f);
+    Fresh(system).Residuals(point, f);
     if (code != kInverted) {
       // The residuals are not needed on this way out, but they may have
       // overflowed, and that is the error to report.

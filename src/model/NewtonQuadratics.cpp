@@ -32,14 +32,12 @@ bool NewtonQuadratics(int N, int MaxIter, TVector& X, long double Tol, int& Iter
   if (Trace != nullptr || N < 1 || N > kMaxVars)
     return NewtonMulti(N, MaxIter, X, Tol, Iterations, Trace, EvalQuadratics, Control);
 
-  long double reached[kMaxVars];
   const QuadraticRows rows{&QuadCoef.e[0][0], &LinCoef.e[0][0], ConstCoef.e, kMaxDim};
-  const FastResult fast = FastQuadraticSolve(N, rows, X.e, MaxIter, Tol, Control, reached);
+  const FastResult fast = FastQuadraticSolve(N, rows, X.e, MaxIter, Tol, Control, X.e);
   if (fast.ending == FastEnding::Declined)
     return NewtonMulti(N, MaxIter, X, Tol, Iterations, nullptr, EvalQuadratics, Control);
   if (fast.ending == FastEnding::Flagged) return RunAgain(N, MaxIter, X, Tol, Iterations, Control);
 
-  for (int i = 0; i < N; ++i) X.e[i] = reached[i];
   Iterations = fast.iterations;
   switch (fast.ending) {
     case FastEnding::Converged: return true;

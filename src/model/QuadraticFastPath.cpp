@@ -169,10 +169,13 @@ FastResult SolveSize(const QuadraticRows& s, const long double* start, int maxIt
     run = fast_newton::Solve<N>(extended, x, maxIter, tol, control);
   }
 
-  // Written out before the last look at the flags, so that every operation
-  // that made them is behind it.
-  for (int i = 0; i < N; ++i) reached[i] = x[i];
+  // Every operation of the run leads to the point (the singular way out
+  // keeps its residuals computed itself), so once the point is computed the
+  // last look at the flags sees them all. It is written out only when the
+  // run is good: `reached` may be `start`, which a run made again needs.
+  for (int i = 0; i < N; ++i) rtl::ComputedBeforeCheck(x[i]);
   if (rtl::X87FloatErrors() != 0) return {FastEnding::Flagged, 0};
+  for (int i = 0; i < N; ++i) reached[i] = x[i];
 
   switch (run.ending) {
     case fast_newton::Ending::Converged: return {FastEnding::Converged, run.iterations};

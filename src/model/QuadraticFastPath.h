@@ -37,7 +37,8 @@ struct FastResult {
 // The untraced solve of the n x n system from start (n leading values).
 // Except with Flagged and Declined, `reached` receives the n values of the
 // point reached and the control (if any) the exact count of iterations
-// begun; with those two nothing is decided. Error flags raised before the
+// begun; with those two nothing is decided and nothing written, so
+// `reached` may be `start` itself. Error flags raised before the
 // call are lowered. Thread-safe; shows nothing and allocates nothing.
 // The tolerance is passed by reference so that its bits can be read where it
 // lies (an extended real copied through the x87 unit and read back as

@@ -44,22 +44,18 @@ constexpr int kDoubleBias = 1023;
 // The value as a double when it is exactly one (zero or a normal double),
 // decided from its bits. A double operand gives an x87 multiplication or
 // addition the same result as the extended value it equals, and is cheaper to
-// load.
+// load. Without branches: a system's coefficients are all looked at anyway.
 [[gnu::always_inline]] inline bool ExactDouble(const long double* value, double& out) {
   const ExtendedBits bits = BitsOf(value);
-  std::uint64_t result = bits.negative ? std::uint64_t{1} << 63 : 0;
-  if (bits.exponent == 0 && bits.significand == 0) {
-    std::memcpy(&out, &result, sizeof out);
-    return true;
-  }
-  const int exponent = static_cast<int>(bits.exponent) - kExtendedBias;
-  if (bits.exponent == 0 || bits.exponent == 0x7FFF || exponent < 1 - kDoubleBias || exponent > kDoubleBias)
-    return false;
-  if ((bits.significand & 0x7FF) != 0 || (bits.significand >> 63) == 0) return false;
-  result |= static_cast<std::uint64_t>(exponent + kDoubleBias) << 52;
-  result |= (bits.significand >> 11) & ((std::uint64_t{1} << 52) - 1);
+  const bool zero = bits.exponent == 0 && bits.significand == 0;
+  const std::int64_t exponent = static_cast<std::int64_t>(bits.exponent) - kExtendedBias + kDoubleBias;
+  const bool normal = (exponent >= 1) & (exponent <= 2 * kDoubleBias) & ((bits.significand & 0x7FF) == 0) &
+                      ((bits.significand >> 63) != 0);
+  std::uint64_t result = static_cast<std::uint64_t>(bits.negative) << 63;
+  if (!zero)
+    result |= (static_cast<std::uint64_t>(exponent) << 52) | ((bits.significand >> 11) & ((std::uint64_t{1} << 52) - 1));
   std::memcpy(&out, &result, sizeof out);
-  return true;
+  return zero | normal;
 }
 
 // Twice a double that ExactDouble produced, when that is a double too: the
@@ -68,14 +64,9 @@ constexpr int kDoubleBias = 1023;
   std::uint64_t bits;
   std::memcpy(&bits, &value, sizeof bits);
   const std::uint64_t exponent = (bits >> 52) & 0x7FF;
-  if (exponent == 0) {
-    out = value;
-    return true;
-  }
-  if (exponent >= 0x7FE) return false;
-  bits += std::uint64_t{1} << 52;
+  if (exponent != 0) bits += std::uint64_t{1} << 52;
   std::memcpy(&out, &bits, sizeof out);
-  return true;
+  return exponent < 0x7FE;
 }
 
 // The quadratic evaluator of EvalQuadratics on coefficients of type C, with
@@ -110,16 +101,19 @@ struct Quadratics {
 
 template <int N>
 bool AsDoubles(const QuadraticRows& s, Quadratics<N, double>& system) {
+  bool exact = true;
+#pragma GCC unroll 4
   for (int i = 0; i < N; ++i) {
+#pragma GCC unroll 4
     for (int j = 0; j < N; ++j) {
       const int at = i * s.stride + j;
-      if (!ExactDouble(s.quad + at, system.quad[i][j]) || !TwiceExact(system.quad[i][j], system.twice[i][j]) ||
-          !ExactDouble(s.lin + at, system.lin[i][j]))
-        return false;
+      exact &= ExactDouble(s.quad + at, system.quad[i][j]);
+      exact &= TwiceExact(system.quad[i][j], system.twice[i][j]);
+      exact &= ExactDouble(s.lin + at, system.lin[i][j]);
     }
-    if (!ExactDouble(s.cons + i, system.cons[i])) return false;
+    exact &= ExactDouble(s.cons + i, system.cons[i]);
   }
-  return true;
+  return exact;
 }
 
 template <int N>

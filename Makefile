@@ -29,11 +29,13 @@ run: build
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
-# Measured in a build folder of its own, optimised as a release is.
+# Measured in a build folder of its own, optimised as a release is. The
+# repeated solver benchmarks run interleaved, so that a busy machine weighs on
+# both sides of a ratio alike.
 bench: deps
 	@cmake -S . -B $(BENCHBUILD) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Release >/dev/null
 	@cmake --build $(BENCHBUILD) -j $(JOBS) --target rootwise_bench rootwise_ui_bench rootwise_plot_bench rootwise_startup_bench
-	$(BENCHBUILD)/bench/rootwise_bench
+	$(BENCHBUILD)/bench/rootwise_bench --benchmark_enable_random_interleaving=true
 	$(BENCHBUILD)/bench/rootwise_ui_bench
 	$(BENCHBUILD)/bench/rootwise_plot_bench
 	$(BENCHBUILD)/bench/rootwise_startup_bench

@@ -1,8 +1,8 @@
 #pragma once
 // A console reporter that also keeps each benchmark's time per iteration (in
-// nanoseconds, whatever unit it reports in) and
-// its counters (the median over repetitions, where it repeats), so that a run
-// can print how its benchmarks compare.
+// nanoseconds, whatever unit it reports in) and its counters (the median over
+// repetitions, where it repeats), so that a run can print how its benchmarks
+// compare.
 
 #include <benchmark/benchmark.h>
 
@@ -18,14 +18,23 @@ class RatioReporter : public benchmark::ConsoleReporter {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
       if (run.error_occurred) continue;
-      const std::string& name = run.run_name.function_name;
-      // A benchmark that repeats is compared by the median of its repetitions.
+      // A benchmark repeated on a busy machine is represented by its median;
+      // one run once, by that run.
       const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-      if (median) medians_.insert(name);
-      if (median || (run.run_type == Run::RT_Iteration && medians_.count(name) == 0)) {
-        nanos_[name] = run.GetAdjustedRealTime() * 1e9 / benchmark::GetTimeUnitMultiplier(run.time_unit);
+      if (!median && run.run_type != Run::RT_Iteration) continue;
+      // By function name, and by the name with its arguments
+      // ("BM_Solve/N:3") for benchmarks that run with several.
+      const std::string& name = run.run_name.function_name;
+      std::string full = run.run_name.function_name;
+      if (!run.run_name.args.empty()) full += "/" + run.run_name.args;
+      if (median || !medians_.count(full)) {
+        const double nanos = run.GetAdjustedRealTime() * 1e9 / benchmark::GetTimeUnitMultiplier(run.time_unit);
+        nanos_[name] = nanos;
+        nanos_[full] = nanos;
         counters_[name] = run.counters;
+        counters_[full] = run.counters;
       }
+      if (median) medians_.insert(full);
     }
   }
 

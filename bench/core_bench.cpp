@@ -16,7 +16,9 @@
 #include <thread>
 
 #include "RatioReporter.h"
+#include "model/NewtonQuadratics.h"
 #include "model/Quadratics.h"
+#include "model/QuietSolve.h"
 #include "numeric/UMatrix.h"
 #include "numeric/UNewtonMulti.h"
 #include "rtl/LineList.h"
@@ -44,6 +46,10 @@ void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 namespace {
 
 constexpr long double kTol = 0.0001L;
+
+// The machine is shared: the benchmarks whose ratios are goals run several
+// times, and the ratios are taken from their medians.
+void Repeated(benchmark::internal::Benchmark* b) { b->Repetitions(7)->ReportAggregatesOnly(true); }
 
 void LoadDefaultCase() {
   ClearModel();
@@ -105,7 +111,85 @@ void BM_NewtonMulti(benchmark::State& state) {
       static_cast<double>(heapAllocations.load() - before) / static_cast<double>(state.iterations());
   if (!solved || iterations != 5) state.SkipWithError("default case not solved in 5 iterations");
 }
-BENCHMARK(BM_NewtonMulti);
+BENCHMARK(BM_NewtonMulti)->Apply(Repeated);
+
+// The untraced solve as Solve makes it: the fast path.
+void BM_UntracedSolve(benchmark::State& state) {
+  LoadDefaultCase();
+  int iterations = 0;
+  bool solved = false;
+  const long before = heapAllocations.load();
+  for (auto _ : state) {
+    TVector x = DefaultStart();
+    solved = NewtonQuadratics(2, 10, x, kTol, iterations, nullptr);
+    benchmark::DoNotOptimize(x);
+  }
+  state.counters["allocs_per_solve"] =
+      static_cast<double>(heapAllocations.load() - before) / static_cast<double>(state.iterations());
+  if (!solved || iterations != 5) state.SkipWithError("default case not solved in 5 iterations");
+}
+BENCHMARK(BM_UntracedSolve)->Apply(Repeated);
+
+void BM_QuietSolve(benchmark::State& state) {
+  LoadDefaultCase();
+  const QuadraticSnapshot snapshot = TakeSnapshot(2);
+  const TVector start = DefaultStart();
+  QuietResult result;
+  const long before = heapAllocations.load();
+  for (auto _ : state) {
+    result = QuietSolve(snapshot, start, 10, kTol);
+    benchmark::DoNotOptimize(result);
+  }
+  state.counters["allocs_per_solve"] =
+      static_cast<double>(heapAllocations.load() - before) / static_cast<double>(state.iterations());
+  if (result.outcome != SolveOutcome::Solved || result.iterations != 5)
+    state.SkipWithError("default case not solved in 5 iterations");
+}
+BENCHMARK(BM_QuietSolve)->Apply(Repeated);
+
+// The cost of one iteration for N = 3 and 4: x_i^2 plus the other unknowns
+// equals N, with a root at (1, ..., 1) that the iteration reaches and then
+// stays at; a negative tolerance is never met, so every solve makes
+// kLongRun iterations. The coefficients are whole numbers, as in the
+// default case, or the same divided by 10, which no double holds exactly.
+constexpr int kLongRun = 200;
+
+void LoadRunToLimitCase(int n, long double scale) {
+  ClearModel();
+  NbrVars = n;
+  for (int i = 1; i <= n; ++i) {
+    long double row[kCoeffColumns] = {};
+    for (int j = 1; j <= n; ++j) {
+      row[2 * j - 2] = j == i ? scale : 0;
+      row[2 * j - 1] = j == i ? 0 : scale;
+    }
+    row[kCoeffColumns - 1] = -n * scale;
+    SetModelRow(i, row);
+  }
+}
+
+template <bool kFast>
+void BM_PerIteration(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  LoadRunToLimitCase(n, state.range(1) != 0 ? 0.1L : 1.0L);
+  int iterations = 0;
+  for (auto _ : state) {
+    TVector x;
+    for (int i = 1; i <= n; ++i) x[i] = 1.5L + 0.25L * i;
+    if constexpr (kFast)
+      NewtonQuadratics(n, kLongRun, x, -1, iterations, nullptr);
+    else
+      NewtonMulti(n, kLongRun, x, -1, iterations, nullptr, EvalQuadratics);
+    benchmark::DoNotOptimize(x);
+  }
+  if (iterations != kLongRun) state.SkipWithError("the run did not reach its limit");
+  state.counters["ns_per_iteration"] = benchmark::Counter(
+      static_cast<double>(state.iterations()) * kLongRun, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+void BM_PerIterationGeneral(benchmark::State& state) { BM_PerIteration<false>(state); }
+void BM_PerIterationFast(benchmark::State& state) { BM_PerIteration<true>(state); }
+BENCHMARK(BM_PerIterationGeneral)->ArgNames({"N", "tenths"})->Args({3, 0})->Args({4, 0})->Args({4, 1})->Apply(Repeated);
+BENCHMARK(BM_PerIterationFast)->ArgNames({"N", "tenths"})->Args({3, 0})->Args({4, 0})->Args({4, 1})->Apply(Repeated);
 
 void BM_NewtonMultiTraced(benchmark::State& state) {
   LoadDefaultCase();
@@ -164,7 +248,7 @@ void BM_GslNewton(benchmark::State& state) {
   gsl_vector_free(start);
   gsl_multiroot_fdfsolver_free(solver);
 }
-BENCHMARK(BM_GslNewton);
+BENCHMARK(BM_GslNewton)->Apply(Repeated);
 
 // The floor: this one 2 x 2 system, by hand, with no matrix types at all.
 void BM_Floor(benchmark::State& state) {
@@ -192,7 +276,7 @@ void BM_Floor(benchmark::State& state) {
   }
   if (iterations != 5) state.SkipWithError("the floor did not take 5 iterations");
 }
-BENCHMARK(BM_Floor);
+BENCHMARK(BM_Floor)->Apply(Repeated);
 
 
 }  // namespace
@@ -202,8 +286,17 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatio("GSL / NewtonMulti (target: at least 3)", "BM_GslNewton", "BM_NewtonMulti");
-  reporter.PrintRatio("NewtonMulti / floor (the closer to 1 the better)", "BM_NewtonMulti", "BM_Floor");
+  reporter.PrintRatio("GSL / untraced solve (target: at least 4)", "BM_GslNewton", "BM_UntracedSolve");
+  reporter.PrintRatio("untraced solve / floor (target: at most 3.5)", "BM_UntracedSolve", "BM_Floor");
+  reporter.PrintRatio("GSL / general NewtonMulti", "BM_GslNewton", "BM_NewtonMulti");
+  reporter.PrintRatio("general NewtonMulti / floor", "BM_NewtonMulti", "BM_Floor");
+  reporter.PrintRatio("untraced solve / general NewtonMulti", "BM_UntracedSolve", "BM_NewtonMulti");
+  reporter.PrintRatio("quiet solve / general NewtonMulti", "BM_QuietSolve", "BM_NewtonMulti");
+  for (const char* args : {"N:3/tenths:0", "N:4/tenths:0", "N:4/tenths:1"}) {
+    const std::string what = std::string("per iteration, fast / general, ") + args + " (target: at most 0.667)";
+    reporter.PrintRatio(what.c_str(), std::string("BM_PerIterationFast/") + args,
+                        std::string("BM_PerIterationGeneral/") + args);
+  }
   reporter.PrintRatio("GSL map / ours on one thread (target: at least 4)", "BM_BasinMapGsl512",
                       "BM_BasinMapSingle512");
   const unsigned cores = std::thread::hardware_concurrency();

@@ -1,25 +1,63 @@
 #include "model/QuietSolve.h"
 
-#include <cmath>
+#include <cassert>
+#include <string_view>
+
+#include "model/QuadraticFastPath.h"
+#include "numeric/UNewtonMulti.h"
+#include "rtl/Messages.h"
 
 namespace {
 
-// The evaluator's arithmetic in its order: square term, running sum, linear
-// term; the Jacobian as 2a * x + b.
-void Evaluate(const QuadraticSnapshot& s, const TVector& X, TVector& F, TMatrix& J) {
-  for (int i = 0; i < s.n; ++i) {
+// The snapshot that the general path evaluates on this thread: an evaluator
+// takes no context of its own.
+thread_local const QuadraticSnapshot* generalSystem = nullptr;
+
+// EvalQuadratics on the snapshot, with its arithmetic in its order: square
+// term, running sum, linear term; the Jacobian as (2a) * x + b.
+void EvalSnapshot(int N, const TVector& X, TVector& F, TMatrix& J) {
+  const QuadraticSnapshot& s = *generalSystem;
+  for (int i = 0; i < N; ++i) {
     long double f = s.cons[i];
-    for (int j = 0; j < s.n; ++j) f = ((s.quad[i][j] * X.e[j]) * X.e[j] + f) + s.lin[i][j] * X.e[j];
+    for (int j = 0; j < N; ++j) f = ((s.quad[i][j] * X.e[j]) * X.e[j] + f) + s.lin[i][j] * X.e[j];
     F.e[i] = f;
   }
-  for (int i = 0; i < s.n; ++i)
-    for (int j = 0; j < s.n; ++j) J.e[i][j] = (s.quad[i][j] * 2) * X.e[j] + s.lin[i][j];
+  for (int i = 0; i < N; ++i)
+    for (int j = 0; j < N; ++j) J.e[i][j] = (s.quad[i][j] * 2) * X.e[j] + s.lin[i][j];
 }
 
-bool WithinTolerance(int n, const TVector& F, long double tol) {
-  for (int i = 0; i < n; ++i)
-    if (!(std::fabs(F.e[i]) <= tol)) return false;
-  return true;
+struct CountedMessages : rtl::MessageHandler {
+  int shown = 0;
+  void ShowMessage(std::string_view) override { ++shown; }
+};
+
+// NewtonMulti itself on the snapshot, with its message counted instead of
+// shown and its error caught; `control` counts the iterations begun.
+QuietResult GeneralSolve(const QuadraticSnapshot& system, int n, const TVector& start, int maxIter, long double tol,
+                         SolveControl& control) {
+  QuietResult result;
+  result.X = start;
+  CountedMessages messages;
+  const rtl::ThreadMessageRedirect redirect(&messages);
+  struct Using {
+    const QuadraticSnapshot* outer;
+    explicit Using(const QuadraticSnapshot& s) : outer(generalSystem) { generalSystem = &s; }
+    ~Using() { generalSystem = outer; }
+  } using_(system);
+  try {
+    int iterations = 0;
+    const bool solved = NewtonMulti(n, maxIter, result.X, tol, iterations, nullptr, EvalSnapshot, &control);
+    result.iterations = iterations;
+    result.outcome = solved             ? SolveOutcome::Solved
+                     : control.stopped  ? SolveOutcome::Stopped
+                     : messages.shown   ? SolveOutcome::Singular
+                                        : SolveOutcome::LimitReached;
+  } catch (const rtl::FloatError& error) {
+    result.outcome = SolveOutcome::FloatError;
+    result.error = rtl::FloatErrorKindOf(error);
+    result.iterations = control.begun.load(std::memory_order_relaxed);
+  }
+  return result;
 }
 
 }  // namespace
@@ -37,50 +75,39 @@ QuadraticSnapshot TakeSnapshot(int n) {
   return s;
 }
 
-QuietResult QuietSolve(const QuadraticSnapshot& system, const TVector& start, int maxIter,
-                       long double tol, SolveControl* control) {
+QuietResult QuietSolve(const QuadraticSnapshot& system, const TVector& start, int maxIter, long double tol,
+                       SolveControl* control) {
+  assert(system.n <= kMaxVars);
+  const int n = system.n > kMaxVars ? kMaxVars : system.n;
+
   QuietResult result;
-  result.X = start;
-  const int n = system.n;
-  TVector F;
-  TMatrix J;
-  TVector next{Uninitialized{}};
-  bool converged = false;
-  int k = 0;
-  rtl::ClearFloatErrors();
-  do {
-    if (control != nullptr) {
-      if (control->stopRequested.load(std::memory_order_relaxed)) {
-        control->stopped = true;
-        result.outcome = SolveOutcome::Stopped;
-        result.iterations = k;
-        return result;
-      }
-      control->begun.store(k + 1, std::memory_order_relaxed);
+  const QuadraticRows rows{&system.quad[0][0], &system.lin[0][0], system.cons, kMaxVars};
+  const FastResult fast = FastQuadraticSolve(n, rows, start.e, maxIter, tol, control, result.X.e);
+  switch (fast.ending) {
+    case FastEnding::Converged: result.outcome = SolveOutcome::Solved; break;
+    case FastEnding::LimitReached: result.outcome = SolveOutcome::LimitReached; break;
+    case FastEnding::Singular: result.outcome = SolveOutcome::Singular; break;
+    case FastEnding::Stopped:
+      result.outcome = SolveOutcome::Stopped;
+      control->stopped = true;
+      break;
+    case FastEnding::Declined: {
+      SolveControl counting;
+      return GeneralSolve(system, n, start, maxIter, tol, control != nullptr ? *control : counting);
     }
-    ++k;
-    Evaluate(system, result.X, F, J);
-    next = result.X;
-    const std::uint8_t code = InvertAndStep(n, J, F, nullptr, nullptr, &next);
-    if (rtl::FloatErrorPending()) {
-      try {
-        rtl::ThrowPendingFloatError();
-      } catch (const rtl::FloatError& error) {
-        result.error = rtl::FloatErrorKindOf(error);
+    case FastEnding::Flagged: {
+      // The error lies in the iterations already made, so the rerun reaches
+      // it whatever is asked of the caller's control meanwhile.
+      SolveControl again;
+      result = GeneralSolve(system, n, start, maxIter, tol, again);
+      if (control != nullptr) {
+        control->begun.store(again.begun.load(std::memory_order_relaxed), std::memory_order_relaxed);
+        control->stopped = again.stopped;
       }
-      result.outcome = SolveOutcome::FloatError;
-      result.iterations = k;
       return result;
     }
-    if (code != kInverted) {
-      result.outcome = SolveOutcome::Singular;
-      result.iterations = k;
-      return result;
-    }
-    result.X = next;
-    converged = WithinTolerance(n, F, tol);
-  } while (!converged && k < maxIter);
-  result.outcome = converged ? SolveOutcome::Solved : SolveOutcome::LimitReached;
-  result.iterations = k;
+  }
+  for (int i = n; i < kMaxDim; ++i) result.X.e[i] = start.e[i];
+  result.iterations = fast.iterations;
   return result;
 }

@@ -164,8 +164,19 @@ void Work(SolveRunState& s) {
   int iterations = 0;
   std::exception_ptr error;
   try {
-    solved = NewtonMulti(s.n, s.maxIter, s.x, s.tol, iterations, s.trace ? &lines : nullptr, EvalWorkerSystem,
-                         &s.control);
+    if (s.trace) {
+      solved = NewtonMulti(s.n, s.maxIter, s.x, s.tol, iterations, &lines, EvalWorkerSystem, &s.control);
+    } else {
+      // Without a trace the fast exact path: the same point, count, message
+      // and error as NewtonMulti, and nothing is shown between them.
+      const QuietResult quiet = QuietSolve(s.system, s.x, s.maxIter, s.tol, &s.control);
+      if (quiet.outcome == SolveOutcome::FloatError)
+        throw rtl::FloatError(rtl::FloatErrorText(quiet.error));
+      if (quiet.outcome == SolveOutcome::Singular) rtl::ShowMessage(kJacobianFailedText);
+      solved = quiet.outcome == SolveOutcome::Solved;
+      iterations = quiet.iterations;
+      s.x = quiet.X;
+    }
   } catch (...) {
     error = std::current_exception();
   }

@@ -65,6 +65,27 @@ class Tracer {
   int n_;
 };
 
+// X[i] := X[i] + dX[i] for i = 1 .. N, and where a component overflows, X is
+// left as that error found it: the components before it moved, it and the
+// rest did not. The flags are low on entry.
+void MoveByStep(int n, TVector& X, const TVector& dX) {
+  long double moved[kMaxDim];
+  for (int i = 0; i < n; ++i) {
+    moved[i] = X.e[i] + dX.e[i];
+    rtl::ComputedBeforeCheck(moved[i]);
+  }
+  if (rtl::FloatErrorPending()) {
+    rtl::ClearFloatErrors();
+    for (int i = 0; i < n; ++i) {
+      const long double next = X.e[i] + dX.e[i];
+      rtl::ComputedBeforeCheck(next);
+      rtl::CheckFloatErrors();
+      X.e[i] = next;
+    }
+  }
+  for (int i = 0; i < n; ++i) X.e[i] = moved[i];
+}
+
 bool WithinTolerance(int N, const TVector& F, long double Tol) {
   for (int i = 0; i < N; ++i)
     if (!(std::fabs(F.e[i]) <= Tol)) return false;
@@ -96,12 +117,13 @@ bool NewtonMulti(int N, int MaxIter, TVector& X, long double Tol, int& Iteration
   // With a trace, flags are checked after every phase (the evaluator, the
   // inversion with its step, the update of X), so that no infinity or NaN is
   // ever written out; the step is formed with the inverse, which is traced
-  // only after it. Without one nothing is shown in between, and one check per
-  // iteration, after the inversion and before its outcome is acted on, covers
-  // the evaluator, the inversion, the step and the update: the flags are
-  // sticky and the cause is reported ahead of its echo, so the error is the
-  // same, and each check waits for the floating-point unit to drain. Flags
-  // raised by anyone else before a phase are not ours to report.
+  // only after it. Without one nothing is shown in between, and one check
+  // after the inversion and its step, before its outcome is acted on, covers
+  // the evaluator as well: the flags are sticky and the cause is reported
+  // ahead of its echo, so the error is the same, and each check waits for
+  // the floating-point unit to drain. X moves only after that check, and by
+  // MoveByStep, so that an error leaves in X what the steps before it wrote.
+  // Flags raised by anyone else before a phase are not ours to report.
   rtl::ClearFloatErrors();
   do {
     if (Control != nullptr) {
@@ -132,10 +154,8 @@ bool NewtonMulti(int N, int MaxIter, TVector& X, long double Tol, int& Iteration
     }
 
     // With a trace the inverse and the step are written out, and X moves
-    // only once they have been; without one the step goes straight into X.
-    const std::uint8_t code =
-        N < 1 ? kBadSize
-              : (trace ? InvertAndStep(N, J, F, &Jinv, &dX, nullptr) : InvertAndStep(N, J, F, nullptr, nullptr, &X));
+    // only once they have been.
+    const std::uint8_t code = N < 1 ? kBadSize : InvertAndStep(N, J, F, trace ? &Jinv : nullptr, &dX, nullptr);
     rtl::CheckFloatErrors();
     if (code != kInverted) {
       rtl::ShowMessage(kJacobianFailedText);
@@ -146,9 +166,8 @@ bool NewtonMulti(int N, int MaxIter, TVector& X, long double Tol, int& Iteration
       trace.Matrix(kInverseTitle, Jinv);
       trace.Vector(kStepTitle, dX);
       rtl::ClearFloatErrors();
-      for (int i = 0; i < n; ++i) X.e[i] = X.e[i] + dX.e[i];
-      rtl::CheckFloatErrors();
     }
+    MoveByStep(n, X, dX);
 
     converged = WithinTolerance(n, F, Tol);
   } while (!converged && k < MaxIter);

@@ -26,7 +26,10 @@ inline constexpr const char* kJacobianFailedText = "Jacobian invverse calc faile
 //
 // A floating-point error in the evaluator or the solver's own arithmetic
 // throws rtl::FloatError at that point; X keeps what the steps before it
-// wrote, Iterations is not set, and the trace lines appended so far stay.
+// wrote (the point the iteration started from, or, when moving X overflows,
+// that point with the components before the overflowing one moved), with or
+// without a trace. Iterations is not set, and the trace lines appended so far
+// stay.
 //
 // With a control, the solve publishes the iterations begun and, when a stop
 // is requested, ends before its next iteration: false, Control->stopped set,

@@ -5,16 +5,6 @@
 
 namespace rtl {
 
-void ClearFloatErrors() noexcept {
-  asm volatile("fnclex" : : : "memory");
-  unsigned int control;
-  asm volatile("stmxcsr %0" : "=m"(control) : : "memory");
-  if (control & kFloatErrorBits) {
-    control &= ~kFloatErrorBits;
-    asm volatile("ldmxcsr %0" : : "m"(control) : "memory");
-  }
-}
-
 void ThrowPendingFloatError() {
   unsigned short status;
   unsigned int control;

@@ -37,8 +37,37 @@ inline bool FloatErrorPending() noexcept {
 }
 
 // Lowers the error flags (the x87 unit's others go with them; they are of no
-// interest).
-void ClearFloatErrors() noexcept;
+// interest). Inline, so that code which must make no call can use it.
+inline void ClearFloatErrors() noexcept {
+  asm volatile("fnclex" : : : "memory");
+  unsigned int control;
+  asm volatile("stmxcsr %0" : "=m"(control) : : "memory");
+  if (control & kFloatErrorBits) {
+    control &= ~kFloatErrorBits;
+    asm volatile("ldmxcsr %0" : : "m"(control) : "memory");
+  }
+}
+
+// The x87 unit's error flags alone. Reading the status word is cheap and does
+// not serialise, but it answers only for code that does no SSE arithmetic.
+inline unsigned X87FloatErrors() noexcept {
+  unsigned short status;
+  asm volatile("fnstsw %0" : "=am"(status) : : "memory");
+  return status & kFloatErrorBits;
+}
+
+// The SSE unit's error flags alone.
+inline unsigned SseFloatErrors() noexcept {
+  unsigned int control;
+  asm volatile("stmxcsr %0" : "=m"(control) : : "memory");
+  return control & kFloatErrorBits;
+}
+
+// Makes `value` be computed here, ahead of any later flag check: the
+// optimiser may otherwise sink arithmetic whose result only one branch uses
+// into that branch, and the other would then miss the flag it raises. Costs
+// no instruction.
+inline void ComputedBeforeCheck(long double value) noexcept { asm volatile("" : : "f"(value)); }
 
 [[noreturn]] void ThrowPendingFloatError();
 

@@ -25,4 +25,20 @@ MessageHandler* SetThreadMessageHandler(MessageHandler* handler) noexcept;
 
 void ShowMessage(std::string_view text);
 
+// While one lives, the messages shown on its thread go to `handler` instead
+// of the installed one (nullptr silences them): a solve run on a worker
+// thread for its outcome alone must never reach the screen. Scopes nest;
+// each puts back what it found.
+class ThreadMessageRedirect {
+ public:
+  explicit ThreadMessageRedirect(MessageHandler* handler) noexcept;
+  ~ThreadMessageRedirect();
+  ThreadMessageRedirect(const ThreadMessageRedirect&) = delete;
+  ThreadMessageRedirect& operator=(const ThreadMessageRedirect&) = delete;
+
+ private:
+  MessageHandler* previous_;
+  bool wasRedirected_;
+};
+
 }  // namespace rtl

@@ -1,0 +1,200 @@
+#include "model/QuadraticFastPath.h"
+
+#include <cstring>
+
+#include "numeric/NewtonFast.h"
+#include "rtl/FloatErrors.h"
+
+// Every function here runs between the first and the last look at the x87
+// flags, so none may do SSE arithmetic or call out; the build checks both.
+
+namespace {
+
+// The fields of an extended real, read from its bytes so that no
+// floating-point instruction touches it.
+struct ExtendedBits {
+  std::uint64_t significand;
+  unsigned exponent;  // biased, 15 bits
+  bool negative;
+};
+
+[[gnu::always_inline]] inline ExtendedBits BitsOf(const long double* value) {
+  ExtendedBits bits;
+  unsigned char bytes[10];
+  std::memcpy(bytes, value, sizeof bytes);
+  std::memcpy(&bits.significand, bytes, 8);
+  const unsigned top = bytes[8] | (static_cast<unsigned>(bytes[9]) << 8);
+  bits.exponent = top & 0x7FFF;
+  bits.negative = (top & 0x8000) != 0;
+  return bits;
+}
+
+// Zero, a denormal or a normal number: no infinity, NaN or encoding the
+// x87 unit would reject as invalid.
+[[gnu::always_inline]] inline bool IsPlainFinite(const long double* value) {
+  const ExtendedBits bits = BitsOf(value);
+  const bool integerBit = (bits.significand >> 63) != 0;
+  if (bits.exponent == 0x7FFF) return false;
+  return bits.exponent == 0 ? !integerBit : integerBit;
+}
+
+constexpr int kExtendedBias = 16383;
+constexpr int kDoubleBias = 1023;
+
+// The value as a double when it is exactly one (zero or a normal double),
+// decided from its bits. A double operand gives an x87 multiplication or
+// addition the same result as the extended value it equals, and is cheaper to
+// load. Without branches: a system's coefficients are all looked at anyway.
+[[gnu::always_inline]] inline bool ExactDouble(const long double* value, double& out) {
+  const ExtendedBits bits = BitsOf(value);
+  const bool zero = bits.exponent == 0 && bits.significand == 0;
+  const std::int64_t exponent = static_cast<std::int64_t>(bits.exponent) - kExtendedBias + kDoubleBias;
+  const bool normal = (exponent >= 1) & (exponent <= 2 * kDoubleBias) & ((bits.significand & 0x7FF) == 0) &
+                      ((bits.significand >> 63) != 0);
+  std::uint64_t result = static_cast<std::uint64_t>(bits.negative) << 63;
+  if (!zero)
+    result |= (static_cast<std::uint64_t>(exponent) << 52) | ((bits.significand >> 11) & ((std::uint64_t{1} << 52) - 1));
+  std::memcpy(&out, &result, sizeof out);
+  return zero | normal;
+}
+
+// Twice a double that ExactDouble produced, when that is a double too: the
+// exponent one higher, or the zero itself.
+[[gnu::always_inline]] inline bool TwiceExact(double value, double& out) {
+  std::uint64_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  const std::uint64_t exponent = (bits >> 52) & 0x7FF;
+  if (exponent != 0) bits += std::uint64_t{1} << 52;
+  std::memcpy(&out, &bits, sizeof out);
+  return exponent < 0x7FE;
+}
+
+// The quadratic evaluator of EvalQuadratics on coefficients of type C, with
+// twice the square coefficients formed once: QuadCoef * 2 is exact or
+// overflows, and then it does so in the general path's first evaluation too.
+template <int N, class C>
+struct Quadratics {
+  C quad[N][N];
+  C twice[N][N];
+  C lin[N][N];
+  C cons[N];
+
+  // The order of operations is part of the result: the square term first,
+  // then the running sum, then the linear term.
+  [[gnu::always_inline]] void Residuals(const long double (&x)[N], long double (&f)[N]) const {
+#pragma GCC unroll 4
+    for (int i = 0; i < N; ++i) {
+      long double sum = cons[i];
+#pragma GCC unroll 4
+      for (int j = 0; j < N; ++j) sum = ((quad[i][j] * x[j]) * x[j] + sum) + lin[i][j] * x[j];
+      f[i] = sum;
+    }
+  }
+
+  [[gnu::always_inline]] void Jacobian(const long double (&x)[N], long double (&J)[N][N]) const {
+#pragma GCC unroll 4
+    for (int i = 0; i < N; ++i)
+#pragma GCC unroll 4
+      for (int j = 0; j < N; ++j) J[i][j] = twice[i][j] * x[j] + lin[i][j];
+  }
+};
+
+template <int N>
+bool AsDoubles(const QuadraticRows& s, Quadratics<N, double>& system) {
+  bool exact = true;
+#pragma GCC unroll 4
+  for (int i = 0; i < N; ++i) {
+#pragma GCC unroll 4
+    for (int j = 0; j < N; ++j) {
+      const int at = i * s.stride + j;
+      exact &= ExactDouble(s.quad + at, system.quad[i][j]);
+      exact &= TwiceExact(system.quad[i][j], system.twice[i][j]);
+      exact &= ExactDouble(s.lin + at, system.lin[i][j]);
+    }
+    exact &= ExactDouble(s.cons + i, system.cons[i]);
+  }
+  return exact;
+}
+
+template <int N>
+void AsExtended(const QuadraticRows& s, Quadratics<N, long double>& system) {
+  for (int i = 0; i < N; ++i) {
+    for (int j = 0; j < N; ++j) {
+      const int at = i * s.stride + j;
+      system.quad[i][j] = s.quad[at];
+      system.twice[i][j] = s.quad[at] * 2;
+      system.lin[i][j] = s.lin[at];
+    }
+    system.cons[i] = s.cons[i];
+  }
+}
+
+bool CoefficientsPlainFinite(int n, const QuadraticRows& s) {
+  for (int i = 0; i < n; ++i) {
+    if (!IsPlainFinite(s.cons + i)) return false;
+    for (int j = 0; j < n; ++j)
+      if (!IsPlainFinite(s.quad + i * s.stride + j) || !IsPlainFinite(s.lin + i * s.stride + j)) return false;
+  }
+  return true;
+}
+
+bool StartPlainFinite(int n, const long double* start, const long double* tol) {
+  if (!IsPlainFinite(tol)) return false;
+  for (int i = 0; i < n; ++i)
+    if (!IsPlainFinite(start + i)) return false;
+  return true;
+}
+
+template <int N>
+FastResult SolveSize(const QuadraticRows& s, const long double* start, int maxIter, long double tol,
+                     SolveControl* control, long double* reached) {
+  long double x[N];
+  for (int i = 0; i < N; ++i) x[i] = start[i];
+
+  // Coefficients that are doubles are finite; the others are looked at.
+  fast_newton::Run run;
+  Quadratics<N, double> exact;
+  if (AsDoubles<N>(s, exact)) {
+    run = fast_newton::Solve<N>(exact, x, maxIter, tol, control);
+  } else {
+    if (!CoefficientsPlainFinite(N, s)) return {FastEnding::Declined, 0};
+    Quadratics<N, long double> extended;
+    AsExtended<N>(s, extended);
+    run = fast_newton::Solve<N>(extended, x, maxIter, tol, control);
+  }
+
+  // Every operation of the run leads to the point (the singular way out
+  // keeps its residuals computed itself), so once the point is computed the
+  // last look at the flags sees them all. It is written out only when the
+  // run is good: `reached` may be `start`, which a run made again needs.
+  for (int i = 0; i < N; ++i) rtl::ComputedBeforeCheck(x[i]);
+  if (rtl::X87FloatErrors() != 0) return {FastEnding::Flagged, 0};
+  for (int i = 0; i < N; ++i) reached[i] = x[i];
+
+  switch (run.ending) {
+    case fast_newton::Ending::Converged: return {FastEnding::Converged, run.iterations};
+    case fast_newton::Ending::LimitReached: return {FastEnding::LimitReached, run.iterations};
+    case fast_newton::Ending::Singular: return {FastEnding::Singular, run.iterations};
+    case fast_newton::Ending::Stopped: return {FastEnding::Stopped, run.iterations};
+    case fast_newton::Ending::Flagged: break;
+  }
+  return {FastEnding::Flagged, 0};
+}
+
+}  // namespace
+
+FastResult FastQuadraticSolve(int n, const QuadraticRows& system, const long double* start, int maxIter,
+                              const long double& tol, SolveControl* control, long double* reached) noexcept {
+  if (n < 1 || n > 4 || !StartPlainFinite(n, start, &tol)) return {FastEnding::Declined, 0};
+
+  // Clearing serialises the floating-point unit, so it is done only when
+  // someone left an error flag raised.
+  if (rtl::X87FloatErrors() != 0 || rtl::SseFloatErrors() != 0) rtl::ClearFloatErrors();
+
+  switch (n) {
+    case 1: return SolveSize<1>(system, start, maxIter, tol, control, reached);
+    case 2: return SolveSize<2>(system, start, maxIter, tol, control, reached);
+    case 3: return SolveSize<3>(system, start, maxIter, tol, control, reached);
+    default: return SolveSize<4>(system, start, maxIter, tol, control, reached);
+  }
+}

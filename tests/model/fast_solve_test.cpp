@@ -1,0 +1,190 @@
+// The untraced quadratic solve (the fast path) and the quiet solve where the
+// random differential check cannot reach: stop requests, and the point left
+// after a floating-point error.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <thread>
+
+#include "model/NewtonQuadratics.h"
+#include "model/Quadratics.h"
+#include "model/QuietSolve.h"
+#include "numeric/UNewtonMulti.h"
+#include "rtl/FloatErrors.h"
+#include "support/CoreFakes.h"
+
+namespace {
+
+class FastSolve : public testing::Test {
+ protected:
+  void SetUp() override {
+    ClearModel();
+    NbrVars = 2;
+    const long double eq1[kCoeffColumns] = {1, 0, 1, 0, 0, 0, 0, 0, -4};
+    const long double eq2[kCoeffColumns] = {1, 0, 0, -1, 0, 0, 0, 0, -1};
+    SetModelRow(1, eq1);
+    SetModelRow(2, eq2);
+  }
+  void TearDown() override { ClearModel(); }
+
+  static TVector Start(long double x, long double y) {
+    TVector v;
+    v[1] = x;
+    v[2] = y;
+    return v;
+  }
+
+  RecordedMessages messages;
+};
+
+bool SameBytes(long double a, long double b) { return std::memcmp(&a, &b, 10) == 0; }
+
+// A negative tolerance is never met: the default case runs at its root until
+// the limit, here as good as none, so only a stop ends it.
+TEST_F(FastSolve, StopFromAnotherThreadEndsWhereItSays) {
+  for (bool quiet : {false, true}) {
+    SolveControl control;
+    std::thread watcher([&control] {
+      while (control.begun.load() < 5000) std::this_thread::yield();
+      control.stopRequested = true;
+    });
+    TVector x = Start(1, 2);
+    int iterations = -1;
+    bool solved = true;
+    if (quiet) {
+      const QuietResult result = QuietSolve(TakeSnapshot(2), x, INT_MAX, -1, &control);
+      solved = result.outcome == SolveOutcome::Solved;
+      EXPECT_EQ(result.outcome, SolveOutcome::Stopped);
+      iterations = result.iterations;
+      x = result.X;
+    } else {
+      solved = NewtonQuadratics(2, INT_MAX, x, -1, iterations, nullptr, &control);
+    }
+    watcher.join();
+    EXPECT_FALSE(solved);
+    EXPECT_TRUE(control.stopped);
+    EXPECT_GE(iterations, 5000);
+    EXPECT_EQ(control.begun.load(), iterations);
+    // The point is the one that many iterations reach.
+    TVector general = Start(1, 2);
+    int generalIterations = 0;
+    NewtonMulti(2, iterations, general, -1, generalIterations, nullptr, EvalQuadratics);
+    EXPECT_EQ(generalIterations, iterations);
+    EXPECT_TRUE(SameBytes(x[1], general[1]) && SameBytes(x[2], general[2])) << (quiet ? "quiet" : "fast");
+  }
+}
+
+TEST_F(FastSolve, StopRequestedBeforeTheStartMakesNoIteration) {
+  SolveControl control;
+  control.stopRequested = true;
+  TVector x = Start(1, 2);
+  int iterations = -1;
+  EXPECT_FALSE(NewtonQuadratics(2, 10, x, 0.0001L, iterations, nullptr, &control));
+  EXPECT_EQ(iterations, 0);
+  EXPECT_TRUE(control.stopped);
+  EXPECT_EQ(x[1], 1);
+  EXPECT_EQ(x[2], 2);
+
+  SolveControl quietControl;
+  quietControl.stopRequested = true;
+  const QuietResult result = QuietSolve(TakeSnapshot(2), Start(1, 2), 10, 0.0001L, &quietControl);
+  EXPECT_EQ(result.outcome, SolveOutcome::Stopped);
+  EXPECT_EQ(result.iterations, 0);
+  EXPECT_EQ(result.X[1], 1);
+}
+
+// After a floating-point error X keeps what the steps before it wrote: 3e2466
+// squared overflows in the first evaluation, so X is the start point; from
+// (1e2466, 2) the first iteration stays in range and the second overflows,
+// so X is the point after one step, finite.
+TEST_F(FastSolve, AnErrorLeavesThePointOfTheStepsBeforeIt) {
+  struct Case {
+    const char* what;
+    TVector start;
+    int stepsBefore;
+  };
+  for (const Case& c : {Case{"error in the first evaluation", Start(3e2466L, 2), 0},
+                        Case{"error in the second iteration", Start(1e2466L, 2), 1}}) {
+    TVector expected = c.start;
+    if (c.stepsBefore > 0) {
+      int iterations = 0;
+      NewtonMulti(2, c.stepsBefore, expected, 0.0001L, iterations, nullptr, EvalQuadratics);
+    }
+    for (int path = 0; path < 4; ++path) {
+      TVector x = c.start;
+      RecordedLines trace;
+      int iterations = -7;
+      std::string error;
+      if (path == 3) {
+        const QuietResult result = QuietSolve(TakeSnapshot(2), c.start, 10, 0.0001L);
+        EXPECT_EQ(result.outcome, SolveOutcome::FloatError) << c.what;
+        EXPECT_EQ(result.error, rtl::FloatErrorKind::Overflow) << c.what;
+        EXPECT_EQ(result.iterations, c.stepsBefore + 1) << c.what;
+        x = result.X;
+      } else {
+        try {
+          if (path == 0) NewtonQuadratics(2, 10, x, 0.0001L, iterations, nullptr);
+          if (path == 1) NewtonMulti(2, 10, x, 0.0001L, iterations, nullptr, EvalQuadratics);
+          if (path == 2) NewtonMulti(2, 10, x, 0.0001L, iterations, &trace, EvalQuadratics);
+          ADD_FAILURE() << c.what << ", path " << path << ": no error";
+        } catch (const rtl::FloatError& e) {
+          EXPECT_STREQ(e.what(), rtl::kFloatOverflowText) << c.what;
+        }
+        EXPECT_EQ(iterations, -7);
+      }
+      for (int i = 1; i <= 2; ++i) {
+        EXPECT_TRUE(std::isfinite(x[i])) << c.what << ", path " << path;
+        EXPECT_TRUE(SameBytes(x[i], expected[i])) << c.what << ", path " << path << ", X[" << i << "]";
+      }
+    }
+  }
+  EXPECT_TRUE(messages.shown.empty());
+}
+
+// An overflow in moving X leaves the components before it moved and the rest
+// as they were.
+TEST(NewtonMultiUpdate, AnOverflowInMovingXStopsAtThatComponent) {
+  auto eval = [](int, const TVector&, TVector& F, TMatrix& J) {
+    F[1] = -1;
+    F[2] = -0.7e4932L;
+    J(1, 1) = J(2, 2) = 1;
+    J(1, 2) = J(2, 1) = 0;
+  };
+  for (bool traced : {false, true}) {
+    RecordedLines trace;
+    TVector x;
+    x[1] = 1;
+    x[2] = 0.7e4932L;
+    int iterations = -7;
+    EXPECT_THROW(NewtonMulti(2, 5, x, 0.0001L, iterations, traced ? &trace : nullptr, eval), rtl::FloatError);
+    EXPECT_EQ(x[1], 2) << "traced " << traced;
+    EXPECT_EQ(x[2], 0.7e4932L) << "traced " << traced;
+    EXPECT_FALSE(rtl::FloatErrorPending());
+  }
+}
+
+// The quiet solve shows no message on a singular Jacobian, and says so.
+TEST_F(FastSolve, QuietSolveOutcomes) {
+  struct Case {
+    const char* what;
+    TVector start;
+    int maxIter;
+    long double tol;
+    SolveOutcome outcome;
+    int iterations;
+  };
+  for (const Case& c : {Case{"default case", Start(1, 2), 10, 0.0001L, SolveOutcome::Solved, 5},
+                        Case{"limit 2", Start(1, 2), 2, 0.0001L, SolveOutcome::LimitReached, 2},
+                        Case{"X = 0: a zero column", Start(0, 2), 10, 0.0001L, SolveOutcome::Singular, 1}}) {
+    const QuietResult result = QuietSolve(TakeSnapshot(2), c.start, c.maxIter, c.tol);
+    EXPECT_EQ(result.outcome, c.outcome) << c.what;
+    EXPECT_EQ(result.iterations, c.iterations) << c.what;
+  }
+  EXPECT_TRUE(messages.shown.empty());
+}
+
+}  // namespace

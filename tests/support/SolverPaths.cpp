@@ -1,0 +1,329 @@
+#include "support/SolverPaths.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "model/NewtonQuadratics.h"
+#include "model/Quadratics.h"
+#include "model/QuietSolve.h"
+#include "numeric/UNewtonMulti.h"
+#include "rtl/FloatErrors.h"
+#include "support/CoreFakes.h"
+#include "support/ReferenceNewton.h"
+
+namespace {
+
+long double Extreme(CaseChoices& c) {
+  const long double significand = static_cast<long double>(c.Next() >> 1) / 0x1p63L;
+  const int exponent = static_cast<int>(c.Below(16383 + 16445 + 1)) - 16445;
+  const long double v = std::ldexp(significand, exponent);
+  return c.Below(2) ? -v : v;
+}
+
+long double Whole(CaseChoices& c) { return static_cast<long double>(static_cast<int>(c.Below(9)) - 4); }
+
+// Tenths and hundredths, as a user types them: no double holds most exactly.
+long double Decimal(CaseChoices& c) {
+  const long double k = static_cast<long double>(static_cast<int>(c.Below(401)) - 200);
+  return c.Below(2) ? k / 10 : k / 100;
+}
+
+long double Huge(CaseChoices& c) { return (static_cast<long double>(c.Below(9)) + 1) * (c.Below(2) ? 1e4000L : -1e4000L); }
+
+long double Zero(CaseChoices& c) { return c.Below(4) == 0 ? -0.0L : 0.0L; }
+
+// Systems of one style each: coefficients that doubles hold exactly (the
+// fast path's cheaper form), decimals, or everything mixed.
+long double Coefficient(CaseChoices& c, unsigned style) {
+  switch (style) {
+    case 0:
+      switch (c.Below(6)) {
+        case 0:
+        case 1: return Zero(c);
+        case 2: return Whole(c) / 2;
+        default: return Whole(c);
+      }
+    case 1:
+      switch (c.Below(6)) {
+        case 0: return Zero(c);
+        case 1: return Whole(c);
+        default: return Decimal(c);
+      }
+    default:
+      switch (c.Below(10)) {
+        case 0:
+        case 1: return Zero(c);
+        case 2:
+        case 3:
+        case 4: return Whole(c);
+        case 5:
+        case 6: return Decimal(c);
+        case 7: return Huge(c);
+        default: return Extreme(c);
+      }
+  }
+}
+
+long double Start(CaseChoices& c) {
+  switch (c.Below(12)) {
+    case 0: return 0.0L;
+    case 1: return -0.0L;
+    case 2: return c.Below(2) ? 1e2466L : -1e2466L;
+    case 3: return Decimal(c);
+    case 4: return Extreme(c);
+    default: return Whole(c);
+  }
+}
+
+int Limit(CaseChoices& c) {
+  const unsigned kind = c.Below(20);
+  if (kind < 14) return static_cast<int>(c.Below(26)) - 5;   // -5 to 20
+  if (kind < 19) return static_cast<int>(c.Below(40)) + 21;  // 21 to 60
+  return static_cast<int>(c.Below(140)) + 61;                // 61 to 200
+}
+
+constexpr long double kTolerances[] = {1e-4L, 0.0L, -1.0L, 1e-30L, 1e4000L};
+
+// Flags that someone else left raised: of the x87 unit, of the SSE unit.
+void RaiseBefore(unsigned which) {
+  if (which & 1) {
+    volatile long double big = 1e4000L, zero = 0.0L;
+    volatile long double overflow = big * big;
+    volatile long double invalid = zero / zero;
+    (void)overflow;
+    (void)invalid;
+  }
+  if (which & 2) {
+    volatile double big = 1e300, zero = 0.0;
+    volatile double overflow = big * big;
+    volatile double divide = big / zero;
+    (void)overflow;
+    (void)divide;
+  }
+}
+
+void LoadModel(const SolverCase& c) {
+  ClearModel();
+  NbrVars = c.n;
+  for (int i = 1; i <= kMaxVars; ++i) {
+    // What lies beyond the system's size is never read: fill it with values
+    // that would change any result they reached.
+    long double row[kCoeffColumns];
+    for (int k = 0; k < kCoeffColumns; ++k) row[k] = 7.25L + k;
+    if (i <= c.n) {
+      for (int j = 1; j <= c.n; ++j) {
+        row[2 * j - 2] = c.quad[i - 1][j - 1];
+        row[2 * j - 1] = c.lin[i - 1][j - 1];
+      }
+      row[kCoeffColumns - 1] = c.cons[i - 1];
+    }
+    SetModelRow(i, row);
+  }
+}
+
+// Entries of X beyond N, which no path may touch.
+constexpr long double kBeyond = 99.5L;
+
+TVector StartVector(const SolverCase& c) {
+  TVector x;
+  for (int i = 1; i <= kMaxDim; ++i) x[i] = i <= c.n ? c.start[i - 1] : kBeyond;
+  return x;
+}
+
+// What a path of the program made of a case, in the reference's terms.
+struct PathOutcome {
+  bool raised = false;
+  std::string error;
+  bool solved = false;
+  int iterations = 0;
+  TVector x;
+  std::vector<std::string> trace;
+  std::vector<std::string> messages;
+  bool flagsLeft = false;  // an error flag still raised after a return
+};
+
+constexpr int kUnset = -123456;
+
+// NewtonMulti with EvalQuadratics, or the fast untraced solve; with or
+// without a trace and a control.
+PathOutcome RunProgram(const SolverCase& c, bool fast, bool traced, SolveControl* control) {
+  PathOutcome out;
+  RecordedMessages messages;
+  RecordedLines trace;
+  out.x = StartVector(c);
+  int iterations = kUnset;
+  RaiseBefore(c.raiseBefore);
+  try {
+    rtl::LineList* box = traced ? &trace : nullptr;
+    out.solved = fast ? NewtonQuadratics(c.n, c.maxIter, out.x, c.tol, iterations, box, control)
+                      : NewtonMulti(c.n, c.maxIter, out.x, c.tol, iterations, box, EvalQuadratics, control);
+    out.flagsLeft = rtl::FloatErrorPending();
+  } catch (const rtl::FloatError& error) {
+    out.raised = true;
+    out.error = error.what();
+  }
+  rtl::ClearFloatErrors();
+  out.iterations = iterations;
+  out.trace = trace.lines;
+  out.messages = messages.shown;
+  return out;
+}
+
+PathOutcome RunQuiet(const SolverCase& c, SolveControl* control) {
+  PathOutcome out;
+  RecordedMessages messages;
+  const QuadraticSnapshot snapshot = TakeSnapshot(c.n);
+  RaiseBefore(c.raiseBefore);
+  const QuietResult result = QuietSolve(snapshot, StartVector(c), c.maxIter, c.tol, control);
+  out.flagsLeft = rtl::FloatErrorPending();
+  rtl::ClearFloatErrors();
+  out.x = result.X;
+  out.iterations = result.iterations;
+  out.solved = result.outcome == SolveOutcome::Solved;
+  out.raised = result.outcome == SolveOutcome::FloatError;
+  out.error = rtl::FloatErrorText(result.error);
+  // The quiet solve shows nothing; its outcome says what the box would have.
+  if (!messages.shown.empty()) out.messages.emplace_back("(a message was shown)");
+  if (result.outcome == SolveOutcome::Singular) out.messages.emplace_back(kJacobianFailedText);
+  if (result.outcome == SolveOutcome::Stopped) out.messages.emplace_back("(stopped)");
+  return out;
+}
+
+std::string Bytes(long double v) {
+  unsigned char b[10];
+  std::memcpy(b, &v, sizeof b);
+  char text[32];
+  std::snprintf(text, sizeof text, "%02x%02x.%02x%02x%02x%02x%02x%02x%02x%02x", b[9], b[8], b[7], b[6], b[5], b[4],
+                b[3], b[2], b[1], b[0]);
+  return text;
+}
+
+bool SameBytes(long double a, long double b) { return std::memcmp(&a, &b, 10) == 0; }
+
+struct Expectation {
+  const ReferenceOutcome& ref;
+  int n;
+  bool iterationsOnError;  // the path reports the iteration of an error
+  bool compareTrace;
+};
+
+std::string Compare(const char* path, const Expectation& e, const PathOutcome& got) {
+  std::string diff;
+  auto note = [&](const std::string& what) { diff += std::string(path) + ": " + what + "\n"; };
+  const ReferenceOutcome& ref = e.ref;
+  if (got.raised != ref.raised || got.error != ref.error)
+    note("error \"" + got.error + "\", expected \"" + ref.error + "\"");
+  if (!ref.raised && got.solved != ref.solved) note(std::string("result ") + (got.solved ? "true" : "false"));
+  const int expectedIterations = ref.raised ? (e.iterationsOnError ? ref.iterations : kUnset) : ref.iterations;
+  if (got.iterations != expectedIterations)
+    note("iterations " + std::to_string(got.iterations) + ", expected " + std::to_string(expectedIterations));
+  for (int i = 1; i <= kMaxDim; ++i) {
+    const long double expected = i <= e.n ? ref.x[i] : kBeyond;
+    if (!SameBytes(got.x[i], expected))
+      note("X[" + std::to_string(i) + "] " + Bytes(got.x[i]) + ", expected " + Bytes(expected));
+  }
+  if (got.messages != ref.messages)
+    note(std::to_string(got.messages.size()) + " message(s), expected " + std::to_string(ref.messages.size()));
+  if (e.compareTrace && got.trace != ref.trace) {
+    std::size_t at = 0;
+    while (at < got.trace.size() && at < ref.trace.size() && got.trace[at] == ref.trace[at]) ++at;
+    note("trace differs at line " + std::to_string(at + 1) + " of " + std::to_string(ref.trace.size()));
+  }
+  if (got.flagsLeft) note("an error flag left raised");
+  return diff;
+}
+
+std::string CheckControl(const char* path, const ReferenceOutcome& ref, const SolveControl& control) {
+  std::string diff;
+  const int begun = control.begun.load();
+  if (begun != ref.iterations)
+    diff += std::string(path) + ": control counts " + std::to_string(begun) + " iterations begun, expected " +
+            std::to_string(ref.iterations) + "\n";
+  if (control.stopped) diff += std::string(path) + ": stopped without a request\n";
+  return diff;
+}
+
+}  // namespace
+
+SolverCase DrawSolverCase(CaseChoices& choices) {
+  SolverCase c;
+  c.n = static_cast<int>(choices.Below(4)) + 1;
+  const unsigned style = choices.Below(3);
+  for (int i = 0; i < c.n; ++i) {
+    for (int j = 0; j < c.n; ++j) {
+      c.quad[i][j] = Coefficient(choices, style);
+      c.lin[i][j] = Coefficient(choices, style);
+    }
+    c.cons[i] = Coefficient(choices, style);
+    c.start[i] = Start(choices);
+  }
+  c.maxIter = Limit(choices);
+  c.tol = kTolerances[choices.Below(5)];
+  c.traced = choices.Below(100) == 0;
+  c.withControl = choices.Below(4) == 0;
+  c.raiseBefore = choices.Below(10) == 0 ? choices.Below(3) + 1 : 0;
+  return c;
+}
+
+std::string CompareSolverPaths(const SolverCase& c) {
+  ReferenceSystem system;
+  system.n = c.n;
+  long double start[5] = {};
+  for (int i = 1; i <= c.n; ++i) {
+    for (int j = 1; j <= c.n; ++j) {
+      system.quad[i][j] = c.quad[i - 1][j - 1];
+      system.lin[i][j] = c.lin[i - 1][j - 1];
+    }
+    system.cons[i] = c.cons[i - 1];
+    start[i] = c.start[i - 1];
+  }
+  const ReferenceOutcome ref = ReferenceSolve(system, start, c.maxIter, c.tol, c.traced);
+
+  LoadModel(c);
+  const Expectation program{ref, c.n, false, false};
+  const Expectation traced{ref, c.n, false, true};
+  const Expectation quiet{ref, c.n, true, false};
+  std::string diff;
+  diff += Compare("NewtonMulti", program, RunProgram(c, false, false, nullptr));
+  diff += Compare("fast solve", program, RunProgram(c, true, false, nullptr));
+  diff += Compare("quiet solve", quiet, RunQuiet(c, nullptr));
+  if (c.traced) {
+    diff += Compare("NewtonMulti traced", traced, RunProgram(c, false, true, nullptr));
+    diff += Compare("Solve's traced solve", traced, RunProgram(c, true, true, nullptr));
+  }
+  if (c.withControl) {
+    SolveControl fastControl;
+    diff += Compare("fast solve with a control", program, RunProgram(c, true, false, &fastControl));
+    diff += CheckControl("fast solve with a control", ref, fastControl);
+    SolveControl quietControl;
+    diff += Compare("quiet solve with a control", quiet, RunQuiet(c, &quietControl));
+    diff += CheckControl("quiet solve with a control", ref, quietControl);
+  }
+  return diff;
+}
+
+std::string DescribeSolverCase(const SolverCase& c) {
+  std::string text = "N = " + std::to_string(c.n) + ", MaxIter = " + std::to_string(c.maxIter) + ", Tol = " +
+                     std::to_string(static_cast<double>(c.tol)) + " (" + Bytes(c.tol) + ")" +
+                     (c.traced ? ", traced" : "") + (c.withControl ? ", with a control" : "") + ", flags raised before: " + std::to_string(c.raiseBefore) + "\n";
+  char value[64];
+  for (int i = 0; i < c.n; ++i) {
+    text += "  row " + std::to_string(i + 1) + ":";
+    for (int j = 0; j < c.n; ++j) {
+      std::snprintf(value, sizeof value, " %.21Lg %.21Lg", c.quad[i][j], c.lin[i][j]);
+      text += value;
+    }
+    std::snprintf(value, sizeof value, " | %.21Lg", c.cons[i]);
+    text += value;
+    text += "\n";
+  }
+  text += "  start:";
+  for (int i = 0; i < c.n; ++i) {
+    std::snprintf(value, sizeof value, " %.21Lg", c.start[i]);
+    text += value;
+  }
+  return text + "\n";
+}

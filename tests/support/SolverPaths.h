@@ -1,0 +1,45 @@
+#pragma once
+// The differential check of the solver: one case run through the plain
+// reference and through every path of the program that solves the quadratic
+// system (NewtonMulti with and without a trace, the fast untraced solve, the
+// quiet solve, each also with a control), and what they must agree on.
+
+#include <cstdint>
+#include <string>
+
+struct SolverCase {
+  int n = 1;                          // 1 to 4
+  long double quad[4][4] = {};        // coefficients, from 0
+  long double lin[4][4] = {};
+  long double cons[4] = {};
+  long double start[4] = {};
+  int maxIter = 10;
+  long double tol = 0.0001L;
+  bool traced = false;
+  bool withControl = false;           // also run with a SolveControl
+  unsigned raiseBefore = 0;           // flags raised before each call: 1 x87, 2 SSE
+};
+
+// The source of a case's choices: a seeded generator in the test, the
+// fuzzer's bytes in the fuzz target.
+class CaseChoices {
+ public:
+  virtual ~CaseChoices() = default;
+  virtual std::uint64_t Next() = 0;
+  // 0 to n - 1.
+  unsigned Below(unsigned n) { return static_cast<unsigned>(Next() % n); }
+};
+
+// A case from the families the check covers: one to four unknowns; whole,
+// decimal, zero, huge (1e4000) and extreme coefficients; starts among them
+// 0, -0 and 1e2466; tolerances 1e-4, 0, -1, 1e-30 and 1e4000; limits -5 to
+// 200; now and then flags raised before the call, a control, a trace.
+SolverCase DrawSolverCase(CaseChoices& choices);
+
+// Empty when every path agrees with the reference on the return value, the
+// iterations, the bytes of X, the error text, the message boxes in their
+// order and (traced) the trace; otherwise what differs.
+std::string CompareSolverPaths(const SolverCase& c);
+
+// The case as text, for a report.
+std::string DescribeSolverCase(const SolverCase& c);

@@ -122,7 +122,9 @@ BasinMap ComputeBasinMap(const BasinRequest& request, int threads = 0);
 // thread (QMetaObject::invokeMethod with Qt::QueuedConnection); it must not
 // touch widgets and must not throw. A pass is delivered only while its
 // generation is the current one, but one may be on its way as a Start or
-// Cancel is made: compare its generation with the one Start returned.
+// Cancel is made: compare its generation with the one Start returned. The
+// callbacks of two consecutive passes may run at once on two workers and so
+// arrive out of order: keep the pass with the highest number.
 // The maps are immutable once delivered and shared, so they may be read on
 // any thread. Destroying the mapper cancels and joins its workers; callbacks
 // have all returned by then.

@@ -400,6 +400,9 @@ void TPlotWindow::StartMap() {
 
 void TPlotWindow::OnPass(std::shared_ptr<const plane::BasinMap> map) {
   if (!map || map->generation != mapGeneration_) return;
+  // Two workers may hand in consecutive passes at once, so a coarser pass
+  // can arrive after a finer one; it must not replace it.
+  if (scene_.map && scene_.map->generation == map->generation && map->pass <= scene_.map->pass) return;
   scene_.map = map;
   scene_.mapImage = plot::BasinImage(*map);
   scene_.mapRect = {static_cast<double>(map->rect.umin), static_cast<double>(map->rect.umax),

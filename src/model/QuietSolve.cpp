@@ -9,22 +9,9 @@
 
 namespace {
 
-// The snapshot that the general path evaluates on this thread: an evaluator
-// takes no context of its own.
-thread_local const QuadraticSnapshot* generalSystem = nullptr;
-
-// EvalQuadratics on the snapshot, with its arithmetic in its order: square
-// term, running sum, linear term; the Jacobian as (2a) * x + b.
-void EvalSnapshot(int N, const TVector& X, TVector& F, TMatrix& J) {
-  const QuadraticSnapshot& s = *generalSystem;
-  for (int i = 0; i < N; ++i) {
-    long double f = s.cons[i];
-    for (int j = 0; j < N; ++j) f = ((s.quad[i][j] * X.e[j]) * X.e[j] + f) + s.lin[i][j] * X.e[j];
-    F.e[i] = f;
-  }
-  for (int i = 0; i < N; ++i)
-    for (int j = 0; j < N; ++j) J.e[i][j] = (s.quad[i][j] * 2) * X.e[j] + s.lin[i][j];
-}
+// The snapshot that EvalThreadSnapshot evaluates on this thread: an
+// evaluator takes no context of its own.
+thread_local const QuadraticSnapshot* threadSystem = nullptr;
 
 struct CountedMessages : rtl::MessageHandler {
   int shown = 0;
@@ -39,14 +26,10 @@ QuietResult GeneralSolve(const QuadraticSnapshot& system, int n, const TVector& 
   result.X = start;
   CountedMessages messages;
   const rtl::ThreadMessageRedirect redirect(&messages);
-  struct Using {
-    const QuadraticSnapshot* outer;
-    explicit Using(const QuadraticSnapshot& s) : outer(generalSystem) { generalSystem = &s; }
-    ~Using() { generalSystem = outer; }
-  } using_(system);
+  const ThreadSnapshot evaluated(system);
   try {
     int iterations = 0;
-    const bool solved = NewtonMulti(n, maxIter, result.X, tol, iterations, nullptr, EvalSnapshot, &control);
+    const bool solved = NewtonMulti(n, maxIter, result.X, tol, iterations, nullptr, EvalThreadSnapshot, &control);
     result.iterations = iterations;
     result.outcome = solved             ? SolveOutcome::Solved
                      : control.stopped  ? SolveOutcome::Stopped
@@ -61,6 +44,28 @@ QuietResult GeneralSolve(const QuadraticSnapshot& system, int n, const TVector& 
 }
 
 }  // namespace
+
+void EvaluateSnapshot(const QuadraticSnapshot& s, const TVector& X, TVector& F, TMatrix& J) {
+  for (int i = 0; i < s.n; ++i) {
+    long double f = s.cons[i];
+    for (int j = 0; j < s.n; ++j) f = ((s.quad[i][j] * X.e[j]) * X.e[j] + f) + s.lin[i][j] * X.e[j];
+    F.e[i] = f;
+  }
+  for (int i = 0; i < s.n; ++i)
+    for (int j = 0; j < s.n; ++j) J.e[i][j] = (s.quad[i][j] * 2) * X.e[j] + s.lin[i][j];
+}
+
+ThreadSnapshot::ThreadSnapshot(const QuadraticSnapshot& system) noexcept : outer_(threadSystem) {
+  threadSystem = &system;
+}
+
+ThreadSnapshot::~ThreadSnapshot() { threadSystem = outer_; }
+
+void EvalThreadSnapshot(int N, const TVector& X, TVector& F, TMatrix& J) {
+  assert(threadSystem != nullptr && N == threadSystem->n);
+  (void)N;
+  EvaluateSnapshot(*threadSystem, X, F, J);
+}
 
 QuadraticSnapshot TakeSnapshot(int n) {
   QuadraticSnapshot s;

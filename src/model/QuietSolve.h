@@ -23,6 +23,26 @@ struct QuadraticSnapshot {
 // A copy of rows and columns 1 to n of the model (n brought into 1 to 4).
 QuadraticSnapshot TakeSnapshot(int n);
 
+// EvalQuadratics on a snapshot, operation for operation: the square term,
+// the running sum, the linear term; the Jacobian as (2a) * x + b.
+void EvaluateSnapshot(const QuadraticSnapshot& system, const TVector& X, TVector& F, TMatrix& J);
+
+// NewtonMulti on a snapshot: an evaluator takes no context, so while one of
+// these lives, EvalThreadSnapshot evaluates `system` on the calling thread.
+class ThreadSnapshot {
+ public:
+  explicit ThreadSnapshot(const QuadraticSnapshot& system) noexcept;
+  ~ThreadSnapshot();
+  ThreadSnapshot(const ThreadSnapshot&) = delete;
+  ThreadSnapshot& operator=(const ThreadSnapshot&) = delete;
+
+ private:
+  const QuadraticSnapshot* outer_;
+};
+
+// The evaluator, of the shape TEvalProc, of the calling thread's snapshot.
+void EvalThreadSnapshot(int N, const TVector& X, TVector& F, TMatrix& J);
+
 enum class SolveOutcome : std::uint8_t {
   Solved,        // every residual within the tolerance
   LimitReached,  // the iteration limit ran out first

@@ -43,36 +43,6 @@ struct Chunk {
   long lines = 0;
 };
 
-// The worker's system. The evaluator is a plain procedure with no context,
-// so it finds the copy through its thread.
-thread_local const QuadraticSnapshot* workerSystem = nullptr;
-
-// EvalQuadratics on the copy, operation for operation.
-template <int N>
-void EvaluateCopy(const QuadraticSnapshot& s, const TVector& X, TVector& F, TMatrix& J) {
-#pragma GCC unroll 4
-  for (int i = 0; i < N; ++i) {
-    long double f = s.cons[i];
-#pragma GCC unroll 4
-    for (int j = 0; j < N; ++j) f = ((s.quad[i][j] * X.e[j]) * X.e[j] + f) + s.lin[i][j] * X.e[j];
-    F.e[i] = f;
-  }
-#pragma GCC unroll 4
-  for (int i = 0; i < N; ++i)
-#pragma GCC unroll 4
-    for (int j = 0; j < N; ++j) J.e[i][j] = (s.quad[i][j] * 2) * X.e[j] + s.lin[i][j];
-}
-
-void EvalWorkerSystem(int N, const TVector& X, TVector& F, TMatrix& J) {
-  const QuadraticSnapshot& s = *workerSystem;
-  switch (N) {
-    case 1: return EvaluateCopy<1>(s, X, F, J);
-    case 2: return EvaluateCopy<2>(s, X, F, J);
-    case 3: return EvaluateCopy<3>(s, X, F, J);
-    case 4: return EvaluateCopy<4>(s, X, F, J);
-  }
-}
-
 }  // namespace
 
 // Everything the two threads share; the mutex guards all but the inputs
@@ -156,7 +126,7 @@ class WorkerMessages final : public rtl::MessageHandler {
 };
 
 void Work(SolveRunState& s) {
-  workerSystem = &s.system;
+  const ThreadSnapshot evaluated(s.system);
   WorkerLines lines(s);
   WorkerMessages messages(s, lines);
   rtl::SetThreadMessageHandler(&messages);
@@ -165,7 +135,7 @@ void Work(SolveRunState& s) {
   std::exception_ptr error;
   try {
     if (s.trace) {
-      solved = NewtonMulti(s.n, s.maxIter, s.x, s.tol, iterations, &lines, EvalWorkerSystem, &s.control);
+      solved = NewtonMulti(s.n, s.maxIter, s.x, s.tol, iterations, &lines, EvalThreadSnapshot, &s.control);
     } else {
       // Without a trace the fast exact path: the same point, count, message
       // and error as NewtonMulti, and nothing is shown between them.
@@ -226,13 +196,22 @@ std::string SolutionLine(int N, const long double* x, int decimals) {
   return line;
 }
 
+SolveInputs ReadSolveInputs(const SolveSetup& setup) {
+  SolveInputs inputs;
+  for (int i = 0; i < 4; ++i) inputs.start[i + 1] = rtl::ReadReal(setup.start[i]).value_or(kDefaultStart[i]);
+  inputs.maxIter = rtl::ReadWhole(setup.maxIter).value_or(kDefaultMaxIter);
+  inputs.tol = rtl::ReadReal(setup.tolerance).value_or(kDefaultTolerance);
+  return inputs;
+}
+
 SolveRun::SolveRun(const SolveSetup& setup, rtl::LineList& memo)
     : state_(std::make_unique<SolveRunState>()), memo_(memo) {
   SolveRunState& s = *state_;
   s.n = setup.N;
-  for (int i = 0; i < 4; ++i) s.x[i + 1] = rtl::ReadReal(setup.start[i]).value_or(kDefaultStart[i]);
-  s.maxIter = rtl::ReadWhole(setup.maxIter).value_or(kDefaultMaxIter);
-  s.tol = rtl::ReadReal(setup.tolerance).value_or(kDefaultTolerance);
+  const SolveInputs inputs = ReadSolveInputs(setup);
+  s.x = inputs.start;
+  s.maxIter = inputs.maxIter;
+  s.tol = inputs.tol;
   s.trace = setup.trace;
   s.system = TakeSnapshot(setup.N);
   s.control.traceLineLimit = std::max<std::int64_t>(setup.lineRoom - 1 - kOutcomeLines, 0);

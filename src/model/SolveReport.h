@@ -10,6 +10,7 @@
 #include <string_view>
 #include <thread>
 
+#include "numeric/UMatrix.h"
 #include "rtl/LineList.h"
 
 struct SolveSetup {
@@ -22,6 +23,15 @@ struct SolveSetup {
   // would pass it ends at an iteration's end, with a line that says so.
   std::int64_t lineRoom = std::numeric_limits<std::int64_t>::max();
 };
+
+// The numbers a Solve takes from the boxes: a text that is no number takes
+// its box's default (start 1, 2, 1, 2; limit 0; tolerance 0.0001).
+struct SolveInputs {
+  TVector start;  // entries 1 to 4
+  int maxIter = 0;
+  long double tol = 0;
+};
+SolveInputs ReadSolveInputs(const SolveSetup& setup);
 
 struct SolveRunState;
 

@@ -30,21 +30,11 @@ TVector SlicePoint(const PlaneSlice& slice, long double u, long double v) {
   return x;
 }
 
-void EvaluateSnapshot(const QuadraticSnapshot& s, const TVector& X, TVector& F, TMatrix& J) {
-  for (int i = 0; i < s.n; ++i) {
-    long double f = s.cons[i];
-    for (int j = 0; j < s.n; ++j) f = ((s.quad[i][j] * X.e[j]) * X.e[j] + f) + s.lin[i][j] * X.e[j];
-    F.e[i] = f;
-  }
-  for (int i = 0; i < s.n; ++i)
-    for (int j = 0; j < s.n; ++j) J.e[i][j] = (s.quad[i][j] * 2) * X.e[j] + s.lin[i][j];
-}
-
 IterationRecords RecordSnapshotIterations(const QuadraticSnapshot& system, const TVector& start, int maxIter,
                                           long double tol, SolveControl* control) {
   return RecordIterations(
       system.n, maxIter, start, tol,
-      [&system](int, const TVector& X, TVector& F, TMatrix& J) { EvaluateSnapshot(system, X, F, J); }, control);
+      [&system](int, const TVector& X, TVector& F, TMatrix& J) { ::EvaluateSnapshot(system, X, F, J); }, control);
 }
 
 }  // namespace plane

@@ -42,7 +42,5 @@ TVector SlicePoint(const PlaneSlice& slice, long double u, long double v);
 IterationRecords RecordSnapshotIterations(const QuadraticSnapshot& system, const TVector& start, int maxIter,
                                           long double tol, SolveControl* control = nullptr);
 
-// The snapshot's residuals and Jacobian at X, in the evaluator's arithmetic.
-void EvaluateSnapshot(const QuadraticSnapshot& system, const TVector& X, TVector& F, TMatrix& J);
 
 }  // namespace plane

@@ -218,7 +218,7 @@ TEST(Conics, SliceFoldsTheFixedVariablesIntoTheConstant) {
     const long double u = static_cast<long double>(at(random)), v = static_cast<long double>(at(random));
     TVector F, X = plane::SlicePoint(slice, u, v);
     TMatrix J;
-    plane::EvaluateSnapshot(s, X, F, J);
+    EvaluateSnapshot(s, X, F, J);
     for (int i = 1; i <= 4; ++i) {
       const AxisConic k = plane::SliceConic(s, slice, i);
       const long double value = k.a * u * u + k.b * u + k.c * v * v + k.d * v + k.e;
@@ -322,7 +322,7 @@ TEST(DetJ, CoefficientsMatchTheDeterminantAtRandomPoints) {
         const long double u = static_cast<long double>(coeff(random)), v = static_cast<long double>(coeff(random));
         TVector F;
         TMatrix J;
-        plane::EvaluateSnapshot(s, plane::SlicePoint(slice, u, v), F, J);
+        EvaluateSnapshot(s, plane::SlicePoint(slice, u, v), F, J);
         const long double expected = ReferenceDet(n, J);
         const long double got = d.A * u * v + d.B * u + d.C * v + d.D;
         EXPECT_NEAR(static_cast<double>(got), static_cast<double>(expected), 1e-14 * (1 + std::fabs(static_cast<double>(expected))))

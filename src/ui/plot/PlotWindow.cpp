@@ -37,11 +37,6 @@
 
 namespace {
 
-// What a box that holds no number stands for, as the Solve command reads it.
-constexpr long double kDefaultStart[4] = {1, 2, 1, 2};
-constexpr int kDefaultMaxIter = 0;
-constexpr long double kDefaultTolerance = 0.0001L;
-
 // The plane the picture opens on: the default rectangle, exact in binary.
 constexpr plot::ViewRect kDefaultRect{-4, 4, -4, 4};
 
@@ -199,11 +194,15 @@ TPlotWindow::Inputs TPlotWindow::ReadInputs() const {
   Inputs in;
   const int n = form_.VariableCountInUse();
   in.system = TakeSnapshot(n);
-  const QLineEdit* boxes[4] = {form_.Xedt, form_.YEdt, form_.ZEdt, form_.WEdt};
-  for (int i = 0; i < 4; ++i)
-    in.start[i + 1] = rtl::ReadReal(boxes[i]->text().toStdString()).value_or(kDefaultStart[i]);
-  in.maxIter = rtl::ReadWhole(form_.MaxiterEdt->text().toStdString()).value_or(kDefaultMaxIter);
-  in.tol = rtl::ReadReal(form_.MaxTolEdt->text().toStdString()).value_or(kDefaultTolerance);
+  // Read as Solve reads them, defaults included.
+  const std::string start[4] = {form_.Xedt->text().toStdString(), form_.YEdt->text().toStdString(),
+                                form_.ZEdt->text().toStdString(), form_.WEdt->text().toStdString()};
+  const std::string maxIter = form_.MaxiterEdt->text().toStdString();
+  const std::string tolerance = form_.MaxTolEdt->text().toStdString();
+  const SolveInputs read = ReadSolveInputs({n, {start[0], start[1], start[2], start[3]}, maxIter, tolerance, false});
+  in.start = read.start;
+  in.maxIter = read.maxIter;
+  in.tol = read.tol;
   return in;
 }
 
@@ -665,7 +664,7 @@ void TPlotWindow::ShowPointer(double u, double v) {
     rtl::ClearFloatErrors();
     TVector F;
     TMatrix J;
-    plane::EvaluateSnapshot(inputs_->system, X, F, J);
+    EvaluateSnapshot(inputs_->system, X, F, J);
     const plane::DetCoefficients det = plane::DetJCoefficients(inputs_->system, scene_.slice);
     const long double d = n == 1 ? det.B * X[1] + det.D
                                  : det.A * X[scene_.slice.uAxis] * X[scene_.slice.vAxis] +

@@ -13,7 +13,9 @@ foreach(var OBJDUMP NM OBJECTS)
   endif()
 endforeach()
 if(NOT DEFINED ALLOWED_CALLS)
-  set(ALLOWED_CALLS memcpy memmove memset)
+  # Copies, and the stack protector's abort, which hardened builds (Debian's
+  # package build among them) add: none does floating-point arithmetic.
+  set(ALLOWED_CALLS memcpy memmove memset __stack_chk_fail)
 endif()
 
 # Scalar, packed and half-precision arithmetic, compares and conversions of

@@ -69,38 +69,8 @@ constexpr int kDoubleBias = 1023;
   return exponent < 0x7FE;
 }
 
-// The quadratic evaluator of EvalQuadratics on coefficients of type C, with
-// twice the square coefficients formed once: QuadCoef * 2 is exact or
-// overflows, and then it does so in the general path's first evaluation too.
-template <int N, class C>
-struct Quadratics {
-  C quad[N][N];
-  C twice[N][N];
-  C lin[N][N];
-  C cons[N];
-
-  // The order of operations is part of the result: the square term first,
-  // then the running sum, then the linear term.
-  [[gnu::always_inline]] void Residuals(const long double (&x)[N], long double (&f)[N]) const {
-#pragma GCC unroll 4
-    for (int i = 0; i < N; ++i) {
-      long double sum = cons[i];
-#pragma GCC unroll 4
-      for (int j = 0; j < N; ++j) sum = ((quad[i][j] * x[j]) * x[j] + sum) + lin[i][j] * x[j];
-      f[i] = sum;
-    }
-  }
-
-  [[gnu::always_inline]] void Jacobian(const long double (&x)[N], long double (&J)[N][N]) const {
-#pragma GCC unroll 4
-    for (int i = 0; i < N; ++i)
-#pragma GCC unroll 4
-      for (int j = 0; j < N; ++j) J[i][j] = twice[i][j] * x[j] + lin[i][j];
-  }
-};
-
 template <int N>
-bool AsDoubles(const QuadraticRows& s, Quadratics<N, double>& system) {
+bool AsDoubles(const QuadraticRows& s, FastQuadratics<N, double>& system) {
   bool exact = true;
 #pragma GCC unroll 4
   for (int i = 0; i < N; ++i) {
@@ -117,7 +87,7 @@ bool AsDoubles(const QuadraticRows& s, Quadratics<N, double>& system) {
 }
 
 template <int N>
-void AsExtended(const QuadraticRows& s, Quadratics<N, long double>& system) {
+void AsExtended(const QuadraticRows& s, FastQuadratics<N, long double>& system) {
   for (int i = 0; i < N; ++i) {
     for (int j = 0; j < N; ++j) {
       const int at = i * s.stride + j;
@@ -145,23 +115,15 @@ bool StartPlainFinite(int n, const long double* start, const long double* tol) {
   return true;
 }
 
-template <int N>
-FastResult SolveSize(const QuadraticRows& s, const long double* start, int maxIter, long double tol,
-                     SolveControl* control, long double* reached) {
+// The run from start on coefficients made ready, and the last look at the
+// flags.
+template <int N, class C>
+[[gnu::always_inline]] inline FastResult RunOn(const FastQuadratics<N, C>& system, const long double* start,
+                                               int maxIter, long double tol, SolveControl* control,
+                                               long double* reached) {
   long double x[N];
   for (int i = 0; i < N; ++i) x[i] = start[i];
-
-  // Coefficients that are doubles are finite; the others are looked at.
-  fast_newton::Run run;
-  Quadratics<N, double> exact;
-  if (AsDoubles<N>(s, exact)) {
-    run = fast_newton::Solve<N>(exact, x, maxIter, tol, control);
-  } else {
-    if (!CoefficientsPlainFinite(N, s)) return {FastEnding::Declined, 0};
-    Quadratics<N, long double> extended;
-    AsExtended<N>(s, extended);
-    run = fast_newton::Solve<N>(extended, x, maxIter, tol, control);
-  }
+  const fast_newton::Run run = fast_newton::Solve<N>(system, x, maxIter, tol, control);
 
   // Every operation of the run leads to the point (the singular way out
   // keeps its residuals computed itself), so once the point is computed the
@@ -181,6 +143,39 @@ FastResult SolveSize(const QuadraticRows& s, const long double* start, int maxIt
   return {FastEnding::Flagged, 0};
 }
 
+template <int N>
+FastResult SolveSize(const QuadraticRows& s, const long double* start, int maxIter, long double tol,
+                     SolveControl* control, long double* reached) {
+  // Coefficients that are doubles are finite; the others are looked at.
+  FastQuadratics<N, double> exact;
+  if (AsDoubles<N>(s, exact)) return RunOn<N>(exact, start, maxIter, tol, control, reached);
+  if (!CoefficientsPlainFinite(N, s)) return {FastEnding::Declined, 0};
+  FastQuadratics<N, long double> extended;
+  AsExtended<N>(s, extended);
+  return RunOn<N>(extended, start, maxIter, tol, control, reached);
+}
+
+// Twice every square coefficient is finite: none has the largest exponent
+// below the infinities'.
+bool TwiceFinite(int n, const QuadraticRows& s) {
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j)
+      if (BitsOf(s.quad + i * s.stride + j).exponent >= 0x7FFE) return false;
+  return true;
+}
+
+template <int N>
+PreparedQuadratics::Form PrepareSize(const QuadraticRows& s, FastQuadratics<N, double>& exact,
+                                     FastQuadratics<N, long double>& extended) {
+  if (AsDoubles<N>(s, exact)) return PreparedQuadratics::Form::Doubles;
+  if (!CoefficientsPlainFinite(N, s)) return PreparedQuadratics::Form::Declined;
+  // Its overflow must be raised by each solve, inside its own look at the
+  // flags; doubled here, it would be raised once and outside.
+  if (!TwiceFinite(N, s)) return PreparedQuadratics::Form::PerSolve;
+  AsExtended<N>(s, extended);
+  return PreparedQuadratics::Form::Extended;
+}
+
 }  // namespace
 
 FastResult FastQuadraticSolve(int n, const QuadraticRows& system, const long double* start, int maxIter,
@@ -196,5 +191,70 @@ FastResult FastQuadraticSolve(int n, const QuadraticRows& system, const long dou
     case 2: return SolveSize<2>(system, start, maxIter, tol, control, reached);
     case 3: return SolveSize<3>(system, start, maxIter, tol, control, reached);
     default: return SolveSize<4>(system, start, maxIter, tol, control, reached);
+  }
+}
+
+PreparedQuadratics PrepareQuadratics(int n, const QuadraticRows& system) noexcept {
+  PreparedQuadratics p;
+  p.n = n;
+  switch (n) {
+    case 1: {
+      FastQuadratics<1, double> d{};
+      FastQuadratics<1, long double> x{};
+      p.form = PrepareSize<1>(system, d, x);
+      if (p.form == PreparedQuadratics::Form::Doubles) p.d1 = d;
+      if (p.form == PreparedQuadratics::Form::Extended) p.x1 = x;
+      break;
+    }
+    case 2: {
+      FastQuadratics<2, double> d{};
+      FastQuadratics<2, long double> x{};
+      p.form = PrepareSize<2>(system, d, x);
+      if (p.form == PreparedQuadratics::Form::Doubles) p.d2 = d;
+      if (p.form == PreparedQuadratics::Form::Extended) p.x2 = x;
+      break;
+    }
+    case 3: {
+      FastQuadratics<3, double> d{};
+      FastQuadratics<3, long double> x{};
+      p.form = PrepareSize<3>(system, d, x);
+      if (p.form == PreparedQuadratics::Form::Doubles) p.d3 = d;
+      if (p.form == PreparedQuadratics::Form::Extended) p.x3 = x;
+      break;
+    }
+    case 4: {
+      FastQuadratics<4, double> d{};
+      FastQuadratics<4, long double> x{};
+      p.form = PrepareSize<4>(system, d, x);
+      if (p.form == PreparedQuadratics::Form::Doubles) p.d4 = d;
+      if (p.form == PreparedQuadratics::Form::Extended) p.x4 = x;
+      break;
+    }
+    default: p.form = PreparedQuadratics::Form::Declined; break;
+  }
+  return p;
+}
+
+FastResult FastQuadraticSolve(const PreparedQuadratics& p, const QuadraticRows& system, const long double* start,
+                              int maxIter, const long double& tol, SolveControl* control,
+                              long double* reached) noexcept {
+  using Form = PreparedQuadratics::Form;
+  if (p.form == Form::PerSolve) return FastQuadraticSolve(p.n, system, start, maxIter, tol, control, reached);
+  const int n = p.n;
+  // The checks and their order are FastQuadraticSolve's own.
+  if (n < 1 || n > 4 || !StartPlainFinite(n, start, &tol)) return {FastEnding::Declined, 0};
+  if (rtl::X87FloatErrors() != 0 || rtl::SseFloatErrors() != 0) rtl::ClearFloatErrors();
+  if (p.form == Form::Declined) return {FastEnding::Declined, 0};
+
+  const bool doubles = p.form == Form::Doubles;
+  switch (n) {
+    case 1: return doubles ? RunOn<1>(p.d1, start, maxIter, tol, control, reached)
+                           : RunOn<1>(p.x1, start, maxIter, tol, control, reached);
+    case 2: return doubles ? RunOn<2>(p.d2, start, maxIter, tol, control, reached)
+                           : RunOn<2>(p.x2, start, maxIter, tol, control, reached);
+    case 3: return doubles ? RunOn<3>(p.d3, start, maxIter, tol, control, reached)
+                           : RunOn<3>(p.x3, start, maxIter, tol, control, reached);
+    default: return doubles ? RunOn<4>(p.d4, start, maxIter, tol, control, reached)
+                            : RunOn<4>(p.x4, start, maxIter, tol, control, reached);
   }
 }

@@ -45,3 +45,67 @@ struct FastResult {
 // integers waits for the store).
 FastResult FastQuadraticSolve(int n, const QuadraticRows& system, const long double* start, int maxIter,
                               const long double& tol, SolveControl* control, long double* reached) noexcept;
+
+// The quadratic evaluator of EvalQuadratics on coefficients of type C, with
+// twice the square coefficients formed once: QuadCoef * 2 is exact or
+// overflows, and then it does so in the general path's first evaluation too.
+template <int N, class C>
+struct FastQuadratics {
+  C quad[N][N];
+  C twice[N][N];
+  C lin[N][N];
+  C cons[N];
+
+  // The order of operations is part of the result: the square term first,
+  // then the running sum, then the linear term.
+  [[gnu::always_inline]] void Residuals(const long double (&x)[N], long double (&f)[N]) const {
+#pragma GCC unroll 4
+    for (int i = 0; i < N; ++i) {
+      long double sum = cons[i];
+#pragma GCC unroll 4
+      for (int j = 0; j < N; ++j) sum = ((quad[i][j] * x[j]) * x[j] + sum) + lin[i][j] * x[j];
+      f[i] = sum;
+    }
+  }
+
+  [[gnu::always_inline]] void Jacobian(const long double (&x)[N], long double (&J)[N][N]) const {
+#pragma GCC unroll 4
+    for (int i = 0; i < N; ++i)
+#pragma GCC unroll 4
+      for (int j = 0; j < N; ++j) J[i][j] = twice[i][j] * x[j] + lin[i][j];
+  }
+};
+
+// A system's coefficients looked at once, for many solves of it: the form
+// each solve would otherwise decide and build again.
+struct PreparedQuadratics {
+  enum class Form : std::uint8_t {
+    Declined,  // n is not 1 to 4 or a coefficient is not finite: the general path solves
+    Doubles,   // every coefficient, and twice the square ones, an exact double
+    Extended,  // finite, with twice the square ones finite too
+    PerSolve,  // twice a square coefficient overflows: each solve must raise that itself
+  };
+  int n = 0;
+  Form form = Form::Declined;
+  union {
+    FastQuadratics<1, double> d1;
+    FastQuadratics<2, double> d2;
+    FastQuadratics<3, double> d3;
+    FastQuadratics<4, double> d4;
+    FastQuadratics<1, long double> x1;
+    FastQuadratics<2, long double> x2;
+    FastQuadratics<3, long double> x3;
+    FastQuadratics<4, long double> x4;
+  };
+  PreparedQuadratics() : d1{} {}
+};
+
+// Looks at the coefficients of the n x n system once. Raises no flag.
+PreparedQuadratics PrepareQuadratics(int n, const QuadraticRows& system) noexcept;
+
+// FastQuadraticSolve on a prepared system, with the same results for every
+// input; with the form PerSolve it is FastQuadraticSolve on `system`, which
+// must be the rows that were prepared.
+FastResult FastQuadraticSolve(const PreparedQuadratics& prepared, const QuadraticRows& system,
+                              const long double* start, int maxIter, const long double& tol, SolveControl* control,
+                              long double* reached) noexcept;

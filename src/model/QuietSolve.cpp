@@ -80,14 +80,12 @@ QuadraticSnapshot TakeSnapshot(int n) {
   return s;
 }
 
-QuietResult QuietSolve(const QuadraticSnapshot& system, const TVector& start, int maxIter, long double tol,
-                       SolveControl* control) {
-  assert(system.n <= kMaxVars);
-  const int n = system.n > kMaxVars ? kMaxVars : system.n;
+namespace {
 
-  QuietResult result;
-  const QuadraticRows rows{&system.quad[0][0], &system.lin[0][0], system.cons, kMaxVars};
-  const FastResult fast = FastQuadraticSolve(n, rows, start.e, maxIter, tol, control, result.X.e);
+// The quiet result of a fast run into `result`, or of the general path when the fast one
+// declined or found a flag raised.
+void TakeFastResult(const FastResult& fast, QuietResult& result, const QuadraticSnapshot& system, int n,
+                          const TVector& start, int maxIter, long double tol, SolveControl* control) {
   switch (fast.ending) {
     case FastEnding::Converged: result.outcome = SolveOutcome::Solved; break;
     case FastEnding::LimitReached: result.outcome = SolveOutcome::LimitReached; break;
@@ -98,7 +96,8 @@ QuietResult QuietSolve(const QuadraticSnapshot& system, const TVector& start, in
       break;
     case FastEnding::Declined: {
       SolveControl counting;
-      return GeneralSolve(system, n, start, maxIter, tol, control != nullptr ? *control : counting);
+      result = GeneralSolve(system, n, start, maxIter, tol, control != nullptr ? *control : counting);
+      return;
     }
     case FastEnding::Flagged: {
       // The error lies in the iterations already made, so the rerun reaches
@@ -109,10 +108,47 @@ QuietResult QuietSolve(const QuadraticSnapshot& system, const TVector& start, in
         control->begun.store(again.begun.load(std::memory_order_relaxed), std::memory_order_relaxed);
         control->stopped = again.stopped;
       }
-      return result;
+      return;
     }
   }
   for (int i = n; i < kMaxDim; ++i) result.X.e[i] = start.e[i];
   result.iterations = fast.iterations;
+}
+
+int ClampedSize(const QuadraticSnapshot& system) {
+  assert(system.n <= kMaxVars);
+  return system.n > kMaxVars ? kMaxVars : system.n;
+}
+
+QuadraticRows RowsOf(const QuadraticSnapshot& system) {
+  return {&system.quad[0][0], &system.lin[0][0], system.cons, kMaxVars};
+}
+
+}  // namespace
+
+QuietResult QuietSolve(const QuadraticSnapshot& system, const TVector& start, int maxIter, long double tol,
+                       SolveControl* control) {
+  const int n = ClampedSize(system);
+  QuietResult result;
+  const FastResult fast = FastQuadraticSolve(n, RowsOf(system), start.e, maxIter, tol, control, result.X.e);
+  TakeFastResult(fast, result, system, n, start, maxIter, tol, control);
+  return result;
+}
+
+PreparedSnapshot PrepareSnapshot(const QuadraticSnapshot& system) {
+  PreparedSnapshot prepared;
+  prepared.system = system;
+  prepared.fast = PrepareQuadratics(ClampedSize(system), RowsOf(prepared.system));
+  return prepared;
+}
+
+QuietResult QuietSolve(const PreparedSnapshot& prepared, const TVector& start, int maxIter, long double tol,
+                       SolveControl* control) {
+  const QuadraticSnapshot& system = prepared.system;
+  const int n = ClampedSize(system);
+  QuietResult result;
+  const FastResult fast =
+      FastQuadraticSolve(prepared.fast, RowsOf(system), start.e, maxIter, tol, control, result.X.e);
+  TakeFastResult(fast, result, system, n, start, maxIter, tol, control);
   return result;
 }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "model/QuadraticFastPath.h"
 #include "model/Quadratics.h"
 #include "numeric/SolveControl.h"
 #include "numeric/UMatrix.h"
@@ -63,3 +64,17 @@ struct QuietResult {
 
 QuietResult QuietSolve(const QuadraticSnapshot& system, const TVector& start, int maxIter,
                        long double tol, SolveControl* control = nullptr);
+
+// A snapshot with its coefficients looked at once, for many quiet solves of
+// it: the fast path's form of them is decided and built here rather than in
+// every solve. Copyable; holds no pointer into the snapshot it was taken from.
+struct PreparedSnapshot {
+  QuadraticSnapshot system;
+  PreparedQuadratics fast;
+};
+
+PreparedSnapshot PrepareSnapshot(const QuadraticSnapshot& system);
+
+// QuietSolve on the prepared snapshot's system, with the same results.
+QuietResult QuietSolve(const PreparedSnapshot& prepared, const TVector& start, int maxIter, long double tol,
+                       SolveControl* control = nullptr);

@@ -1,6 +1,7 @@
 // The untraced quadratic solve (the fast path) and the quiet solve where the
-// random differential check cannot reach: stop requests, and the point left
-// after a floating-point error.
+// random differential check cannot reach: stop requests, the point left
+// after a floating-point error, and the rare systems at the edges of a
+// prepared snapshot's forms.
 
 #include <gtest/gtest.h>
 
@@ -185,6 +186,63 @@ TEST_F(FastSolve, QuietSolveOutcomes) {
     EXPECT_EQ(result.iterations, c.iterations) << c.what;
   }
   EXPECT_TRUE(messages.shown.empty());
+}
+
+// One prepared snapshot, many starts: what the snapshot itself gives, also
+// where its coefficients decide the form. Twice 0x1p16383 overflows, and
+// must be raised in each solve's first evaluation, not once in the preparing.
+TEST(PreparedSnapshot, SolvesAsTheSnapshotDoes) {
+  struct Case {
+    const char* what;
+    int n;
+    long double quad, lin, cons;  // every equation i: quad x_i^2 + lin x_i + cons, plus x_(i+1)
+    bool error;                   // the start 0.5 ends in a floating-point error
+  };
+  const long double inf = HUGE_VALL;
+  for (const Case& c : {Case{"exact doubles", 2, 1, 0, -4, false},
+                        Case{"decimals", 3, 0.1L, -0.3L, -2.7L, false},
+                        Case{"a denormal square coefficient", 1, 0x1p-16400L, 1, -1, false},
+                        Case{"twice the largest exponent", 1, 0x1p16383L, 0, -1, true},
+                        Case{"below the largest exponent", 4, 0x1.8p16382L, 0, -1, false},
+                        Case{"an infinite coefficient", 2, 1, inf, -1, true}}) {
+    QuadraticSnapshot s;
+    s.n = c.n;
+    for (int i = 0; i < c.n; ++i) {
+      s.quad[i][i] = c.quad;
+      s.lin[i][i] = c.lin;
+      s.cons[i] = c.cons;
+      if (i + 1 < c.n) s.lin[i][i + 1] = 1;
+    }
+    const PreparedSnapshot prepared = PrepareSnapshot(s);
+    for (const long double start : {0.5L, -3.0L, 0.0L, 1e2466L}) {
+      for (const bool raisedBefore : {false, true}) {
+        TVector x;
+        for (int i = 1; i <= kMaxDim; ++i) x[i] = i <= c.n ? start : 7.5L;
+        const auto solve = [&](bool usePrepared) {
+          if (raisedBefore) {
+            volatile long double zero = 0.0L;
+            volatile long double invalid = zero / zero;
+            (void)invalid;
+          }
+          SolveControl control;
+          QuietResult r = usePrepared ? QuietSolve(prepared, x, 40, 0.0001L, &control)
+                                      : QuietSolve(s, x, 40, 0.0001L, &control);
+          EXPECT_FALSE(rtl::FloatErrorPending()) << c.what;
+          EXPECT_EQ(control.begun.load(), r.iterations) << c.what;
+          return r;
+        };
+        const QuietResult expected = solve(false), got = solve(true);
+        const std::string where = std::string(c.what) + ", start " + std::to_string(static_cast<double>(start));
+        if (start == 0.5L) {
+          EXPECT_EQ(expected.outcome == SolveOutcome::FloatError, c.error) << where;
+        }
+        EXPECT_EQ(got.outcome, expected.outcome) << where;
+        EXPECT_EQ(got.error, expected.error) << where;
+        EXPECT_EQ(got.iterations, expected.iterations) << where;
+        for (int i = 1; i <= kMaxDim; ++i) EXPECT_TRUE(SameBytes(got.X[i], expected.X[i])) << where << ", X[" << i << "]";
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -172,12 +172,16 @@ PathOutcome RunProgram(const SolverCase& c, bool fast, bool traced, SolveControl
   return out;
 }
 
-PathOutcome RunQuiet(const SolverCase& c, SolveControl* control) {
+// The quiet solve on the snapshot, or on the snapshot prepared (before the
+// flags are raised, as a map prepares once for many solves).
+PathOutcome RunQuiet(const SolverCase& c, bool prepared, SolveControl* control) {
   PathOutcome out;
   RecordedMessages messages;
   const QuadraticSnapshot snapshot = TakeSnapshot(c.n);
+  const PreparedSnapshot ready = PrepareSnapshot(snapshot);
   RaiseBefore(c.raiseBefore);
-  const QuietResult result = QuietSolve(snapshot, StartVector(c), c.maxIter, c.tol, control);
+  const QuietResult result = prepared ? QuietSolve(ready, StartVector(c), c.maxIter, c.tol, control)
+                                      : QuietSolve(snapshot, StartVector(c), c.maxIter, c.tol, control);
   out.flagsLeft = rtl::FloatErrorPending();
   rtl::ClearFloatErrors();
   out.x = result.X;
@@ -289,7 +293,8 @@ std::string CompareSolverPaths(const SolverCase& c) {
   std::string diff;
   diff += Compare("NewtonMulti", program, RunProgram(c, false, false, nullptr));
   diff += Compare("fast solve", program, RunProgram(c, true, false, nullptr));
-  diff += Compare("quiet solve", quiet, RunQuiet(c, nullptr));
+  diff += Compare("quiet solve", quiet, RunQuiet(c, false, nullptr));
+  diff += Compare("prepared quiet solve", quiet, RunQuiet(c, true, nullptr));
   if (c.traced) {
     diff += Compare("NewtonMulti traced", traced, RunProgram(c, false, true, nullptr));
     diff += Compare("Solve's traced solve", traced, RunProgram(c, true, true, nullptr));
@@ -299,8 +304,11 @@ std::string CompareSolverPaths(const SolverCase& c) {
     diff += Compare("fast solve with a control", program, RunProgram(c, true, false, &fastControl));
     diff += CheckControl("fast solve with a control", ref, fastControl);
     SolveControl quietControl;
-    diff += Compare("quiet solve with a control", quiet, RunQuiet(c, &quietControl));
+    diff += Compare("quiet solve with a control", quiet, RunQuiet(c, false, &quietControl));
     diff += CheckControl("quiet solve with a control", ref, quietControl);
+    SolveControl preparedControl;
+    diff += Compare("prepared quiet solve with a control", quiet, RunQuiet(c, true, &preparedControl));
+    diff += CheckControl("prepared quiet solve with a control", ref, preparedControl);
   }
   return diff;
 }

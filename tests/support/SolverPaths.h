@@ -2,7 +2,8 @@
 // The differential check of the solver: one case run through the plain
 // reference and through every path of the program that solves the quadratic
 // system (NewtonMulti with and without a trace, the fast untraced solve, the
-// quiet solve, each also with a control), and what they must agree on.
+// quiet solve on a snapshot and on a prepared one, each also with a
+// control), and what they must agree on.
 
 #include <cstdint>
 #include <string>

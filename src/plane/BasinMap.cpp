@@ -94,6 +94,7 @@ class PassJob {
  public:
   PassJob(const BasinRequest& request, std::uint64_t generation, int pass, int passCount, int width, int height)
       : request_(request),
+        prepared_(PrepareSnapshot(request.system)),
         limit_(BasinLimit(request.maxIter)),
         height_(height),
         factor_(RootFactor(RelativeTolerance(request.system, request.tol))) {
@@ -205,7 +206,7 @@ class PassJob {
     for (int i = 0; i < width; ++i) {
       if (i % kCancelCheckCells == kCancelCheckCells - 1 && cancelled()) return false;
       const long double u = CellCentre(request_.rect.umin, request_.rect.umax, width, i);
-      const QuietResult result = QuietSolve(request_.system, SlicePoint(request_.slice, u, v), limit_, tol, control);
+      const QuietResult result = QuietSolve(prepared_, SlicePoint(request_.slice, u, v), limit_, tol, control);
       if (result.outcome == SolveOutcome::Stopped) return false;
       BasinCell& cell = cells[i];
       cell.outcome = CellOutcomeOf(result.outcome);
@@ -267,6 +268,8 @@ class PassJob {
   }
 
   const BasinRequest request_;
+  // The request's system, looked at once for all the pass's solves.
+  const PreparedSnapshot prepared_;
   const int limit_;
   const int height_;
   const long double factor_;  // of the root bound

@@ -7,6 +7,8 @@
 
 // Every function here runs between the first and the last look at the x87
 // flags, so none may do SSE arithmetic or call out; the build checks both.
+// The helpers that the prepared path shares are inlined, as they were when
+// the solve per call was their one caller: it is measurably quicker so.
 
 namespace {
 
@@ -70,7 +72,7 @@ constexpr int kDoubleBias = 1023;
 }
 
 template <int N>
-bool AsDoubles(const QuadraticRows& s, FastQuadratics<N, double>& system) {
+[[gnu::always_inline]] inline bool AsDoubles(const QuadraticRows& s, FastQuadratics<N, double>& system) {
   bool exact = true;
 #pragma GCC unroll 4
   for (int i = 0; i < N; ++i) {
@@ -87,7 +89,7 @@ bool AsDoubles(const QuadraticRows& s, FastQuadratics<N, double>& system) {
 }
 
 template <int N>
-void AsExtended(const QuadraticRows& s, FastQuadratics<N, long double>& system) {
+[[gnu::always_inline]] inline void AsExtended(const QuadraticRows& s, FastQuadratics<N, long double>& system) {
   for (int i = 0; i < N; ++i) {
     for (int j = 0; j < N; ++j) {
       const int at = i * s.stride + j;
@@ -99,7 +101,7 @@ void AsExtended(const QuadraticRows& s, FastQuadratics<N, long double>& system) 
   }
 }
 
-bool CoefficientsPlainFinite(int n, const QuadraticRows& s) {
+[[gnu::always_inline]] inline bool CoefficientsPlainFinite(int n, const QuadraticRows& s) {
   for (int i = 0; i < n; ++i) {
     if (!IsPlainFinite(s.cons + i)) return false;
     for (int j = 0; j < n; ++j)
@@ -108,22 +110,30 @@ bool CoefficientsPlainFinite(int n, const QuadraticRows& s) {
   return true;
 }
 
-bool StartPlainFinite(int n, const long double* start, const long double* tol) {
+[[gnu::always_inline]] inline bool StartPlainFinite(int n, const long double* start, const long double* tol) {
   if (!IsPlainFinite(tol)) return false;
   for (int i = 0; i < n; ++i)
     if (!IsPlainFinite(start + i)) return false;
   return true;
 }
 
-// The run from start on coefficients made ready, and the last look at the
-// flags.
-template <int N, class C>
-[[gnu::always_inline]] inline FastResult RunOn(const FastQuadratics<N, C>& system, const long double* start,
-                                               int maxIter, long double tol, SolveControl* control,
-                                               long double* reached) {
+template <int N>
+FastResult SolveSize(const QuadraticRows& s, const long double* start, int maxIter, long double tol,
+                     SolveControl* control, long double* reached) {
   long double x[N];
   for (int i = 0; i < N; ++i) x[i] = start[i];
-  const fast_newton::Run run = fast_newton::Solve<N>(system, x, maxIter, tol, control);
+
+  // Coefficients that are doubles are finite; the others are looked at.
+  fast_newton::Run run;
+  FastQuadratics<N, double> exact;
+  if (AsDoubles<N>(s, exact)) {
+    run = fast_newton::Solve<N>(exact, x, maxIter, tol, control);
+  } else {
+    if (!CoefficientsPlainFinite(N, s)) return {FastEnding::Declined, 0};
+    FastQuadratics<N, long double> extended;
+    AsExtended<N>(s, extended);
+    run = fast_newton::Solve<N>(extended, x, maxIter, tol, control);
+  }
 
   // Every operation of the run leads to the point (the singular way out
   // keeps its residuals computed itself), so once the point is computed the
@@ -143,16 +153,33 @@ template <int N, class C>
   return {FastEnding::Flagged, 0};
 }
 
+// SolveSize on coefficients prepared before, in the same shape.
 template <int N>
-FastResult SolveSize(const QuadraticRows& s, const long double* start, int maxIter, long double tol,
-                     SolveControl* control, long double* reached) {
-  // Coefficients that are doubles are finite; the others are looked at.
-  FastQuadratics<N, double> exact;
-  if (AsDoubles<N>(s, exact)) return RunOn<N>(exact, start, maxIter, tol, control, reached);
-  if (!CoefficientsPlainFinite(N, s)) return {FastEnding::Declined, 0};
-  FastQuadratics<N, long double> extended;
-  AsExtended<N>(s, extended);
-  return RunOn<N>(extended, start, maxIter, tol, control, reached);
+FastResult SolvePreparedSize(const FastQuadratics<N, double>& exact, const FastQuadratics<N, long double>& extended,
+                             bool doubles, const long double* start, int maxIter, long double tol,
+                             SolveControl* control, long double* reached) {
+  long double x[N];
+  for (int i = 0; i < N; ++i) x[i] = start[i];
+
+  fast_newton::Run run;
+  if (doubles)
+    run = fast_newton::Solve<N>(exact, x, maxIter, tol, control);
+  else
+    run = fast_newton::Solve<N>(extended, x, maxIter, tol, control);
+
+  // As in SolveSize: the point computed, then the last look at the flags.
+  for (int i = 0; i < N; ++i) rtl::ComputedBeforeCheck(x[i]);
+  if (rtl::X87FloatErrors() != 0) return {FastEnding::Flagged, 0};
+  for (int i = 0; i < N; ++i) reached[i] = x[i];
+
+  switch (run.ending) {
+    case fast_newton::Ending::Converged: return {FastEnding::Converged, run.iterations};
+    case fast_newton::Ending::LimitReached: return {FastEnding::LimitReached, run.iterations};
+    case fast_newton::Ending::Singular: return {FastEnding::Singular, run.iterations};
+    case fast_newton::Ending::Stopped: return {FastEnding::Stopped, run.iterations};
+    case fast_newton::Ending::Flagged: break;
+  }
+  return {FastEnding::Flagged, 0};
 }
 
 // Twice every square coefficient is finite: none has the largest exponent
@@ -248,13 +275,9 @@ FastResult FastQuadraticSolve(const PreparedQuadratics& p, const QuadraticRows& 
 
   const bool doubles = p.form == Form::Doubles;
   switch (n) {
-    case 1: return doubles ? RunOn<1>(p.d1, start, maxIter, tol, control, reached)
-                           : RunOn<1>(p.x1, start, maxIter, tol, control, reached);
-    case 2: return doubles ? RunOn<2>(p.d2, start, maxIter, tol, control, reached)
-                           : RunOn<2>(p.x2, start, maxIter, tol, control, reached);
-    case 3: return doubles ? RunOn<3>(p.d3, start, maxIter, tol, control, reached)
-                           : RunOn<3>(p.x3, start, maxIter, tol, control, reached);
-    default: return doubles ? RunOn<4>(p.d4, start, maxIter, tol, control, reached)
-                            : RunOn<4>(p.x4, start, maxIter, tol, control, reached);
+    case 1: return SolvePreparedSize<1>(p.d1, p.x1, doubles, start, maxIter, tol, control, reached);
+    case 2: return SolvePreparedSize<2>(p.d2, p.x2, doubles, start, maxIter, tol, control, reached);
+    case 3: return SolvePreparedSize<3>(p.d3, p.x3, doubles, start, maxIter, tol, control, reached);
+    default: return SolvePreparedSize<4>(p.d4, p.x4, doubles, start, maxIter, tol, control, reached);
   }
 }

@@ -58,9 +58,11 @@ template <class T>
 //
 // On return x holds the point reached (before the failed iteration when the
 // Jacobian was singular). With a control, the iterations begun are published
-// at each look and are exact on return.
+// at each look and are exact on return. Inlined into each caller: the
+// loop is scheduled with the caller's own code, which is measurably quicker.
 template <int N, class System>
-inline Run Solve(const System& system, long double (&x)[N], int maxIter, long double tol, SolveControl* control) {
+[[gnu::always_inline]] inline Run Solve(const System& system, long double (&x)[N], int maxIter, long double tol,
+                                        SolveControl* control) {
   // A local point, never seen by the flag checks' memory barrier.
   long double point[N];
 #pragma GCC unroll 4

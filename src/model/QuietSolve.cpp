@@ -82,10 +82,11 @@ QuadraticSnapshot TakeSnapshot(int n) {
 
 namespace {
 
-// The quiet result of a fast run into `result`, or of the general path when the fast one
-// declined or found a flag raised.
+// The quiet result of a fast run into `result`, or of the general path when
+// the fast one declined or found a flag raised. X is made without clearing:
+// the fast path wrote its first n elements, and the rest are written here.
 void TakeFastResult(const FastResult& fast, QuietResult& result, const QuadraticSnapshot& system, int n,
-                          const TVector& start, int maxIter, long double tol, SolveControl* control) {
+                    const TVector& start, int maxIter, long double tol, SolveControl* control) {
   switch (fast.ending) {
     case FastEnding::Converged: result.outcome = SolveOutcome::Solved; break;
     case FastEnding::LimitReached: result.outcome = SolveOutcome::LimitReached; break;
@@ -129,7 +130,7 @@ QuadraticRows RowsOf(const QuadraticSnapshot& system) {
 QuietResult QuietSolve(const QuadraticSnapshot& system, const TVector& start, int maxIter, long double tol,
                        SolveControl* control) {
   const int n = ClampedSize(system);
-  QuietResult result;
+  QuietResult result{.X = TVector(Uninitialized{})};
   const FastResult fast = FastQuadraticSolve(n, RowsOf(system), start.e, maxIter, tol, control, result.X.e);
   TakeFastResult(fast, result, system, n, start, maxIter, tol, control);
   return result;
@@ -146,7 +147,7 @@ QuietResult QuietSolve(const PreparedSnapshot& prepared, const TVector& start, i
                        SolveControl* control) {
   const QuadraticSnapshot& system = prepared.system;
   const int n = ClampedSize(system);
-  QuietResult result;
+  QuietResult result{.X = TVector(Uninitialized{})};
   const FastResult fast =
       FastQuadraticSolve(prepared.fast, RowsOf(system), start.e, maxIter, tol, control, result.X.e);
   TakeFastResult(fast, result, system, n, start, maxIter, tol, control);

@@ -60,17 +60,18 @@ void BM_BasinMapAllCores512(benchmark::State& state) {
 }
 BENCHMARK(BM_BasinMapAllCores512)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The floor of a map: the quiet solves of its starts alone, with nothing
-// kept, on one thread.
+// The floor of a map: the quiet solves of its starts alone, on its snapshot
+// prepared as a map prepares it, with nothing kept, on one thread.
 void BM_BasinMapSolvesOnly512(benchmark::State& state) {
   const plane::BasinRequest r = DefaultMap(512);
+  const PreparedSnapshot prepared = PrepareSnapshot(r.system);
   for (auto _ : state) {
     long iterations = 0;
     for (int j = 0; j < r.height; ++j)
       for (int i = 0; i < r.width; ++i) {
         const TVector start = plane::SlicePoint(r.slice, plane::CellCentre(-4, 4, r.width, i),
                                                 plane::CellCentre(-4, 4, r.height, j));
-        iterations += QuietSolve(r.system, start, r.maxIter, r.tol).iterations;
+        iterations += QuietSolve(prepared, start, r.maxIter, r.tol).iterations;
       }
     benchmark::DoNotOptimize(iterations);
   }

@@ -221,42 +221,27 @@ FastResult FastQuadraticSolve(int n, const QuadraticRows& system, const long dou
   }
 }
 
+// Prepares an N x N system into the member of its size that the form it
+// takes calls for.
+template <int N>
+PreparedQuadratics::Form PrepareInto(const QuadraticRows& system, FastQuadratics<N, double>& doubles,
+                                     FastQuadratics<N, long double>& extended) {
+  FastQuadratics<N, double> d{};
+  FastQuadratics<N, long double> x{};
+  const PreparedQuadratics::Form form = PrepareSize<N>(system, d, x);
+  if (form == PreparedQuadratics::Form::Doubles) doubles = d;
+  if (form == PreparedQuadratics::Form::Extended) extended = x;
+  return form;
+}
+
 PreparedQuadratics PrepareQuadratics(int n, const QuadraticRows& system) noexcept {
   PreparedQuadratics p;
   p.n = n;
   switch (n) {
-    case 1: {
-      FastQuadratics<1, double> d{};
-      FastQuadratics<1, long double> x{};
-      p.form = PrepareSize<1>(system, d, x);
-      if (p.form == PreparedQuadratics::Form::Doubles) p.d1 = d;
-      if (p.form == PreparedQuadratics::Form::Extended) p.x1 = x;
-      break;
-    }
-    case 2: {
-      FastQuadratics<2, double> d{};
-      FastQuadratics<2, long double> x{};
-      p.form = PrepareSize<2>(system, d, x);
-      if (p.form == PreparedQuadratics::Form::Doubles) p.d2 = d;
-      if (p.form == PreparedQuadratics::Form::Extended) p.x2 = x;
-      break;
-    }
-    case 3: {
-      FastQuadratics<3, double> d{};
-      FastQuadratics<3, long double> x{};
-      p.form = PrepareSize<3>(system, d, x);
-      if (p.form == PreparedQuadratics::Form::Doubles) p.d3 = d;
-      if (p.form == PreparedQuadratics::Form::Extended) p.x3 = x;
-      break;
-    }
-    case 4: {
-      FastQuadratics<4, double> d{};
-      FastQuadratics<4, long double> x{};
-      p.form = PrepareSize<4>(system, d, x);
-      if (p.form == PreparedQuadratics::Form::Doubles) p.d4 = d;
-      if (p.form == PreparedQuadratics::Form::Extended) p.x4 = x;
-      break;
-    }
+    case 1: p.form = PrepareInto<1>(system, p.d1, p.x1); break;
+    case 2: p.form = PrepareInto<2>(system, p.d2, p.x2); break;
+    case 3: p.form = PrepareInto<3>(system, p.d3, p.x3); break;
+    case 4: p.form = PrepareInto<4>(system, p.d4, p.x4); break;
     default: p.form = PreparedQuadratics::Form::Declined; break;
   }
   return p;

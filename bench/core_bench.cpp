@@ -15,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "GslDefaultCase.h"
 #include "RatioReporter.h"
 #include "model/NewtonQuadratics.h"
 #include "model/Quadratics.h"
@@ -205,29 +206,10 @@ void BM_NewtonMultiTraced(benchmark::State& state) {
 }
 BENCHMARK(BM_NewtonMultiTraced);
 
-// The same system in the GNU Scientific Library, with the same stopping rule:
+// The same system in GSL, with the same stopping rule:
 // every residual at the start of an iteration within the tolerance.
-int GslF(const gsl_vector* v, void*, gsl_vector* f) {
-  const double x = gsl_vector_get(v, 0), y = gsl_vector_get(v, 1);
-  gsl_vector_set(f, 0, x * x + y * y - 4);
-  gsl_vector_set(f, 1, x * x - y - 1);
-  return GSL_SUCCESS;
-}
-int GslDf(const gsl_vector* v, void*, gsl_matrix* j) {
-  const double x = gsl_vector_get(v, 0), y = gsl_vector_get(v, 1);
-  gsl_matrix_set(j, 0, 0, 2 * x);
-  gsl_matrix_set(j, 0, 1, 2 * y);
-  gsl_matrix_set(j, 1, 0, 2 * x);
-  gsl_matrix_set(j, 1, 1, -1);
-  return GSL_SUCCESS;
-}
-int GslFdf(const gsl_vector* v, void* p, gsl_vector* f, gsl_matrix* j) {
-  GslF(v, p, f);
-  return GslDf(v, p, j);
-}
-
 void BM_GslNewton(benchmark::State& state) {
-  gsl_multiroot_function_fdf system{GslF, GslDf, GslFdf, 2, nullptr};
+  gsl_multiroot_function_fdf system = gsl_default_case::System();
   gsl_multiroot_fdfsolver* solver = gsl_multiroot_fdfsolver_alloc(gsl_multiroot_fdfsolver_newton, 2);
   gsl_vector* start = gsl_vector_alloc(2);
   int iterations = 0;

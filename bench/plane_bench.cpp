@@ -11,6 +11,7 @@
 #include <cmath>
 #include <thread>
 
+#include "GslDefaultCase.h"
 #include "model/QuietSolve.h"
 #include "plane/BasinMap.h"
 
@@ -88,31 +89,13 @@ void BM_BasinMapAllCores2048(benchmark::State& state) {
 }
 BENCHMARK(BM_BasinMapAllCores2048)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-int GslF(const gsl_vector* v, void*, gsl_vector* f) {
-  const double x = gsl_vector_get(v, 0), y = gsl_vector_get(v, 1);
-  gsl_vector_set(f, 0, x * x + y * y - 4);
-  gsl_vector_set(f, 1, x * x - y - 1);
-  return GSL_SUCCESS;
-}
-int GslDf(const gsl_vector* v, void*, gsl_matrix* j) {
-  const double x = gsl_vector_get(v, 0), y = gsl_vector_get(v, 1);
-  gsl_matrix_set(j, 0, 0, 2 * x);
-  gsl_matrix_set(j, 0, 1, 2 * y);
-  gsl_matrix_set(j, 1, 0, 2 * x);
-  gsl_matrix_set(j, 1, 1, -1);
-  return GSL_SUCCESS;
-}
-int GslFdf(const gsl_vector* v, void* p, gsl_vector* f, gsl_matrix* j) {
-  GslF(v, p, f);
-  return GslDf(v, p, j);
-}
 
 // The same 512 x 512 starts with GSL's Newton solver (in double), the same
 // stopping rule and limit, each cell's outcome, iterations and root kept as
 // ours are.
 void BM_BasinMapGsl512(benchmark::State& state) {
   gsl_error_handler_t* previous = gsl_set_error_handler_off();
-  gsl_multiroot_function_fdf system{GslF, GslDf, GslFdf, 2, nullptr};
+  gsl_multiroot_function_fdf system = gsl_default_case::System();
   gsl_multiroot_fdfsolver* solver = gsl_multiroot_fdfsolver_alloc(gsl_multiroot_fdfsolver_newton, 2);
   gsl_vector* start = gsl_vector_alloc(2);
   const int size = 512;

@@ -137,7 +137,6 @@ void BM_CancelTraced(benchmark::State& state) { CancelLatency(state, true); }
 BENCHMARK(BM_CancelUntraced)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_CancelTraced)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
-
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -10,6 +10,14 @@ std::string CoefficientKey(int column) {
   return column == kCoeffColumns ? std::string("Constant") : "VarNbr" + rtl::FormatInt(column);
 }
 
+std::string UnreadableCaseText(const std::string& path) { return "Unable to read " + path; }
+
+std::string InvalidCoefficientsText(const std::string& path) {
+  return "Some coefficients in " + path + " are not valid numbers";
+}
+
+std::string UnwritableCaseText(const std::string& path) { return "Unable to write to " + path; }
+
 void WriteCase(rtl::IniFile& ini, const CaseTexts& texts) {
   ini.WriteInteger(kGeneralSection, kNbrVarsKey, texts.nbrVars);
   ini.WriteString(kGeneralSection, kMaxIterKey, texts.maxIter);

@@ -30,6 +30,13 @@ std::string EquationSection(int i);
 // "VarNbr1" .. "VarNbr8" for columns 1 to 8, "Constant" for column 9.
 std::string CoefficientKey(int column);
 
+// What the user is told of a case file, with its full path: one that cannot
+// be read, one whose coefficients are not all numbers, one that cannot be
+// written.
+std::string UnreadableCaseText(const std::string& path);
+std::string InvalidCoefficientsText(const std::string& path);
+std::string UnwritableCaseText(const std::string& path);
+
 // The texts of a case as the controls show them.
 struct CaseTexts {
   std::int32_t nbrVars = 2;

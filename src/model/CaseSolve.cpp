@@ -37,7 +37,7 @@ CaseSolveStatus SolveCaseFile(const std::string& path, const std::string_view (&
                               bool trace, rtl::LineList& out) {
   rtl::IniFile ini;
   if (ini.Load(path) != rtl::IniFile::LoadResult::Loaded) {
-    rtl::ShowMessage("Unable to read " + path);
+    rtl::ShowMessage(UnreadableCaseText(path));
     return CaseSolveStatus::Unreadable;
   }
   const CaseTexts loaded = ReadCase(ini);
@@ -54,7 +54,7 @@ CaseSolveStatus SolveCaseFile(const std::string& path, const std::string_view (&
     }
     SetModelRow(i, row);
   }
-  if (!allValid) rtl::ShowMessage("Some coefficients in " + path + " are not valid numbers");
+  if (!allValid) rtl::ShowMessage(InvalidCoefficientsText(path));
 
   OutcomeWatch report(out);
   try {

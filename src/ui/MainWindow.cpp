@@ -318,7 +318,7 @@ void TForm1::LoadChosenCase(const QString& proposed) {
     rtl::IniFile ini;
     if (ini.Load(path.toStdString()) != rtl::IniFile::LoadResult::Loaded) {
       OpenDialog1.FileName = proposed;
-      services_.ShowMessage(QStringLiteral("Unable to read %1").arg(path));
+      services_.ShowMessage(QString::fromStdString(UnreadableCaseText(path.toStdString())));
       return;
     }
     SaveDialog1.FileName = path;
@@ -348,8 +348,7 @@ void TForm1::LoadChosenCase(const QString& proposed) {
     // A text that is no number reaches the model as the parse's failure
     // value; the user must not solve a system the file does not hold unawares.
     if (!allValid)
-      services_.ShowMessage(
-          QStringLiteral("Some coefficients in %1 are not valid numbers").arg(path));
+      services_.ShowMessage(QString::fromStdString(InvalidCoefficientsText(path.toStdString())));
   });
 }
 
@@ -381,7 +380,7 @@ void TForm1::SaveBtnClick() {
     }
     if (!saved) {
       SaveDialog1.FileName = proposed;
-      services_.ShowMessage(QStringLiteral("Unable to write to %1").arg(path));
+      services_.ShowMessage(QString::fromStdString(UnwritableCaseText(path.toStdString())));
       return;
     }
 

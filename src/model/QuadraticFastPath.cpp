@@ -1,7 +1,9 @@
 #include "model/QuadraticFastPath.h"
 
 #include <cstring>
+#include <type_traits>
 
+#include "model/QuadraticKernel2.h"
 #include "numeric/NewtonFast.h"
 #include "rtl/FloatErrors.h"
 
@@ -117,6 +119,16 @@ template <int N>
   return true;
 }
 
+// The loop on a system, with the kernel written by hand where there is one.
+template <int N, class C>
+[[gnu::always_inline]] inline fast_newton::Run Loop(const FastQuadratics<N, C>& system, long double (&x)[N],
+                                                    int maxIter, long double tol, SolveControl* control) {
+  if constexpr (N == 2 && std::is_same_v<C, double>)
+    return fast_newton::Solve<2>(quadratic_kernel::System2WithKernel{system}, x, maxIter, tol, control);
+  else
+    return fast_newton::Solve<N>(system, x, maxIter, tol, control);
+}
+
 template <int N>
 FastResult SolveSize(const QuadraticRows& s, const long double* start, int maxIter, long double tol,
                      SolveControl* control, long double* reached) {
@@ -127,12 +139,12 @@ FastResult SolveSize(const QuadraticRows& s, const long double* start, int maxIt
   fast_newton::Run run;
   FastQuadratics<N, double> exact;
   if (AsDoubles<N>(s, exact)) {
-    run = fast_newton::Solve<N>(exact, x, maxIter, tol, control);
+    run = Loop<N>(exact, x, maxIter, tol, control);
   } else {
     if (!CoefficientsPlainFinite(N, s)) return {FastEnding::Declined, 0};
     FastQuadratics<N, long double> extended;
     AsExtended<N>(s, extended);
-    run = fast_newton::Solve<N>(extended, x, maxIter, tol, control);
+    run = Loop<N>(extended, x, maxIter, tol, control);
   }
 
   // Every operation of the run leads to the point (the singular way out
@@ -163,9 +175,9 @@ FastResult SolvePreparedSize(const FastQuadratics<N, double>& exact, const FastQ
 
   fast_newton::Run run;
   if (doubles)
-    run = fast_newton::Solve<N>(exact, x, maxIter, tol, control);
+    run = Loop<N>(exact, x, maxIter, tol, control);
   else
-    run = fast_newton::Solve<N>(extended, x, maxIter, tol, control);
+    run = Loop<N>(extended, x, maxIter, tol, control);
 
   // As in SolveSize: the point computed, then the last look at the flags.
   for (int i = 0; i < N; ++i) rtl::ComputedBeforeCheck(x[i]);

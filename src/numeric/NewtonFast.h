@@ -35,6 +35,18 @@ struct Run {
   int iterations;  // begun, as NewtonMulti counts them
 };
 
+// What a system's own run of iterations (see Solve) made of them.
+enum class BlockEnding : std::uint8_t {
+  Exhausted,  // all the iterations asked for were made, none within the tolerance
+  Within,     // the last iteration made had its residuals within the tolerance
+  GivenBack,  // the iteration after those made is left to the loop
+};
+
+struct Block {
+  int made;  // whole iterations, each with the point moved by its step
+  BlockEnding ending;
+};
+
 // Iterations between two looks at the flags and at the stop request: often
 // enough that a run gone to infinities ends soon, and a stop is seen within
 // microseconds.
@@ -55,6 +67,12 @@ template <class T>
 // the return; whatever the ending, a raised flag means the run must be made
 // again through the general path. System::Residuals(x, f) and
 // System::Jacobian(x, J) compute them at x as the general evaluator does.
+//
+// A system may also offer Iterations(point, room, tol): from point, up to
+// room iterations (at least one) exactly as this loop makes them, ending
+// after one whose residuals are within tol, and giving back undone an
+// iteration that it does not cover, having raised no flag that the loop
+// would not raise in it.
 //
 // On return x holds the point reached (before the failed iteration when the
 // Jacobian was singular). With a control, the iterations begun are published
@@ -82,6 +100,24 @@ template <int N, class System>
           break;
         }
         control->begun.store(k + 1, std::memory_order_relaxed);
+      }
+    }
+    if constexpr (requires(long double (&p)[N]) { system.Iterations(p, 1, tol); }) {
+      // Up to the next look at the flags, and never past the limit.
+      const int toCheck = kCheckEvery - k % kCheckEvery;
+      const int room = maxIter - k < toCheck ? (maxIter - k < 1 ? 1 : maxIter - k) : toCheck;
+      const Block block = Fresh(system).Iterations(point, room, tol);
+      k += block.made;
+      if (block.ending == BlockEnding::Within) {
+        run = {Ending::Converged, k};
+        break;
+      }
+      if (block.ending == BlockEnding::Exhausted) {
+        if (k >= maxIter) {
+          run = {Ending::LimitReached, k};
+          break;
+        }
+        continue;
       }
     }
     ++k;

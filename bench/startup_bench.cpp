@@ -314,27 +314,30 @@ class Screen {
   size_t left_ = 0;
 };
 
-enum Which { kRootwise = 0, kBare = 1 };
+// The program, the bare window, and the bare window with one line of text.
+enum Which { kRootwise = 0, kBare = 1, kBareWithText = 2 };
+constexpr int kPrograms = 3;
 
-// Starts the two programs in pairs, in turn, first one then the other first,
-// so that both see the same machine; each benchmark takes the starts of its
-// program in the order they were made.
+// Starts the programs in rounds, one start of each, with the first of a round
+// turning from round to round, so that all see the same machine; each
+// benchmark takes the starts of its program in the order they were made.
 class AlternatingStarts {
  public:
   std::string Open() {
     if (std::string error = screen_.Open(); !error.empty()) return error;
     // The shape of the bare window is taken from the program's own, and a
-    // first pair warms the caches.
+    // first start of each warms the caches.
     std::string error;
     std::optional<Start> first = screen_.Measure({ROOTWISE_EXECUTABLE}, error);
     if (!first) return "the program's first start failed: " + error;
     shape_ = *first;
-    if (!screen_.Measure(BareCommand(), error)) return "the bare window's first start failed: " + error;
+    for (Which which : {kBare, kBareWithText})
+      if (!screen_.Measure(Command(which), error)) return "the bare window's first start failed: " + error;
     return {};
   }
 
   std::optional<Start> Next(Which which, std::string& error) {
-    if (queue_[which].empty() && !RunPair(error)) return std::nullopt;
+    if (queue_[which].empty() && !RunRound(error)) return std::nullopt;
     Start start = queue_[which].front();
     queue_[which].pop_front();
     return start;
@@ -345,11 +348,18 @@ class AlternatingStarts {
     return {ROOTWISE_BARE_WINDOW, std::to_string(shape_.width), std::to_string(shape_.height), shape_.title};
   }
 
-  bool RunPair(std::string& error) {
-    const Which first = pairs_++ % 2 == 0 ? kBare : kRootwise;
-    for (Which which : {first, first == kBare ? kRootwise : kBare}) {
-      std::optional<Start> start =
-          screen_.Measure(which == kRootwise ? std::vector<std::string>{ROOTWISE_EXECUTABLE} : BareCommand(), error);
+  std::vector<std::string> Command(Which which) const {
+    if (which == kRootwise) return {ROOTWISE_EXECUTABLE};
+    std::vector<std::string> command = BareCommand();
+    if (which == kBareWithText) command.push_back("Number of variables");
+    return command;
+  }
+
+  bool RunRound(std::string& error) {
+    const int first = rounds_++ % kPrograms;
+    for (int i = 0; i < kPrograms; ++i) {
+      const Which which = static_cast<Which>((first + i) % kPrograms);
+      std::optional<Start> start = screen_.Measure(Command(which), error);
       if (!start) return false;
       if (start->width != shape_.width || start->height != shape_.height || start->title != shape_.title) {
         error = "the windows differ in size or title";
@@ -362,8 +372,8 @@ class AlternatingStarts {
 
   Screen screen_;
   Start shape_;
-  std::deque<Start> queue_[2];
-  int pairs_ = 0;
+  std::deque<Start> queue_[kPrograms];
+  int rounds_ = 0;
 };
 
 std::unique_ptr<AlternatingStarts> starts;
@@ -391,6 +401,7 @@ void MeasureStarts(benchmark::State& state, Which which) {
 
 void BM_StartupRootwise(benchmark::State& state) { MeasureStarts(state, kRootwise); }
 void BM_StartupBareWindow(benchmark::State& state) { MeasureStarts(state, kBare); }
+void BM_StartupBareWindowWithText(benchmark::State& state) { MeasureStarts(state, kBareWithText); }
 // A start now and then is slowed by the rest of the machine: the median of
 // several short means is compared.
 void Starts(benchmark::internal::Benchmark* b) {
@@ -399,6 +410,7 @@ void Starts(benchmark::internal::Benchmark* b) {
 }
 BENCHMARK(BM_StartupRootwise)->Apply(Starts);
 BENCHMARK(BM_StartupBareWindow)->Apply(Starts);
+BENCHMARK(BM_StartupBareWindowWithText)->Apply(Starts);
 
 }  // namespace
 
@@ -411,6 +423,11 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.PrintRatio("start-up to the first frame: rootwise / bare window (target: at most 1.4)",
                       "BM_StartupRootwise", "BM_StartupBareWindow");
+  // What the first text of any window costs: the font configuration, the
+  // font database and the first glyphs. It leaves the rest of the program
+  // what remains below the goal.
+  reporter.PrintRatio("start-up: bare window with one line of text / bare window (the floor of any window with text)",
+                      "BM_StartupBareWindowWithText", "BM_StartupBareWindow");
   reporter.PrintCounterRatio("peak memory: rootwise / bare window (target: at most 1.3)", "peak_RSS",
                              "BM_StartupRootwise", "BM_StartupBareWindow");
   starts.reset();

@@ -129,6 +129,28 @@ template <int N, class C>
     return fast_newton::Solve<N>(system, x, maxIter, tol, control);
 }
 
+// The result of a run that ended at x. Every operation of the run leads to
+// the point (the singular way out keeps its residuals computed itself), so
+// once the point is computed the last look at the flags sees them all. It is
+// written out only when the run is good: `reached` may be the start, which a
+// run made again needs.
+template <int N>
+[[gnu::always_inline]] inline FastResult Finish(fast_newton::Run run, const long double (&x)[N],
+                                                long double* reached) {
+  for (int i = 0; i < N; ++i) rtl::ComputedBeforeCheck(x[i]);
+  if (rtl::X87FloatErrors() != 0) return {FastEnding::Flagged, 0};
+  for (int i = 0; i < N; ++i) reached[i] = x[i];
+
+  switch (run.ending) {
+    case fast_newton::Ending::Converged: return {FastEnding::Converged, run.iterations};
+    case fast_newton::Ending::LimitReached: return {FastEnding::LimitReached, run.iterations};
+    case fast_newton::Ending::Singular: return {FastEnding::Singular, run.iterations};
+    case fast_newton::Ending::Stopped: return {FastEnding::Stopped, run.iterations};
+    case fast_newton::Ending::Flagged: break;
+  }
+  return {FastEnding::Flagged, 0};
+}
+
 template <int N>
 FastResult SolveSize(const QuadraticRows& s, const long double* start, int maxIter, long double tol,
                      SolveControl* control, long double* reached) {
@@ -147,22 +169,7 @@ FastResult SolveSize(const QuadraticRows& s, const long double* start, int maxIt
     run = Loop<N>(extended, x, maxIter, tol, control);
   }
 
-  // Every operation of the run leads to the point (the singular way out
-  // keeps its residuals computed itself), so once the point is computed the
-  // last look at the flags sees them all. It is written out only when the
-  // run is good: `reached` may be `start`, which a run made again needs.
-  for (int i = 0; i < N; ++i) rtl::ComputedBeforeCheck(x[i]);
-  if (rtl::X87FloatErrors() != 0) return {FastEnding::Flagged, 0};
-  for (int i = 0; i < N; ++i) reached[i] = x[i];
-
-  switch (run.ending) {
-    case fast_newton::Ending::Converged: return {FastEnding::Converged, run.iterations};
-    case fast_newton::Ending::LimitReached: return {FastEnding::LimitReached, run.iterations};
-    case fast_newton::Ending::Singular: return {FastEnding::Singular, run.iterations};
-    case fast_newton::Ending::Stopped: return {FastEnding::Stopped, run.iterations};
-    case fast_newton::Ending::Flagged: break;
-  }
-  return {FastEnding::Flagged, 0};
+  return Finish<N>(run, x, reached);
 }
 
 // SolveSize on coefficients prepared before, in the same shape.
@@ -179,19 +186,7 @@ FastResult SolvePreparedSize(const FastQuadratics<N, double>& exact, const FastQ
   else
     run = Loop<N>(extended, x, maxIter, tol, control);
 
-  // As in SolveSize: the point computed, then the last look at the flags.
-  for (int i = 0; i < N; ++i) rtl::ComputedBeforeCheck(x[i]);
-  if (rtl::X87FloatErrors() != 0) return {FastEnding::Flagged, 0};
-  for (int i = 0; i < N; ++i) reached[i] = x[i];
-
-  switch (run.ending) {
-    case fast_newton::Ending::Converged: return {FastEnding::Converged, run.iterations};
-    case fast_newton::Ending::LimitReached: return {FastEnding::LimitReached, run.iterations};
-    case fast_newton::Ending::Singular: return {FastEnding::Singular, run.iterations};
-    case fast_newton::Ending::Stopped: return {FastEnding::Stopped, run.iterations};
-    case fast_newton::Ending::Flagged: break;
-  }
-  return {FastEnding::Flagged, 0};
+  return Finish<N>(run, x, reached);
 }
 
 // Twice every square coefficient is finite: none has the largest exponent

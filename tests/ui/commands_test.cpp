@@ -187,8 +187,6 @@ class CommandsTest : public QObject {
   void failedLoadChangesNothing();
   void loadOfAnInvalidCoefficientWarns();
   void loadReadsValuesWithoutTheirBlanks();
-  void loadRefusesWhatItCannotReadWhole_data();
-  void loadRefusesWhatItCannotReadWhole();
   void openDialogTakesExistingFilesOnly();
   void hostileFilesLoad_data();
   void hostileFilesLoad();
@@ -872,19 +870,32 @@ void CommandsTest::failedLoadChangesNothing_data() {
   QTest::addColumn<QString>("setUp");
   QTest::newRow("a folder") << "folder";
   QTest::newRow("no read permission") << "unreadable";
+  QTest::newRow("gone since the open dialog") << "gone";
+  QTest::newRow("a link to a file that is gone") << "dangling link";
+  QTest::newRow("larger than 64 MiB") << "large";
 }
 
+// A file that cannot be read whole: nothing of the case on screen changes,
+// and the message names the file.
 void CommandsTest::failedLoadChangesNothing() {
   QFETCH(QString, setUp);
   if (setUp == "unreadable" && RunningAsRoot()) QSKIP("root reads whatever the permission bits say");
   QTemporaryDir folder;
   QVERIFY(folder.isValid());
   const QString path = folder.filePath("case.ini");
+  const QByteArray content = FileText({"[General]", "NbrVars=4", "MaxIter=1"});
   if (setUp == "folder") {
     QVERIFY(QDir(folder.path()).mkdir("case.ini"));
-  } else {
-    QVERIFY(WriteFile(path, FileText({"[General]", "NbrVars=4", "MaxIter=1"})));
+  } else if (setUp == "unreadable") {
+    QVERIFY(WriteFile(path, content));
     QVERIFY(QFile::setPermissions(path, QFile::WriteOwner));
+  } else if (setUp == "dangling link") {
+    QVERIFY(QFile::link(folder.filePath("gone.ini"), path));
+  } else if (setUp == "large") {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(file.write(content) > 0);
+    QVERIFY(file.resize((qint64{64} << 20) + 1));
   }
   Program p;
   QVERIFY(p.Start());
@@ -978,42 +989,6 @@ void CommandsTest::loadReadsValuesWithoutTheirBlanks() {
   QVERIFY(!AnyCellMarked(p.dialog));
   ClickSolve(p);
   QCOMPARE(Lines(p.form.Memo1).mid(kDefaultListing.size()), kDefaultSolved);
-}
-
-void CommandsTest::loadRefusesWhatItCannotReadWhole_data() {
-  QTest::addColumn<QString>("setUp");
-  QTest::newRow("gone since the open dialog") << "gone";
-  QTest::newRow("a link to a file that is gone") << "dangling link";
-  QTest::newRow("larger than 64 MiB") << "large";
-}
-
-// Nothing of the case on screen changes, and the message names the file.
-void CommandsTest::loadRefusesWhatItCannotReadWhole() {
-  QFETCH(QString, setUp);
-  QTemporaryDir folder;
-  QVERIFY(folder.isValid());
-  const QString path = folder.filePath("case.ini");
-  if (setUp == "dangling link") {
-    QVERIFY(QFile::link(folder.filePath("gone.ini"), path));
-  } else if (setUp == "large") {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QVERIFY(file.write(FileText({"[General]", "NbrVars=4", "MaxIter=1"})) > 0);
-    QVERIFY(file.resize((qint64{64} << 20) + 1));
-  }
-  Program p;
-  QVERIFY(p.Start());
-  TypeInto(p.form.MaxiterEdt, "12");
-  p.dialog.Coeffs[1][1].Edit->setText("typed");
-  ClickSolve(p);
-  const Snapshot before = Take(p);
-  p.services.openAnswers.push_back(path);
-
-  QTest::mouseClick(p.form.LoadBtn, Qt::LeftButton);
-
-  QCOMPARE(p.services.log, std::vector<QString>({"open: ", "message: Unable to read " + path}));
-  QCOMPARE(Take(p), before);
-  QCOMPARE(NbrVars, 2);
 }
 
 void CommandsTest::openDialogTakesExistingFilesOnly() {

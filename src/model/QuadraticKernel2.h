@@ -53,6 +53,7 @@ static_assert(static_cast<int>(fast_newton::BlockEnding::Exhausted) == 0 &&
   asm volatile(
       "fldt 16(%[point])\n\t"
       "fldt (%[point])\n\t"  // x0 x1
+      ".p2align 4\n\t"  // as compilers align their loops
       "1:\n\t"
       // The Jacobian's first column and the first pivot: a = 2 q00 x0 + l00.
       "fld %%st(0)\n\t"

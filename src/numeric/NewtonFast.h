@@ -12,6 +12,7 @@
 //   from an operation that raised a flag, and the operations this loop skips
 //   (exact ones, on finite operands) can never be the first to raise one.
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdint>
@@ -105,7 +106,7 @@ template <int N, class System>
     if constexpr (requires(long double (&p)[N]) { system.Iterations(p, 1, tol); }) {
       // Up to the next look at the flags, and never past the limit.
       const int toCheck = kCheckEvery - k % kCheckEvery;
-      const int room = maxIter - k < toCheck ? (maxIter - k < 1 ? 1 : maxIter - k) : toCheck;
+      const int room = std::clamp(maxIter - k, 1, toCheck);
       const Block block = Fresh(system).Iterations(point, room, tol);
       k += block.made;
       if (block.ending == BlockEnding::Within) {

@@ -45,12 +45,16 @@ QuietResult GeneralSolve(const QuadraticSnapshot& system, int n, const TVector& 
 
 }  // namespace
 
-void EvaluateSnapshot(const QuadraticSnapshot& s, const TVector& X, TVector& F, TMatrix& J) {
+void SnapshotResiduals(const QuadraticSnapshot& s, const TVector& X, TVector& F) {
   for (int i = 0; i < s.n; ++i) {
     long double f = s.cons[i];
     for (int j = 0; j < s.n; ++j) f = ((s.quad[i][j] * X.e[j]) * X.e[j] + f) + s.lin[i][j] * X.e[j];
     F.e[i] = f;
   }
+}
+
+void EvaluateSnapshot(const QuadraticSnapshot& s, const TVector& X, TVector& F, TMatrix& J) {
+  SnapshotResiduals(s, X, F);
   for (int i = 0; i < s.n; ++i)
     for (int j = 0; j < s.n; ++j) J.e[i][j] = (s.quad[i][j] * 2) * X.e[j] + s.lin[i][j];
 }

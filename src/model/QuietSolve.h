@@ -19,6 +19,8 @@ struct QuadraticSnapshot {
   long double quad[kMaxVars][kMaxVars] = {};
   long double lin[kMaxVars][kMaxVars] = {};
   long double cons[kMaxVars] = {};
+
+  bool operator==(const QuadraticSnapshot&) const = default;
 };
 
 // A copy of rows and columns 1 to n of the model (n brought into 1 to 4).
@@ -27,6 +29,9 @@ QuadraticSnapshot TakeSnapshot(int n);
 // EvalQuadratics on a snapshot, operation for operation: the square term,
 // the running sum, the linear term; the Jacobian as (2a) * x + b.
 void EvaluateSnapshot(const QuadraticSnapshot& system, const TVector& X, TVector& F, TMatrix& J);
+
+// The residuals of EvaluateSnapshot alone, for callers that want no Jacobian.
+void SnapshotResiduals(const QuadraticSnapshot& system, const TVector& X, TVector& F);
 
 // NewtonMulti on a snapshot: an evaluator takes no context, so while one of
 // these lives, EvalThreadSnapshot evaluates `system` on the calling thread.

@@ -1,6 +1,7 @@
 #include "plane/BasinMap.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
@@ -111,6 +112,8 @@ class PassJob {
     map_->rootTol = RelativeTolerance(request.system, request.tol);
     map_->limitCapped = request.maxIter > kBasinIterationCap;
     map_->cells.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    rowRoots_.resize(static_cast<std::size_t>(height));
+    rowOverflowed_.resize(static_cast<std::size_t>(height));
   }
 
   // Computes rows until none is left or `cancelled` says so; a stop request
@@ -132,14 +135,41 @@ class PassJob {
   std::shared_ptr<BasinMap> Finish() {
     const int n = request_.system.n;
     const long double factor = factor_;
+    const int width = map_->width;
+
+    // The rows' roots join the pass's table in row order, so that which
+    // roots are listed, and where crowded ones go, does not depend on the
+    // order in which the workers finished their rows.
+    std::vector<Cluster> clusters;
+    bool overflowed = false;
+    std::vector<std::array<std::uint8_t, kMaxListedRoots>> global(static_cast<std::size_t>(height_));
+    for (std::size_t row = 0; row < global.size(); ++row) {
+      if (rowOverflowed_[row] != 0) overflowed = true;
+      const std::vector<Cluster>& local = rowRoots_[row];
+      for (std::size_t r = 0; r < local.size(); ++r) {
+        int found = -1;
+        for (std::size_t g = 0; g < clusters.size() && found < 0; ++g)
+          if (SameRootScaled(n, clusters[g].X, local[r].X, factor)) found = static_cast<int>(g);
+        if (found >= 0) {
+          Absorb(clusters[static_cast<std::size_t>(found)], local[r]);
+        } else if (clusters.size() < kMaxListedRoots) {
+          found = static_cast<int>(clusters.size());
+          clusters.push_back(local[r]);
+        } else {
+          overflowed = true;
+        }
+        global[row][r] = found < 0 ? kUnlistedRoot : static_cast<std::uint8_t>(found);
+      }
+    }
+
     // Coordinates within the root bound count as equal, so that roots on a
     // line keep their order along it whatever the rounding of the shared
     // coordinate. That order need not be transitive when roots crowd, which
     // std::sort must not be given; an insertion sort of at most 64 is as
     // quick and always ends.
     const auto before = [&](int a, int b) {
-      const Cluster& p = clusters_[static_cast<std::size_t>(a)];
-      const Cluster& q = clusters_[static_cast<std::size_t>(b)];
+      const Cluster& p = clusters[static_cast<std::size_t>(a)];
+      const Cluster& q = clusters[static_cast<std::size_t>(b)];
       for (int i = 0; i < n; ++i) {
         const long double x = p.X.e[i], y = q.X.e[i];
         if (!(std::fabs(x - y) <= RootBound(factor, x, y))) return x < y;
@@ -148,10 +178,10 @@ class PassJob {
     };
     // The roots go in by their representatives' cells, an order that does
     // not depend on which thread found them first.
-    std::vector<int> first(clusters_.size());
+    std::vector<int> first(clusters.size());
     for (std::size_t r = 0; r < first.size(); ++r) first[r] = static_cast<int>(r);
     std::sort(first.begin(), first.end(), [&](int a, int b) {
-      return clusters_[static_cast<std::size_t>(a)].bestCell < clusters_[static_cast<std::size_t>(b)].bestCell;
+      return clusters[static_cast<std::size_t>(a)].bestCell < clusters[static_cast<std::size_t>(b)].bestCell;
     });
     std::vector<int> order;
     for (const int r : first) {
@@ -161,18 +191,24 @@ class PassJob {
     }
     std::uint8_t renumber[kMaxListedRoots];
     for (std::size_t r = 0; r < order.size(); ++r) renumber[order[r]] = static_cast<std::uint8_t>(r);
-    for (BasinCell& cell : map_->cells)
-      if (cell.root < kMaxListedRoots) cell.root = renumber[cell.root];
+    for (std::size_t row = 0; row < global.size(); ++row) {
+      BasinCell* cells = map_->cells.data() + row * static_cast<std::size_t>(width);
+      for (int i = 0; i < width; ++i) {
+        if (cells[i].root >= kMaxListedRoots) continue;
+        const std::uint8_t g = global[row][cells[i].root];
+        cells[i].root = g < kMaxListedRoots ? renumber[g] : g;
+      }
+    }
     map_->roots.resize(order.size());
     for (std::size_t r = 0; r < order.size(); ++r) {
-      const Cluster& c = clusters_[static_cast<std::size_t>(order[r])];
+      const Cluster& c = clusters[static_cast<std::size_t>(order[r])];
       BasinRoot& root = map_->roots[r];
       root.X = TVector();
       for (int i = 0; i < n; ++i) root.X.e[i] = c.X.e[i];
       root.residual = c.residual;
       root.cells = c.cells;
     }
-    map_->rootsOverflowed = overflowed_;
+    map_->rootsOverflowed = overflowed;
     rtl::ClearFloatErrors();
     return std::move(map_);
   }
@@ -215,7 +251,7 @@ class PassJob {
       if (cell.outcome != CellOutcome::Solved) continue;
 
       const std::uint64_t index = static_cast<std::uint64_t>(row) * static_cast<std::uint64_t>(width) + i;
-      const long double residual = MaxResidual(request_.system, result.X);
+      const Cluster one{result.X, MaxResidual(request_.system, result.X), index, 1};
       int found = -1;
       for (int r = 0; r < localCount && found < 0; ++r)
         if (SameRootScaled(n, local[r].X, result.X, factor)) found = r;
@@ -226,44 +262,16 @@ class PassJob {
           continue;
         }
         found = localCount++;
-        local[found].X = result.X;
-        local[found].residual = residual;
-        local[found].bestCell = index;
-        local[found].cells = 1;
+        local[found] = one;
       } else {
-        Cluster& c = local[found];
-        ++c.cells;
-        if (Better(residual, index, c)) {
-          c.X = result.X;
-          c.residual = residual;
-          c.bestCell = index;
-        }
+        Absorb(local[found], one);
       }
       cell.root = static_cast<std::uint8_t>(found);
     }
 
-    // One lock a row: the row's roots join the pass's table.
-    std::uint8_t global[kMaxListedRoots];
-    {
-      const std::lock_guard lock(mutex_);
-      if (localOverflow) overflowed_ = true;
-      for (int r = 0; r < localCount; ++r) {
-        int found = -1;
-        for (std::size_t g = 0; g < clusters_.size() && found < 0; ++g)
-          if (SameRootScaled(n, clusters_[g].X, local[r].X, factor)) found = static_cast<int>(g);
-        if (found >= 0) {
-          Absorb(clusters_[static_cast<std::size_t>(found)], local[r]);
-        } else if (clusters_.size() < kMaxListedRoots) {
-          found = static_cast<int>(clusters_.size());
-          clusters_.push_back(local[r]);
-        } else {
-          overflowed_ = true;
-        }
-        global[r] = found < 0 ? kUnlistedRoot : static_cast<std::uint8_t>(found);
-      }
-    }
-    for (int i = 0; i < width; ++i)
-      if (cells[i].root < kMaxListedRoots) cells[i].root = global[cells[i].root];
+    // The row's roots join the pass's table when the pass is finished.
+    rowRoots_[static_cast<std::size_t>(row)].assign(local, local + localCount);
+    rowOverflowed_[static_cast<std::size_t>(row)] = localOverflow ? 1 : 0;
     return true;
   }
 
@@ -276,9 +284,10 @@ class PassJob {
   std::shared_ptr<BasinMap> map_;
   std::atomic<int> nextRow_{0};
   std::atomic<int> rowsDone_{0};
-  std::mutex mutex_;
-  std::vector<Cluster> clusters_;
-  bool overflowed_ = false;
+  // Each row's roots, numbered as its cells have them, written by the
+  // worker that mapped it and read by Finish.
+  std::vector<std::vector<Cluster>> rowRoots_;
+  std::vector<std::uint8_t> rowOverflowed_;
 };
 
 BasinRequest Normalized(BasinRequest request) {

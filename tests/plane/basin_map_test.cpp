@@ -134,6 +134,9 @@ TEST(BasinMap, OneThreadAndAllCoresAgreeCellForCell) {
         {0, 1, 1, 0, 1, 0, 0, -1, -1.5L}},
        64, 77},
       {"one variable", 1, {{1, 0.5L, 0, 0, 0, 0, 0, 0, -3}}, 1000, 1},
+      // End points crowd about the double root in X, where which cluster a
+      // cell joins could depend on the order in which rows are seen.
+      {"a double root", 2, {{1, -2, 0, 0, 0, 0, 0, 0, 1}, {0, 0, 1, 0, 0, 0, 0, 0, -1}}, 257, 199},
   };
   for (const Case& c : cases) {
     BasinRequest r;

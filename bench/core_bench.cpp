@@ -114,15 +114,17 @@ void BM_NewtonMulti(benchmark::State& state) {
 }
 BENCHMARK(BM_NewtonMulti)->Apply(Repeated);
 
-// The untraced solve as Solve makes it: the fast path.
+// The untraced solve as Solve's worker makes it, on the snapshot that Solve
+// takes of the system: the fast path.
 void BM_UntracedSolve(benchmark::State& state) {
   LoadDefaultCase();
+  const QuadraticSnapshot system = TakeSnapshot(2);
   int iterations = 0;
   bool solved = false;
   const long before = heapAllocations.load();
   for (auto _ : state) {
     TVector x = DefaultStart();
-    solved = NewtonQuadratics(2, 10, x, kTol, iterations, nullptr);
+    solved = NewtonQuadratics(system, 10, x, kTol, iterations);
     benchmark::DoNotOptimize(x);
   }
   state.counters["allocs_per_solve"] =
@@ -173,12 +175,13 @@ template <bool kFast>
 void BM_PerIteration(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   LoadRunToLimitCase(n, state.range(1) != 0 ? 0.1L : 1.0L);
+  const QuadraticSnapshot system = TakeSnapshot(n);
   int iterations = 0;
   for (auto _ : state) {
     TVector x;
     for (int i = 1; i <= n; ++i) x[i] = 1.5L + 0.25L * i;
     if constexpr (kFast)
-      NewtonQuadratics(n, kLongRun, x, -1, iterations, nullptr);
+      NewtonQuadratics(system, kLongRun, x, -1, iterations);
     else
       NewtonMulti(n, kLongRun, x, -1, iterations, nullptr, EvalQuadratics);
     benchmark::DoNotOptimize(x);

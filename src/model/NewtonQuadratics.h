@@ -1,11 +1,12 @@
 #pragma once
-// NewtonMulti on the model's system: the same return value, iterations,
-// point, errors and messages as NewtonMulti with EvalQuadratics, for every
-// input. Without a trace box it takes the fast path.
+// The untraced Solve of a snapshot of the system: the same return value,
+// iterations, point, errors and messages as NewtonMulti with EvalQuadratics
+// on the model the snapshot was taken from, for every input, by the fast
+// path.
 
+#include "model/QuietSolve.h"
 #include "numeric/SolveControl.h"
 #include "numeric/UMatrix.h"
-#include "rtl/LineList.h"
 
-bool NewtonQuadratics(int N, int MaxIter, TVector& X, long double Tol, int& Iterations, rtl::LineList* Trace,
+bool NewtonQuadratics(const QuadraticSnapshot& System, int MaxIter, TVector& X, long double Tol, int& Iterations,
                       SolveControl* Control = nullptr);

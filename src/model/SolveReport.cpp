@@ -8,6 +8,7 @@
 #include <mutex>
 #include <optional>
 
+#include "model/NewtonQuadratics.h"
 #include "model/Quadratics.h"
 #include "model/QuietSolve.h"
 #include "numeric/SolveControl.h"
@@ -137,15 +138,8 @@ void Work(SolveRunState& s) {
     if (s.trace) {
       solved = NewtonMulti(s.n, s.maxIter, s.x, s.tol, iterations, &lines, EvalThreadSnapshot, &s.control);
     } else {
-      // Without a trace the fast exact path: the same point, count, message
-      // and error as NewtonMulti, and nothing is shown between them.
-      const QuietResult quiet = QuietSolve(s.system, s.x, s.maxIter, s.tol, &s.control);
-      if (quiet.outcome == SolveOutcome::FloatError)
-        throw rtl::FloatError(rtl::FloatErrorText(quiet.error));
-      if (quiet.outcome == SolveOutcome::Singular) rtl::ShowMessage(kJacobianFailedText);
-      solved = quiet.outcome == SolveOutcome::Solved;
-      iterations = quiet.iterations;
-      s.x = quiet.X;
+      // Without a trace the fast exact path, with NewtonMulti's results.
+      solved = NewtonQuadratics(s.system, s.maxIter, s.x, s.tol, iterations, &s.control);
     }
   } catch (...) {
     error = std::current_exception();

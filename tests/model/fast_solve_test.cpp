@@ -63,7 +63,7 @@ TEST_F(FastSolve, StopFromAnotherThreadEndsWhereItSays) {
       iterations = result.iterations;
       x = result.X;
     } else {
-      solved = NewtonQuadratics(2, INT_MAX, x, -1, iterations, nullptr, &control);
+      solved = NewtonQuadratics(TakeSnapshot(2), INT_MAX, x, -1, iterations, &control);
     }
     watcher.join();
     EXPECT_FALSE(solved);
@@ -84,7 +84,7 @@ TEST_F(FastSolve, StopRequestedBeforeTheStartMakesNoIteration) {
   control.stopRequested = true;
   TVector x = Start(1, 2);
   int iterations = -1;
-  EXPECT_FALSE(NewtonQuadratics(2, 10, x, 0.0001L, iterations, nullptr, &control));
+  EXPECT_FALSE(NewtonQuadratics(TakeSnapshot(2), 10, x, 0.0001L, iterations, &control));
   EXPECT_EQ(iterations, 0);
   EXPECT_TRUE(control.stopped);
   EXPECT_EQ(x[1], 1);
@@ -128,7 +128,7 @@ TEST_F(FastSolve, AnErrorLeavesThePointOfTheStepsBeforeIt) {
         x = result.X;
       } else {
         try {
-          if (path == 0) NewtonQuadratics(2, 10, x, 0.0001L, iterations, nullptr);
+          if (path == 0) NewtonQuadratics(TakeSnapshot(2), 10, x, 0.0001L, iterations);
           if (path == 1) NewtonMulti(2, 10, x, 0.0001L, iterations, nullptr, EvalQuadratics);
           if (path == 2) NewtonMulti(2, 10, x, 0.0001L, iterations, &trace, EvalQuadratics);
           ADD_FAILURE() << c.what << ", path " << path << ": no error";

@@ -147,19 +147,25 @@ struct PathOutcome {
 
 constexpr int kUnset = -123456;
 
-// NewtonMulti with EvalQuadratics, or the fast untraced solve; with or
-// without a trace and a control.
-PathOutcome RunProgram(const SolverCase& c, bool fast, bool traced, SolveControl* control) {
+// NewtonMulti with EvalQuadratics, or Solve's own paths: the fast untraced
+// solve, and NewtonMulti traced on the snapshot it takes; with or without a
+// control.
+PathOutcome RunProgram(const SolverCase& c, bool solves, bool traced, SolveControl* control) {
   PathOutcome out;
   RecordedMessages messages;
   RecordedLines trace;
   out.x = StartVector(c);
+  const QuadraticSnapshot snapshot = TakeSnapshot(c.n);
+  const ThreadSnapshot evaluated(snapshot);
   int iterations = kUnset;
   RaiseBefore(c.raiseBefore);
   try {
     rtl::LineList* box = traced ? &trace : nullptr;
-    out.solved = fast ? NewtonQuadratics(c.n, c.maxIter, out.x, c.tol, iterations, box, control)
-                      : NewtonMulti(c.n, c.maxIter, out.x, c.tol, iterations, box, EvalQuadratics, control);
+    if (solves && !traced)
+      out.solved = NewtonQuadratics(snapshot, c.maxIter, out.x, c.tol, iterations, control);
+    else
+      out.solved = NewtonMulti(c.n, c.maxIter, out.x, c.tol, iterations, box,
+                               solves ? EvalThreadSnapshot : EvalQuadratics, control);
     out.flagsLeft = rtl::FloatErrorPending();
   } catch (const rtl::FloatError& error) {
     out.raised = true;

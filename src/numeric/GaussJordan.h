@@ -28,11 +28,10 @@ namespace gauss_jordan {
 // part whole.
 //
 // A is a pointer to rows (TMatrix::e, or a local N x N array); Result is one
-// too, or nullptr when the inverse is not wanted. V, Step and X are the
-// leading elements of vectors, as for InvertAndStep.
+// too, or nullptr when the inverse is not wanted. V and Step are the leading
+// elements of vectors, as for InvertAndStep.
 template <int Cap, bool kStep, class Size, class Rows, class ResultRows>
-inline std::uint8_t Reduce(Size size, Rows A, ResultRows Result, const long double* V, long double* Step,
-                           long double* X) {
+inline std::uint8_t Reduce(Size size, Rows A, ResultRows Result, const long double* V, long double* Step) {
   const int N = size;
   long double W[Cap][Cap];
   long double R[Cap][Cap];
@@ -114,7 +113,6 @@ inline std::uint8_t Reduce(Size size, Rows A, ResultRows Result, const long doub
 #pragma GCC unroll 4
         for (int m = 0; m < N; ++m) sum = R[r][m] * -V[m] + sum;
         if (Step != nullptr) Step[r] = sum;
-        if (X != nullptr) X[r] = X[r] + sum;
       }
     }
   }
@@ -186,7 +184,7 @@ template <int N>
     return kInverted;
   } else {
     if (InvertWithoutExchange<N>(A, R)) return kInverted;
-    return Reduce<N, false>(std::integral_constant<int, N>{}, A, R, nullptr, nullptr, nullptr);
+    return Reduce<N, false>(std::integral_constant<int, N>{}, A, R, nullptr, nullptr);
   }
 }
 

@@ -3,6 +3,8 @@
 #include <cassert>
 #include <cmath>
 
+#include "numeric/NewtonStep.h"
+
 // Fills the compact storage of IterationRecords as the solve goes.
 class IterationRecorder {
  public:
@@ -50,15 +52,6 @@ class IterationRecorder {
   IterationRecords& r_;
 };
 
-namespace {
-
-bool WithinTolerance(int n, const TVector& F, long double Tol) {
-  for (int i = 0; i < n; ++i)
-    if (!(std::fabs(F.e[i]) <= Tol)) return false;
-  return true;
-}
-
-}  // namespace
 
 RecordPart IterationRecords::Reached(int index) const {
   assert(index >= 0 && index < count_);
@@ -149,7 +142,7 @@ IterationRecords RecordIterations(int N, int MaxIter, const TVector& Start, long
       rtl::CheckFloatErrors();
       if (recorded) recorder.Evaluated(F, J);
 
-      const std::uint8_t code = N < 1 ? kBadSize : InvertAndStep(N, J, F, &Jinv, &dX, nullptr);
+      const std::uint8_t code = N < 1 ? kBadSize : InvertAndStep(N, J, F, &Jinv, &dX);
       rtl::CheckFloatErrors();
       if (code != kInverted) {
         records.outcome = RecordOutcome::Singular;
@@ -157,8 +150,7 @@ IterationRecords RecordIterations(int N, int MaxIter, const TVector& Start, long
       }
       if (recorded) recorder.Stepped(Jinv, dX);
 
-      for (int i = 0; i < n; ++i) X.e[i] = X.e[i] + dX.e[i];
-      rtl::CheckFloatErrors();
+      MoveByStep(n, X, dX);
 
       converged = WithinTolerance(n, F, Tol);
     } while (!converged && k < MaxIter);

@@ -71,8 +71,6 @@ std::uint8_t InvertLeadingBlock(int N, const TMatrix& A, TMatrix& Result);
 // The inversion of InvertLeadingBlock followed, when the block was inverted,
 // by the Newton step Result * -V (each component summed from zero in
 // increasing column order), formed while the inverse is still at hand. The
-// inverse is stored in Result and the step in Step where they are given, and
-// the step is added into X where it is given: what no one reads need not be
-// written out and read back.
-std::uint8_t InvertAndStep(int N, const TMatrix& A, const TVector& V, TMatrix* Result, TVector* Step,
-                           TVector* X);
+// inverse is stored in Result and the step in Step where they are given:
+// what no one reads need not be written out and read back.
+std::uint8_t InvertAndStep(int N, const TMatrix& A, const TVector& V, TMatrix* Result, TVector* Step);

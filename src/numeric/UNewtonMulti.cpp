@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string_view>
 
+#include "numeric/NewtonStep.h"
 #include "rtl/FloatErrors.h"
 #include "rtl/Messages.h"
 #include "rtl/NumberText.h"
@@ -64,33 +65,6 @@ class Tracer {
   rtl::LineList* box_;
   int n_;
 };
-
-// X[i] := X[i] + dX[i] for i = 1 .. N, and where a component overflows, X is
-// left as that error found it: the components before it moved, it and the
-// rest did not. The flags are low on entry.
-void MoveByStep(int n, TVector& X, const TVector& dX) {
-  long double moved[kMaxDim];
-  for (int i = 0; i < n; ++i) {
-    moved[i] = X.e[i] + dX.e[i];
-    rtl::ComputedBeforeCheck(moved[i]);
-  }
-  if (rtl::FloatErrorPending()) {
-    rtl::ClearFloatErrors();
-    for (int i = 0; i < n; ++i) {
-      const long double next = X.e[i] + dX.e[i];
-      rtl::ComputedBeforeCheck(next);
-      rtl::CheckFloatErrors();
-      X.e[i] = next;
-    }
-  }
-  for (int i = 0; i < n; ++i) X.e[i] = moved[i];
-}
-
-bool WithinTolerance(int N, const TVector& F, long double Tol) {
-  for (int i = 0; i < N; ++i)
-    if (!(std::fabs(F.e[i]) <= Tol)) return false;
-  return true;
-}
 
 }  // namespace
 
@@ -155,7 +129,7 @@ bool NewtonMulti(int N, int MaxIter, TVector& X, long double Tol, int& Iteration
 
     // With a trace the inverse and the step are written out, and X moves
     // only once they have been.
-    const std::uint8_t code = N < 1 ? kBadSize : InvertAndStep(N, J, F, trace ? &Jinv : nullptr, &dX, nullptr);
+    const std::uint8_t code = N < 1 ? kBadSize : InvertAndStep(N, J, F, trace ? &Jinv : nullptr, &dX);
     rtl::CheckFloatErrors();
     if (code != kInverted) {
       rtl::ShowMessage(kJacobianFailedText);

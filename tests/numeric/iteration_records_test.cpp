@@ -153,6 +153,12 @@ TEST(IterationRecords, FloatErrorsEndTheRecordsWhereTheTraceEnds) {
          J(1, 1) = X[1] == 1 ? 1 : 0.2L;
        },
        rtl::FloatErrorKind::Overflow, RecordPart::Evaluated, 2},
+      {"overflow in moving X in iteration 2",
+       [](int, const TVector&, TVector& F, TMatrix& J) {
+         F[1] = -1e4932L;
+         J(1, 1) = 1;
+       },
+       rtl::FloatErrorKind::Overflow, RecordPart::Stepped, 2},
   };
   for (const Case& c : cases) {
     RecordedLines trace;
@@ -166,6 +172,8 @@ TEST(IterationRecords, FloatErrorsEndTheRecordsWhereTheTraceEnds) {
     EXPECT_EQ(records.iterations, c.count) << c.what;
     EXPECT_EQ(records.Reached(records.Count() - 1), c.last) << c.what;
     EXPECT_EQ(TraceOf(records), trace.lines) << c.what;
+    // The point the error leaves, as NewtonMulti leaves it.
+    EXPECT_EQ(records.finalX[1], x[1]) << c.what;
     EXPECT_FALSE(rtl::FloatErrorPending()) << c.what;
   }
 }

@@ -231,6 +231,10 @@ int SolveRun::Begun() const { return state_->control.begun.load(std::memory_orde
 
 int SolveRun::Limit() const { return std::max(state_->maxIter, 1); }
 
+// Read once the report is complete: the worker has ended, and Serve saw it
+// end under the lock.
+bool SolveRun::Solved() const { return reported_ && state_->solved; }
+
 bool SolveRun::Serve(std::chrono::nanoseconds wait, long maxLines) {
   if (reported_) return true;
   SolveRunState& s = *state_;
@@ -297,8 +301,9 @@ void SolveRun::AppendOutcome() {
   memo_.Append(SolutionLine(s.n, s.x.e, SolutionDecimals(s.tol)));
 }
 
-void SolveAndReport(const SolveSetup& setup, rtl::LineList& memo) {
+bool SolveAndReport(const SolveSetup& setup, rtl::LineList& memo) {
   SolveRun run(setup, memo);
   while (!run.Serve(std::chrono::hours(1))) {
   }
+  return run.Solved();
 }

@@ -65,6 +65,8 @@ class SolveRun {
   // The iterations begun so far, and the limit (a limit below 1 counts as 1).
   int Begun() const;
   int Limit() const;
+  // Once the report is complete: whether the system was solved.
+  bool Solved() const;
 
  private:
   void AppendOutcome();
@@ -75,8 +77,9 @@ class SolveRun {
   bool reported_ = false;
 };
 
-// The whole run on the calling thread's behalf, to its end.
-void SolveAndReport(const SolveSetup& setup, rtl::LineList& memo);
+// The whole run on the calling thread's behalf, to its end; true when the
+// system was solved.
+bool SolveAndReport(const SolveSetup& setup, rtl::LineList& memo);
 
 // The number of decimals of the solution line for a tolerance: minus the
 // truncated base-10 logarithm, or 2 where that is outside 0 to 18 or the

@@ -210,15 +210,20 @@ PreparedQuadratics::Form PrepareSize(const QuadraticRows& s, FastQuadratics<N, d
   return PreparedQuadratics::Form::Extended;
 }
 
+// What every solve looks at first, in this order: a size and inputs that the
+// fast path takes, then the error flags, lowered if someone left one raised
+// (clearing serialises the floating-point unit, so it is done only then).
+[[gnu::always_inline]] inline bool Taken(int n, const long double* start, const long double& tol) {
+  if (n < 1 || n > 4 || !StartPlainFinite(n, start, &tol)) return false;
+  if (rtl::FloatErrorPending()) rtl::ClearFloatErrors();
+  return true;
+}
+
 }  // namespace
 
 FastResult FastQuadraticSolve(int n, const QuadraticRows& system, const long double* start, int maxIter,
                               const long double& tol, SolveControl* control, long double* reached) noexcept {
-  if (n < 1 || n > 4 || !StartPlainFinite(n, start, &tol)) return {FastEnding::Declined, 0};
-
-  // Clearing serialises the floating-point unit, so it is done only when
-  // someone left an error flag raised.
-  if (rtl::X87FloatErrors() != 0 || rtl::SseFloatErrors() != 0) rtl::ClearFloatErrors();
+  if (!Taken(n, start, tol)) return {FastEnding::Declined, 0};
 
   switch (n) {
     case 1: return SolveSize<1>(system, start, maxIter, tol, control, reached);
@@ -260,10 +265,7 @@ FastResult FastQuadraticSolve(const PreparedQuadratics& p, const QuadraticRows& 
   using Form = PreparedQuadratics::Form;
   if (p.form == Form::PerSolve) return FastQuadraticSolve(p.n, system, start, maxIter, tol, control, reached);
   const int n = p.n;
-  // The checks and their order are FastQuadraticSolve's own.
-  if (n < 1 || n > 4 || !StartPlainFinite(n, start, &tol)) return {FastEnding::Declined, 0};
-  if (rtl::X87FloatErrors() != 0 || rtl::SseFloatErrors() != 0) rtl::ClearFloatErrors();
-  if (p.form == Form::Declined) return {FastEnding::Declined, 0};
+  if (!Taken(n, start, tol) || p.form == Form::Declined) return {FastEnding::Declined, 0};
 
   const bool doubles = p.form == Form::Doubles;
   switch (n) {

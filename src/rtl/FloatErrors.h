@@ -56,13 +56,6 @@ inline unsigned X87FloatErrors() noexcept {
   return status & kFloatErrorBits;
 }
 
-// The SSE unit's error flags alone.
-inline unsigned SseFloatErrors() noexcept {
-  unsigned int control;
-  asm volatile("stmxcsr %0" : "=m"(control) : : "memory");
-  return control & kFloatErrorBits;
-}
-
 // Makes `value` be computed here, ahead of any later flag check: the
 // optimiser may otherwise sink arithmetic whose result only one branch uses
 // into that branch, and the other would then miss the flag it raises. Costs

@@ -825,25 +825,6 @@ TEST(IniSave, FailuresChangeNothing) {
   EXPECT_EQ(ReadFile(folder / "plain"), "kept");
 }
 
-// A write that fails half-way, even as root: the file size limit cuts it.
-TEST(IniSave, AFailedWriteRemovesTheTemporaryFile) {
-  TempFolder folder;
-  const std::string path = folder / "case.ini";
-  WriteFile(path, "old");
-  struct rlimit saved;
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-  const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-  struct rlimit small = saved;
-  small.rlim_cur = 4096;
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-  const bool ok = IniFile(std::string(100000, 'x')).Save(path);
-  ::setrlimit(RLIMIT_FSIZE, &saved);
-  std::signal(SIGXFSZ, previous);
-  EXPECT_FALSE(ok);
-  EXPECT_EQ(ReadFile(path), "old");
-  EXPECT_EQ(folder.Names(), std::vector<std::string>{"case.ini"});
-}
-
 TEST(IniSave, AReadOnlyFileIsNotReplaced) {
   if (RunningAsRoot()) GTEST_SKIP() << "root writes files whatever their permission bits";
   TempFolder folder;
@@ -892,6 +873,25 @@ TEST_P(IniSaveWayTest, CreatesAndReplacesLeavingNothingBeside) {
   ASSERT_TRUE(IniFile("[G]\r\nk=2\r\n").Save(path, GetParam()));
   EXPECT_EQ(ReadFile(path), "[G]\r\nk=2\r\n");
   EXPECT_EQ(ModeOf(path) & 07777, 0604u);
+  EXPECT_EQ(folder.Names(), std::vector<std::string>{"case.ini"});
+}
+
+// A write that fails half-way, even as root: the file size limit cuts it.
+TEST_P(IniSaveWayTest, AFailedWriteRemovesTheTemporaryFile) {
+  TempFolder folder;
+  const std::string path = folder / "case.ini";
+  WriteFile(path, "old");
+  struct rlimit saved;
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = saved;
+  small.rlim_cur = 4096;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  const bool ok = IniFile(std::string(100000, 'x')).Save(path, GetParam());
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, previous);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(ReadFile(path), "old");
   EXPECT_EQ(folder.Names(), std::vector<std::string>{"case.ini"});
 }
 

@@ -57,7 +57,8 @@ void Print(std::FILE* stream, const QString& text) {
 }
 
 int Solve(const CommandLine& line) {
-  std::string start[kMaxStartValues] = {"1.0", "2.0", "1.0", "2.0"};
+  // A value not given stays empty, which is no number: the report gives it its default.
+  std::string start[kMaxStartValues];
   for (int i = 0; i < line.start.size(); ++i) start[i] = line.start[i].toStdString();
   const std::string_view starts[kMaxStartValues] = {start[0], start[1], start[2], start[3]};
   const QString path = QDir::cleanPath(QFileInfo(line.caseFile).absoluteFilePath());

@@ -312,10 +312,11 @@ int NameAndRename(void* argument) {
 }
 
 // Runs NameAndRename in a helper process that shares this one's memory
-// while this one waits, so that a kill of the program between the naming
+// while this one waits, so that a kill of this process between the naming
 // and the rename (the one moment a name for the new file exists) cannot
-// leave that name behind: the helper goes on to the rename. Where no helper
-// can be made it runs here.
+// leave that name behind: the helper goes on to the rename. A signal to the
+// whole process group, or the out-of-memory killer (the memory is shared),
+// can still end the helper there. Where no helper can be made it runs here.
 int NameAndRenameBesideKills(Renaming& renaming) {
   constexpr std::size_t kStackSize = 64 * 1024;
   const std::unique_ptr<char[]> stack(new (std::nothrow) char[kStackSize]);

@@ -14,6 +14,7 @@
 #include <QVariant>
 #include <string>
 
+#include "model/CaseFile.h"
 #include "rtl/NumberText.h"
 #include "ui/EditBoxLimit.h"
 #include "ui/PixelFonts.h"
@@ -165,8 +166,7 @@ void TCoeffDlg::OKBtnClick() {
 bool TCoeffDlg::CaseCellsValid(int n) const {
   for (int row = 1; row <= n; ++row) {
     for (int column = 1; column <= kCoeffColumns; ++column) {
-      const bool inCase = column <= 2 * n || column == kCoeffColumns;
-      if (inCase && !cellValid_[row][column]) return false;
+      if (IsCaseCell(n, row, column) && !cellValid_[row][column]) return false;
     }
   }
   return true;

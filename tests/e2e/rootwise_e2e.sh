@@ -48,32 +48,39 @@ fail() {
 # person running the tests, so Qt shows its own file dialog.
 mkdir -p "$work/home" "$work/runtime" "$work/cases"
 chmod 700 "$work/runtime"
-clean_env=(env -i PATH="$PATH" HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime"
-           XDG_CONFIG_HOME="$work/home/.config" LANG=C.UTF-8 LC_ALL=C.UTF-8)
+bare_env=(env -i PATH="$PATH" HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime"
+          XDG_CONFIG_HOME="$work/home/.config" LANG=C.UTF-8 LC_ALL=C.UTF-8)
 
-# The server picks a free display number itself and writes it to fd 3.
-: >"$work/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset \
-  3>"$work/display" >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  kill -0 "${pids[0]}" 2>/dev/null || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-  sleep 0.1
-done
-[ -s "$work/display" ] || fail "Xvfb gave no display number"
-export DISPLAY=":$(head -n 1 "$work/display")"
-clean_env+=(DISPLAY="$DISPLAY")
+# start_session WIDTHxHEIGHT: a private X server with a screen of that size
+# and its window manager. DISPLAY names the new server, and clean_env is the
+# clean environment on it alone.
+start_session() {
+  # The server picks a free display number itself and writes it to fd 3.
+  : >"$work/display"
+  Xvfb -displayfd 3 -screen 0 "${1}x24" -nolisten tcp -noreset \
+    3>"$work/display" >"$work/xvfb.log" 2>&1 &
+  local server=$!
+  pids+=("$server")
+  for _ in $(seq 100); do
+    [ -s "$work/display" ] && break
+    kill -0 "$server" 2>/dev/null || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+    sleep 0.1
+  done
+  [ -s "$work/display" ] || fail "Xvfb gave no display number"
+  export DISPLAY=":$(head -n 1 "$work/display")"
+  clean_env=("${bare_env[@]}" DISPLAY="$DISPLAY")
 
-"${clean_env[@]}" openbox >"$work/openbox.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-  sleep 0.1
-done
-xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' ||
-  fail "openbox did not start: $(cat "$work/openbox.log")"
+  "${clean_env[@]}" openbox >"$work/openbox.log" 2>&1 &
+  pids+=($!)
+  for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    sleep 0.1
+  done
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' ||
+    fail "openbox did not start: $(cat "$work/openbox.log")"
+}
 
+start_session 1280x1024
 "${clean_env[@]}" "$app" >"$work/app.log" 2>&1 &
 app_pid=$!
 pids+=("$app_pid")
@@ -608,25 +615,8 @@ for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
   wait "${pids[i]}" 2>/dev/null || true
 done
 pids=()
-: >"$work/display"
-Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp -noreset \
-  3>"$work/display" >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  kill -0 "${pids[0]}" 2>/dev/null || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-  sleep 0.1
-done
-[ -s "$work/display" ] || fail "Xvfb gave no display number"
-export DISPLAY=":$(head -n 1 "$work/display")"
-small_env=("${clean_env[@]}" DISPLAY="$DISPLAY")
-"${small_env[@]}" openbox >"$work/openbox.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-  sleep 0.1
-done
-"${small_env[@]}" "$app" >"$work/app.log" 2>&1 &
+start_session 640x480
+"${clean_env[@]}" "$app" >"$work/app.log" 2>&1 &
 app_pid=$!
 pids+=("$app_pid")
 main=$(wait_window '^Rootwise V1\.0 $')

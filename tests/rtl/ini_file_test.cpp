@@ -679,15 +679,33 @@ INSTANTIATE_TEST_SUITE_P(
                       SizeCase{"8 GB", std::uint64_t{8} << 30, false}),
     [](const ::testing::TestParamInfo<SizeCase>& info) { return "Case" + std::to_string(info.index); });
 
+// How far the process `pid` has read the file at `path`: the offset of its
+// open file, or nothing where it has the file open no more.
+std::optional<std::uint64_t> ReadingOffset(pid_t pid, const std::string& path) {
+  struct stat file;
+  if (::stat(path.c_str(), &file) != 0) return std::nullopt;
+  const fs::path proc = "/proc/" + std::to_string(pid);
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(proc / "fd", error)) {
+    struct stat open;
+    if (::stat(entry.path().c_str(), &open) != 0 || open.st_dev != file.st_dev || open.st_ino != file.st_ino) continue;
+    std::ifstream info(proc / "fdinfo" / entry.path().filename());
+    for (std::string line; std::getline(info, line);) {
+      if (line.rfind("pos:", 0) == 0) return std::strtoull(line.c_str() + 4, nullptr, 10);
+    }
+  }
+  return std::nullopt;
+}
+
 // A file that claims a size within the limit when it is opened, and grows
-// past it once the reading has begun (as the reader's first read is seen).
-// The reader runs at idle priority, so that the growing keeps ahead of it;
-// should the reader still reach the end first, which is a sound load of a
-// file within the limit, the race is run again.
+// past it once the reading has begun: at the reader's first read the reader
+// is stopped, and where it is still short of the claimed end the file grows
+// before it goes on. The reader runs at idle priority, so that the stop comes
+// long before that end; should it come later still (this process held up
+// that long), the race is run again, as the reader may have seen the end.
 TEST(IniLoadSize, AFileThatGrowsWhileItIsRead) {
   constexpr std::uint64_t kClaimed = 32u << 20;
-  constexpr std::uint64_t kStep = 16u << 20;
-  constexpr std::uint64_t kLast = 512u << 20;
+  constexpr std::uint64_t kGrown = 512u << 20;
   constexpr int kRaces = 3;
   for (int race = 1; race <= kRaces; ++race) {
     TempFolder folder;
@@ -696,24 +714,30 @@ TEST(IniLoadSize, AFileThatGrowsWhileItIsRead) {
     const int watch = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
     ASSERT_GE(watch, 0);
     ASSERT_GE(::inotify_add_watch(watch, path.c_str(), IN_ACCESS), 0);
-    std::uint64_t grown_to = kClaimed;
-    const auto grow = [&](pid_t) {
+    bool seen = false;   // the first read
+    bool grown = false;  // with the reader stopped short of the claimed end
+    const auto grow = [&](pid_t child) {
       struct pollfd first_read = {watch, POLLIN, 0};
-      if (::poll(&first_read, 1, 20000) != 1) return;
-      while (grown_to < kLast && ::truncate(path.c_str(), static_cast<off_t>(grown_to + kStep)) == 0) {
-        grown_to += kStep;
+      seen = ::poll(&first_read, 1, 20000) == 1;
+      if (!seen || ::kill(child, SIGSTOP) != 0) return;
+      siginfo_t state = {};
+      if (::waitid(P_PID, child, &state, WSTOPPED | WEXITED | WNOWAIT) == 0 && state.si_code == CLD_STOPPED) {
+        const std::optional<std::uint64_t> offset = ReadingOffset(child, path);
+        grown = offset && *offset < kClaimed && ::truncate(path.c_str(), static_cast<off_t>(kGrown)) == 0;
       }
+      ::kill(child, SIGCONT);
     };
     const ChildLoad load = LoadInChild(path, grow, ChildPriority::Idle);
     ::close(watch);
     ASSERT_TRUE(load.ended);
-    ASSERT_GT(grown_to, IniFile::kMaxFileSize) << "the file did not grow";
-    if (load.result == IniFile::LoadResult::Loaded && load.size <= IniFile::kMaxFileSize && race < kRaces) continue;
+    ASSERT_TRUE(seen) << "the first read was not seen";
+    if (!grown) continue;
     EXPECT_EQ(load.result, IniFile::LoadResult::Unreadable) << "race " << race;
     EXPECT_TRUE(load.unchanged);
     EXPECT_TRUE(HeldLittleMemory(load)) << load.peak_growth_kib << " kB";
-    break;
+    return;
   }
+  GTEST_SKIP() << "the reader was never stopped short of the claimed end";
 }
 
 // A kernel pseudo-file that claims no size and reads on and on (a
@@ -825,25 +849,6 @@ TEST(IniSave, FailuresChangeNothing) {
   EXPECT_EQ(ReadFile(folder / "plain"), "kept");
 }
 
-// A write that fails half-way, even as root: the file size limit cuts it.
-TEST(IniSave, AFailedWriteRemovesTheTemporaryFile) {
-  TempFolder folder;
-  const std::string path = folder / "case.ini";
-  WriteFile(path, "old");
-  struct rlimit saved;
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-  const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-  struct rlimit small = saved;
-  small.rlim_cur = 4096;
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-  const bool ok = IniFile(std::string(100000, 'x')).Save(path);
-  ::setrlimit(RLIMIT_FSIZE, &saved);
-  std::signal(SIGXFSZ, previous);
-  EXPECT_FALSE(ok);
-  EXPECT_EQ(ReadFile(path), "old");
-  EXPECT_EQ(folder.Names(), std::vector<std::string>{"case.ini"});
-}
-
 TEST(IniSave, AReadOnlyFileIsNotReplaced) {
   if (RunningAsRoot()) GTEST_SKIP() << "root writes files whatever their permission bits";
   TempFolder folder;
@@ -892,6 +897,25 @@ TEST_P(IniSaveWayTest, CreatesAndReplacesLeavingNothingBeside) {
   ASSERT_TRUE(IniFile("[G]\r\nk=2\r\n").Save(path, GetParam()));
   EXPECT_EQ(ReadFile(path), "[G]\r\nk=2\r\n");
   EXPECT_EQ(ModeOf(path) & 07777, 0604u);
+  EXPECT_EQ(folder.Names(), std::vector<std::string>{"case.ini"});
+}
+
+// A write that fails half-way, even as root: the file size limit cuts it.
+TEST_P(IniSaveWayTest, AFailedWriteRemovesTheTemporaryFile) {
+  TempFolder folder;
+  const std::string path = folder / "case.ini";
+  WriteFile(path, "old");
+  struct rlimit saved;
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = saved;
+  small.rlim_cur = 4096;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  const bool ok = IniFile(std::string(100000, 'x')).Save(path, GetParam());
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, previous);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(ReadFile(path), "old");
   EXPECT_EQ(folder.Names(), std::vector<std::string>{"case.ini"});
 }
 

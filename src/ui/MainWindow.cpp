@@ -323,22 +323,19 @@ void TForm1::LoadChosenCase(const QString& proposed) {
     }
     SaveDialog1.FileName = path;
 
-    NbrVar->SetValue(ini.ReadInteger(kGeneralSection, kNbrVarsKey, kDefaultNbrVars));
-    MaxiterEdt->setText(
-        QString::fromStdString(ini.ReadString(kGeneralSection, kMaxIterKey, kDefaultMaxIter)));
-    MaxTolEdt->setText(
-        QString::fromStdString(ini.ReadString(kGeneralSection, kMaxTolKey, kDefaultMaxTol)));
-    DescLbl->setText(
-        QString::fromStdString(ini.ReadString(kGeneralSection, kDescriptionKey, "")));
+    // The case as --solve reads it too.
+    const CaseTexts loaded = ReadCase(ini);
+    NbrVar->SetValue(loaded.nbrVars);
+    MaxiterEdt->setText(QString::fromStdString(loaded.maxIter));
+    MaxTolEdt->setText(QString::fromStdString(loaded.maxTol));
+    DescLbl->setText(QString::fromStdString(loaded.description));
 
     NbrVars = VariableCountInUse();
     const int n = NbrVars;
-    for (int i = 1; i <= n; ++i) {
-      for (int j = 1; j <= 2 * n; ++j)
-        CoeffDlg->Coeffs[i][j].Edit->setText(QString::fromStdString(ReadCoefficient(ini, i, j)));
-      CoeffDlg->Coeffs[i][kCoeffColumns].Edit->setText(
-          QString::fromStdString(ReadCoefficient(ini, i, kCoeffColumns)));
-    }
+    for (int i = 1; i <= n; ++i)
+      for (int j = 1; j <= kCoeffColumns; ++j)
+        if (IsCaseCell(n, i, j))
+          CoeffDlg->Coeffs[i][j].Edit->setText(QString::fromStdString(loaded.cells[i - 1][j - 1]));
 
     CoeffDlg->OKBtnClick();
     // Only the cells this file set: a hidden cell may keep an earlier case's text.

@@ -406,12 +406,10 @@ std::vector<Polyline> ConicPolylines(const AxisConic& k, const PlaneRect& rect, 
         LineInto(shape.u0, shape.v0, 1, slope, rect, out);
         LineInto(shape.u0, shape.v0, 1, -slope, rect, out);
       } else {
+        // Square in one variable only, the other absent: the quadratic's two roots.
         const bool inU = k.a != 0;
-        const long double sq = inU ? k.a : k.c, lin = inU ? k.b : k.d;
-        const long double root = std::sqrt(lin * lin - 4 * sq * k.e);
-        const long double q = -(lin + std::copysign(root, lin)) / 2;
-        const long double w1 = q / sq, w2 = q != 0 ? k.e / q : w1;
-        for (const long double w : {w1, w2}) {
+        const ParabolaFacts roots = inU ? ParabolaOf(k.a, k.b, k.e) : ParabolaOf(k.c, k.d, k.e);
+        for (const long double w : roots.roots) {
           if (inU)
             LineInto(w, 0, 0, 1, rect, out);
           else

@@ -499,8 +499,13 @@ TEST(BasinMapper, DestroyedWhileMappingWaitsForItsCallbacks) {
         ++left;
       });
       mapper.Start(slow);
-      std::this_thread::sleep_for(std::chrono::milliseconds(5 + 20 * round));
+      // Leave while a callback runs, so that the destructor has one to wait for.
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+      while (entered.load() == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      std::this_thread::sleep_for(std::chrono::milliseconds(10 * round));
     }
+    EXPECT_GT(entered.load(), 0) << round;
     EXPECT_EQ(entered.load(), left.load()) << round;
   }
 }

@@ -15,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "DefaultCase.h"
 #include "GslDefaultCase.h"
 #include "RatioReporter.h"
 #include "model/NewtonQuadratics.h"
@@ -51,15 +52,6 @@ constexpr long double kTol = 0.0001L;
 // The machine is shared: the benchmarks whose ratios are goals run several
 // times, and the ratios are taken from their medians.
 void Repeated(benchmark::internal::Benchmark* b) { b->Repetitions(7)->ReportAggregatesOnly(true); }
-
-void LoadDefaultCase() {
-  ClearModel();
-  NbrVars = 2;
-  const long double eq1[kCoeffColumns] = {1, 0, 1, 0, 1, 0, 1, 0, -4};
-  const long double eq2[kCoeffColumns] = {1, 0, 0, -1, 1, 0, 1, 0, -1};
-  SetModelRow(1, eq1);
-  SetModelRow(2, eq2);
-}
 
 TVector DefaultStart() {
   TVector x;

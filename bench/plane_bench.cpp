@@ -11,27 +11,17 @@
 #include <cmath>
 #include <thread>
 
+#include "DefaultCase.h"
 #include "GslDefaultCase.h"
 #include "model/QuietSolve.h"
 #include "plane/BasinMap.h"
 
 namespace {
 
-QuadraticSnapshot DefaultSnapshot() {
-  QuadraticSnapshot s;
-  s.n = 2;
-  s.quad[0][0] = 1;
-  s.quad[0][1] = 1;
-  s.cons[0] = -4;
-  s.quad[1][0] = 1;
-  s.lin[1][1] = -1;
-  s.cons[1] = -1;
-  return s;
-}
-
 plane::BasinRequest DefaultMap(int size) {
   plane::BasinRequest r;
-  r.system = DefaultSnapshot();
+  LoadDefaultCase();
+  r.system = TakeSnapshot(2);
   r.slice.n = 2;
   r.width = r.height = size;
   r.maxIter = 10;

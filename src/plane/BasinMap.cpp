@@ -77,13 +77,11 @@ CellOutcome CellOutcomeOf(SolveOutcome outcome) {
 }
 
 long double MaxResidual(const QuadraticSnapshot& system, const TVector& X) {
-  // The evaluator's residuals, in its order of operations.
+  TVector F;
+  SnapshotResiduals(system, X, F);
   long double e = 0;
   for (int i = 0; i < system.n; ++i) {
-    long double f = system.cons[i];
-    for (int j = 0; j < system.n; ++j)
-      f = ((system.quad[i][j] * X.e[j]) * X.e[j] + f) + system.lin[i][j] * X.e[j];
-    const long double a = std::fabs(f);
+    const long double a = std::fabs(F.e[i]);
     if (!(a <= e)) e = a > e ? a : HUGE_VALL;  // NaN counts as the worst
   }
   return e;

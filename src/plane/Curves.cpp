@@ -146,6 +146,16 @@ void LineInto(long double pu, long double pv, long double du, long double dv, co
   ClipInto(ends, rect, out);
 }
 
+// The line alpha u + beta v + gamma = 0, clipped, through where it crosses
+// the axis of the variable with the larger coefficient.
+void EquationLineInto(long double alpha, long double beta, long double gamma, const PlaneRect& rect,
+                      std::vector<Polyline>& out) {
+  if (std::fabs(beta) >= std::fabs(alpha))
+    LineInto(0, -gamma / beta, beta, -alpha, rect, out);
+  else
+    LineInto(-gamma / alpha, 0, beta, -alpha, rect, out);
+}
+
 // The sub-interval of [t0, t1] where g, monotone there, lies in [lo, hi];
 // false when there is none.
 template <typename G>
@@ -396,12 +406,10 @@ std::vector<Polyline> ConicPolylines(const AxisConic& k, const PlaneRect& rect, 
         LineInto(shape.u0, shape.v0, 1, slope, rect, out);
         LineInto(shape.u0, shape.v0, 1, -slope, rect, out);
       } else {
+        // Square in one variable only, the other absent: the quadratic's two roots.
         const bool inU = k.a != 0;
-        const long double sq = inU ? k.a : k.c, lin = inU ? k.b : k.d;
-        const long double root = std::sqrt(lin * lin - 4 * sq * k.e);
-        const long double q = -(lin + std::copysign(root, lin)) / 2;
-        const long double w1 = q / sq, w2 = q != 0 ? k.e / q : w1;
-        for (const long double w : {w1, w2}) {
+        const ParabolaFacts roots = inU ? ParabolaOf(k.a, k.b, k.e) : ParabolaOf(k.c, k.d, k.e);
+        for (const long double w : roots.roots) {
           if (inU)
             LineInto(w, 0, 0, 1, rect, out);
           else
@@ -414,10 +422,8 @@ std::vector<Polyline> ConicPolylines(const AxisConic& k, const PlaneRect& rect, 
         LineInto(-k.b / (2 * k.a), 0, 0, 1, rect, out);
       else if (k.c != 0)
         LineInto(0, -k.d / (2 * k.c), 1, 0, rect, out);
-      else if (std::fabs(k.d) >= std::fabs(k.b))  // b u + d v + e = 0
-        LineInto(0, -k.e / k.d, k.d, -k.b, rect, out);
-      else
-        LineInto(-k.e / k.b, 0, k.d, -k.b, rect, out);
+      else  // b u + d v + e = 0
+        EquationLineInto(k.b, k.d, k.e, rect, out);
       break;
     case ConicClass::Point:
       ClipInto({CurvePoint{static_cast<double>(shape.u0), static_cast<double>(shape.v0)}}, rect, out);
@@ -524,10 +530,7 @@ DetCurve DetJCurve(const DetCoefficients& det, const PlaneRect& rect, double fla
     }
   } else if (det.B != 0 || det.C != 0) {
     curve.cls = DetCurveClass::OneLine;
-    if (std::fabs(det.C) >= std::fabs(det.B))
-      LineInto(0, -det.D / det.C, det.C, -det.B, rect, curve.polylines);
-    else
-      LineInto(-det.D / det.B, 0, det.C, -det.B, rect, curve.polylines);
+    EquationLineInto(det.B, det.C, det.D, rect, curve.polylines);
   } else {
     curve.cls = det.D == 0 ? DetCurveClass::WholePlane : DetCurveClass::Nothing;
   }

@@ -13,6 +13,7 @@
 #include "model/Quadratics.h"
 #include "numeric/UNewtonMulti.h"
 #include "plane/BasinMap.h"
+#include "plane/TestSystems.h"
 #include "rtl/FloatErrors.h"
 #include "support/CoreFakes.h"
 
@@ -22,22 +23,6 @@ using plane::BasinCell;
 using plane::BasinMap;
 using plane::BasinRequest;
 using plane::CellOutcome;
-
-using Rows = std::vector<std::vector<long double>>;
-
-QuadraticSnapshot Load(int n, const Rows& rows) {
-  ClearModel();
-  NbrVars = n;
-  int i = 1;
-  for (const auto& values : rows) {
-    long double row[kCoeffColumns] = {};
-    for (std::size_t k = 0; k < values.size(); ++k) row[k] = values[k];
-    SetModelRow(i++, row);
-  }
-  return TakeSnapshot(n);
-}
-
-const Rows kDefaultRows = {{1, 0, 1, 0, 1, 0, 1, 0, -4}, {1, 0, 0, -1, 1, 0, 1, 0, -1}};
 
 BasinRequest DefaultRequest(int size) {
   BasinRequest r;
@@ -514,8 +499,13 @@ TEST(BasinMapper, DestroyedWhileMappingWaitsForItsCallbacks) {
         ++left;
       });
       mapper.Start(slow);
-      std::this_thread::sleep_for(std::chrono::milliseconds(5 + 20 * round));
+      // Leave while a callback runs, so that the destructor has one to wait for.
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+      while (entered.load() == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      std::this_thread::sleep_for(std::chrono::milliseconds(10 * round));
     }
+    EXPECT_GT(entered.load(), 0) << round;
     EXPECT_EQ(entered.load(), left.load()) << round;
   }
 }

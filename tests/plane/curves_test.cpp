@@ -8,6 +8,7 @@
 #include "model/QuietSolve.h"
 #include "model/Quadratics.h"
 #include "plane/Curves.h"
+#include "plane/TestSystems.h"
 #include "rtl/FloatErrors.h"
 
 namespace {
@@ -299,14 +300,7 @@ TEST(DetJ, CoefficientsMatchTheDeterminantAtRandomPoints) {
   std::uniform_real_distribution<double> coeff(-2, 2);
   for (int n = 1; n <= 4; ++n) {
     for (int trial = 0; trial < 20; ++trial) {
-      ClearModel();
-      NbrVars = n;
-      for (int i = 1; i <= n; ++i) {
-        long double row[kCoeffColumns] = {};
-        for (long double& v : row) v = static_cast<long double>(coeff(random));
-        SetModelRow(i, row);
-      }
-      const QuadraticSnapshot s = TakeSnapshot(n);
+      const QuadraticSnapshot s = RandomSnapshot(n, random);
       plane::PlaneSlice slice;
       slice.n = n;
       slice.uAxis = n == 1 ? 1 : 1 + trial % n;
@@ -333,14 +327,8 @@ TEST(DetJ, CoefficientsMatchTheDeterminantAtRandomPoints) {
 }
 
 TEST(DetJ, DefaultCaseIsMinusTwoXTimesTwoYPlusOne) {
-  ClearModel();
-  NbrVars = 2;
-  const long double eq1[kCoeffColumns] = {1, 0, 1, 0, 1, 0, 1, 0, -4};
-  const long double eq2[kCoeffColumns] = {1, 0, 0, -1, 1, 0, 1, 0, -1};
-  SetModelRow(1, eq1);
-  SetModelRow(2, eq2);
   plane::PlaneSlice slice;
-  const plane::DetCoefficients d = plane::DetJCoefficients(TakeSnapshot(2), slice);
+  const plane::DetCoefficients d = plane::DetJCoefficients(Load(2, kDefaultRows), slice);
   EXPECT_EQ(d.A, -4);
   EXPECT_EQ(d.B, -2);
   EXPECT_EQ(d.C, 0);
@@ -391,16 +379,10 @@ TEST(DetJ, EveryCurveClass) {
 TEST(Linearisation, LinesCrossAtTheNextPoint) {
   // The default case's first iteration: 2 (u - 1) + 4 (v - 2) + 1 = 0 and
   // 2 (u - 1) - (v - 2) - 2 = 0 meet at (1.7, 1.4).
-  ClearModel();
-  NbrVars = 2;
-  const long double eq1[kCoeffColumns] = {1, 0, 1, 0, 1, 0, 1, 0, -4};
-  const long double eq2[kCoeffColumns] = {1, 0, 0, -1, 1, 0, 1, 0, -1};
-  SetModelRow(1, eq1);
-  SetModelRow(2, eq2);
   TVector start;
   start[1] = 1;
   start[2] = 2;
-  const IterationRecords first = plane::RecordSnapshotIterations(TakeSnapshot(2), start, 10, 0.0001L);
+  const IterationRecords first = plane::RecordSnapshotIterations(Load(2, kDefaultRows), start, 10, 0.0001L);
   const std::vector<Polyline> lines = plane::LinearisationLines(first, 0, plane::PlaneSlice{}, PlaneRect{});
   ASSERT_EQ(lines.size(), 2u);
   for (const CurvePoint& p : lines[0].points) EXPECT_NEAR(2 * (p.u - 1) + 4 * (p.v - 2) + 1, 0, 1e-12);
@@ -412,16 +394,10 @@ TEST(Linearisation, LinesCrossAtTheNextPoint) {
   std::uniform_real_distribution<double> coeff(-2, 2);
   int checked = 0;
   for (int n = 1; n <= 4; ++n) {
-    ClearModel();
-    NbrVars = n;
-    for (int i = 1; i <= n; ++i) {
-      long double row[kCoeffColumns] = {};
-      for (long double& v : row) v = static_cast<long double>(coeff(random));
-      SetModelRow(i, row);
-    }
+    const QuadraticSnapshot s = RandomSnapshot(n, random);
     TVector x;
     for (int i = 1; i <= n; ++i) x[i] = static_cast<long double>(coeff(random)) / 4;
-    const IterationRecords r = plane::RecordSnapshotIterations(TakeSnapshot(n), x, 3, 0);
+    const IterationRecords r = plane::RecordSnapshotIterations(s, x, 3, 0);
     plane::PlaneSlice slice;
     slice.n = n;
     slice.uAxis = n == 1 ? 1 : n;

@@ -6,6 +6,7 @@
 #include "model/QuietSolve.h"
 #include "model/Quadratics.h"
 #include "plane/Plane.h"
+#include "plane/TestSystems.h"
 
 namespace {
 
@@ -50,17 +51,11 @@ TEST(SnapshotRecords, EqualTheModelsRecordsBitForBit) {
   std::uniform_real_distribution<double> coeff(-2, 2);
   for (int n = 1; n <= 4; ++n) {
     for (int trial = 0; trial < 10; ++trial) {
-      ClearModel();
-      NbrVars = n;
-      for (int i = 1; i <= n; ++i) {
-        long double row[kCoeffColumns] = {};
-        for (long double& v : row) v = static_cast<long double>(coeff(random));
-        SetModelRow(i, row);
-      }
+      const QuadraticSnapshot s = RandomSnapshot(n, random);
       TVector start;
       for (int i = 1; i <= n; ++i) start[i] = static_cast<long double>(coeff(random));
       const IterationRecords model = RecordIterations(n, 30, start, 1e-10L, EvalQuadratics);
-      const IterationRecords snap = plane::RecordSnapshotIterations(TakeSnapshot(n), start, 30, 1e-10L);
+      const IterationRecords snap = plane::RecordSnapshotIterations(s, start, 30, 1e-10L);
       ASSERT_EQ(model.Count(), snap.Count());
       EXPECT_EQ(model.outcome, snap.outcome);
       EXPECT_EQ(model.iterations, snap.iterations);

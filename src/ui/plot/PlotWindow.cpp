@@ -192,14 +192,10 @@ bool TPlotWindow::UpToDate() const {
 
 TPlotWindow::Inputs TPlotWindow::ReadInputs() const {
   Inputs in;
-  const int n = form_.VariableCountInUse();
-  in.system = TakeSnapshot(n);
   // Read as Solve reads them, defaults included.
-  const std::string start[4] = {form_.Xedt->text().toStdString(), form_.YEdt->text().toStdString(),
-                                form_.ZEdt->text().toStdString(), form_.WEdt->text().toStdString()};
-  const std::string maxIter = form_.MaxiterEdt->text().toStdString();
-  const std::string tolerance = form_.MaxTolEdt->text().toStdString();
-  const SolveInputs read = ReadSolveInputs({n, {start[0], start[1], start[2], start[3]}, maxIter, tolerance, false});
+  const TForm1::SolveBoxes boxes = form_.ReadSolveBoxes(false);
+  in.system = TakeSnapshot(boxes.n);
+  const SolveInputs read = ReadSolveInputs(boxes.Setup());
   in.start = read.start;
   in.maxIter = read.maxIter;
   in.tol = read.tol;

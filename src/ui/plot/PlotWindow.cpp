@@ -45,16 +45,6 @@ constexpr int kMapDelayMs = 40;
 
 constexpr QSize kDefaultPngSize{1600, 1000};
 
-bool SameSystem(const QuadraticSnapshot& a, const QuadraticSnapshot& b) {
-  if (a.n != b.n) return false;
-  for (int i = 0; i < kMaxVars; ++i) {
-    if (a.cons[i] != b.cons[i]) return false;
-    for (int j = 0; j < kMaxVars; ++j)
-      if (a.quad[i][j] != b.quad[i][j] || a.lin[i][j] != b.lin[i][j]) return false;
-  }
-  return true;
-}
-
 QString Number(long double value) { return QString::number(static_cast<double>(value), 'g', 6); }
 
 QString TraceRow(const std::vector<long double>& values) {
@@ -236,7 +226,7 @@ void TPlotWindow::Refresh() {
   const Inputs in = ReadInputs();
   const bool stale = std::exchange(stale_, false);
   const bool countChanged = !inputs_ || inputs_->system.n != in.system.n;
-  const bool systemChanged = !inputs_ || !SameSystem(inputs_->system, in.system);
+  const bool systemChanged = !inputs_ || inputs_->system != in.system;
   const bool solveChanged = stale || systemChanged || inputs_->maxIter != in.maxIter || inputs_->tol != in.tol;
   bool startChanged = stale || !inputs_;
   for (int i = 1; i <= 4 && !startChanged; ++i) startChanged = inputs_->start[i] != in.start[i];

@@ -255,9 +255,6 @@ void TPlotWindow::Refresh() {
 
   const plane::PlaneSlice slice = Slice();
   scene_.n = slice.n;
-  scene_.slice = slice;
-  scene_.uName = QString(QLatin1Char(kVariableLetters[slice.uAxis - 1]));
-  scene_.vName = QString(QLatin1Char(kVariableLetters[std::max(slice.vAxis, 1) - 1]));
   scene_.tolerance = in.tol;
   scene_.maxIter = in.maxIter;
 
@@ -266,11 +263,9 @@ void TPlotWindow::Refresh() {
   bool sliceMoved = false;
   for (int j = 1; j <= slice.n; ++j)
     if (j != slice.uAxis && j != slice.vAxis && slice.point[j] != mappedSlice_.point[j]) sliceMoved = true;
+  ShowSlice(slice, countChanged);
   if (countChanged) {
-    scene_.map.reset();
-    scene_.mapImage = QImage();
     scene_.roots.clear();
-    ResetView();
     fitLineToPath_ = true;
   }
   // For N = 1 and 2 a new start changes only the path, which is painted
@@ -327,17 +322,22 @@ void TPlotWindow::OnAxesChanged() {
     QComboBox* other = sender() == HAxisBox ? VAxisBox : HAxisBox;
     other->setCurrentIndex((other->currentIndex() + 1) % other->count());
   }
-  const plane::PlaneSlice slice = Slice();
-  scene_.slice = slice;
-  scene_.uName = QString(QLatin1Char(kVariableLetters[slice.uAxis - 1]));
-  scene_.vName = QString(QLatin1Char(kVariableLetters[slice.vAxis - 1]));
-  scene_.map.reset();
-  scene_.mapImage = QImage();
-  ResetView();
+  ShowSlice(Slice(), true);
   UpdateCurves();
   UpdatePath();
   StartMap();
   RepaintAll();
+}
+
+void TPlotWindow::ShowSlice(const plane::PlaneSlice& slice, bool newAxes) {
+  scene_.slice = slice;
+  // A line uses no vAxis: whatever it holds, the name stays a letter.
+  scene_.uName = QString(QLatin1Char(kVariableLetters[slice.uAxis - 1]));
+  scene_.vName = QString(QLatin1Char(kVariableLetters[std::max(slice.vAxis, 1) - 1]));
+  if (!newAxes) return;
+  scene_.map.reset();
+  scene_.mapImage = QImage();
+  ResetView();
 }
 
 void TPlotWindow::ResetView() {

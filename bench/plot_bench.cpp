@@ -90,15 +90,16 @@ struct Program {
 
   // The window's full map, computed alone.
   plane::BasinRequest MapRequest() const {
-    const auto& map = *plot->Scene().map;
+    const plot::PlotScene& scene = plot->Scene();
+    const auto& map = *scene.map;
     plane::BasinRequest request;
     request.system = TakeSnapshot(form.VariableCountInUse());
     request.slice = map.slice;
     request.rect = map.rect;
     request.width = map.width;
     request.height = map.height;
-    request.maxIter = 10;
-    request.tol = 0.0001L;
+    request.maxIter = scene.maxIter;
+    request.tol = scene.tolerance;
     return request;
   }
 };

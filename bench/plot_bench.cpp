@@ -15,47 +15,26 @@
 #include <cstdlib>
 #include <memory>
 
-#include "RatioReporter.h"
+#include "UiBenchProgram.h"
 #include "model/QuietSolve.h"
 #include "plane/BasinMap.h"
 #include "ui/MainWindow.h"
 #include "ui/NbrSpinEdit.h"
-#include "ui/Services.h"
 #include "ui/U_CoeffDlg1.h"
 #include "ui/plot/PlotCanvas.h"
 #include "ui/plot/PlotWindow.h"
 
 namespace {
 
-class SilentServices final : public Services {
- public:
-  void ShowMessage(const QString&) override {}
-  void ShowFloatError(const QString&) override {}
-  QString InputBox(const QString&, const QString&, const QString& proposed) override { return proposed; }
-  bool ExecuteOpen(TFileDialogSettings&) override { return false; }
-  bool ExecuteSave(TFileDialogSettings&) override { return false; }
-  void OpenUrl(const QString&) override {}
-};
-
-struct Program {
-  SilentServices services;
-  TForm1 form{services};
-  TCoeffDlg dialog;
+// The windows with the plot window open at its designed size.
+struct Program : BenchWindows {
   TPlotWindow* plot = nullptr;
 
   Program() {
-    Form1 = &form;
-    CoeffDlg = &dialog;
-    form.show();
-    QApplication::processEvents();
     form.PlotBtnClick();
     plot = form.PlotWindow();
     plot->resize(1120, 760);
     Settle();
-  }
-  ~Program() {
-    CoeffDlg = nullptr;
-    Form1 = nullptr;
   }
 
   // Until the full map and the path are in and painted.
@@ -90,15 +69,16 @@ struct Program {
 
   // The window's full map, computed alone.
   plane::BasinRequest MapRequest() const {
-    const auto& map = *plot->Scene().map;
+    const plot::PlotScene& scene = plot->Scene();
+    const auto& map = *scene.map;
     plane::BasinRequest request;
     request.system = TakeSnapshot(form.VariableCountInUse());
     request.slice = map.slice;
     request.rect = map.rect;
     request.width = map.width;
     request.height = map.height;
-    request.maxIter = 10;
-    request.tol = 0.0001L;
+    request.maxIter = scene.maxIter;
+    request.tol = scene.tolerance;
     return request;
   }
 };
@@ -118,6 +98,7 @@ void StartChange(benchmark::State& state, int n) {
     if (!p.Settle()) state.SkipWithError("the window did not settle");
   }
   state.counters["cells"] = static_cast<double>(p.plot->Scene().map->cells.size());
+  if (p.services.boxes != 0) state.SkipWithError("a box was shown");
 }
 
 void CoefficientChange(benchmark::State& state, int n) {
@@ -136,6 +117,7 @@ void CoefficientChange(benchmark::State& state, int n) {
   p.dialog.OKBtnClick();
   p.form.NbrVarChange();
   p.Settle();
+  if (p.services.boxes != 0) state.SkipWithError("a box was shown");
 }
 
 void MapAlone(benchmark::State& state, int n) {
@@ -144,6 +126,7 @@ void MapAlone(benchmark::State& state, int n) {
   const plane::BasinRequest request = p.MapRequest();
   for (auto _ : state) benchmark::DoNotOptimize(plane::ComputeBasinMap(request));
   state.counters["cells"] = request.width * request.height;
+  if (p.services.boxes != 0) state.SkipWithError("a box was shown");
 }
 
 // The same map through the background mapper's progressive passes, as the
@@ -157,6 +140,7 @@ void MapperAlone(benchmark::State& state, int n) {
     mapper.Start(request);
     benchmark::DoNotOptimize(mapper.Wait());
   }
+  if (p.services.boxes != 0) state.SkipWithError("a box was shown");
 }
 
 void BM_PlotMapperPassesN2(benchmark::State& s) { MapperAlone(s, 2); }
@@ -179,22 +163,16 @@ BENCHMARK(BM_PlotCoefficientChangeN4)->Unit(benchmark::kMillisecond)->UseRealTim
 }  // namespace
 
 int main(int argc, char** argv) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  QApplication application(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  program = std::make_unique<Program>();
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatio("N = 2: start change to redrawn window / map alone", "BM_PlotStartChangeN2", "BM_PlotMapAloneN2");
-  reporter.PrintRatio("N = 2: coefficient change to full map / map alone", "BM_PlotCoefficientChangeN2",
-                      "BM_PlotMapAloneN2");
-  reporter.PrintRatio("N = 2: the mapper's passes / map alone", "BM_PlotMapperPassesN2", "BM_PlotMapAloneN2");
-  reporter.PrintRatio("N = 4: the mapper's passes / map alone", "BM_PlotMapperPassesN4", "BM_PlotMapAloneN4");
-  reporter.PrintRatio("N = 4: start change to redrawn window / map alone", "BM_PlotStartChangeN4", "BM_PlotMapAloneN4");
-  reporter.PrintRatio("N = 4: coefficient change to full map / map alone", "BM_PlotCoefficientChangeN4",
-                      "BM_PlotMapAloneN4");
-  program.reset();
-  benchmark::Shutdown();
-  return 0;
+  return RunWindowBenchmarks(argc, argv, program, [](const RatioReporter& reporter) {
+    reporter.PrintRatio("N = 2: start change to redrawn window / map alone", "BM_PlotStartChangeN2",
+                        "BM_PlotMapAloneN2");
+    reporter.PrintRatio("N = 2: coefficient change to full map / map alone", "BM_PlotCoefficientChangeN2",
+                        "BM_PlotMapAloneN2");
+    reporter.PrintRatio("N = 2: the mapper's passes / map alone", "BM_PlotMapperPassesN2", "BM_PlotMapAloneN2");
+    reporter.PrintRatio("N = 4: the mapper's passes / map alone", "BM_PlotMapperPassesN4", "BM_PlotMapAloneN4");
+    reporter.PrintRatio("N = 4: start change to redrawn window / map alone", "BM_PlotStartChangeN4",
+                        "BM_PlotMapAloneN4");
+    reporter.PrintRatio("N = 4: coefficient change to full map / map alone", "BM_PlotCoefficientChangeN4",
+                        "BM_PlotMapAloneN4");
+  });
 }

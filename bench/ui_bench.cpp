@@ -21,43 +21,18 @@
 #include <memory>
 #include <string>
 
-#include "RatioReporter.h"
+#include "UiBenchProgram.h"
 #include "ui/MainWindow.h"
-#include "ui/Services.h"
 #include "ui/SolveProgress.h"
 #include "ui/U_CoeffDlg1.h"
 
 namespace {
 
-// No box is expected during these runs; any that came would be answered at once.
-class SilentServices final : public Services {
- public:
-  void ShowMessage(const QString&) override { ++boxes; }
-  void ShowFloatError(const QString&) override { ++boxes; }
-  QString InputBox(const QString&, const QString&, const QString& proposed) override { return proposed; }
-  bool ExecuteOpen(TFileDialogSettings&) override { return false; }
-  bool ExecuteSave(TFileDialogSettings&) override { return false; }
-  void OpenUrl(const QString&) override {}
-  int boxes = 0;
-};
-
-// The two windows as the program makes them, the main window shown.
-struct Program {
-  SilentServices services;
-  TForm1 form{services};
-  TCoeffDlg dialog{&form};
-
+// The windows with the limits of a long trace.
+struct Program : BenchWindows {
   Program() {
-    Form1 = &form;
-    CoeffDlg = &dialog;
-    form.show();
-    QApplication::processEvents();
     form.MaxTolEdt->setText(QStringLiteral("-1"));
     form.MaxiterEdt->setText(QStringLiteral("20000"));
-  }
-  ~Program() {
-    CoeffDlg = nullptr;
-    Form1 = nullptr;
   }
 
   // One Solve as a click runs it, and the events it leaves (the repaint).
@@ -140,19 +115,11 @@ BENCHMARK(BM_CancelTraced)->Unit(benchmark::kMillisecond)->UseManualTime()->Iter
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The window is real but needs no display.
-  setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  QApplication application(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  program = std::make_unique<Program>();
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatio("traced Solve / setPlainText floor (target: at most 1.5)", "BM_SolveTraced", "BM_SetPlainTextFloor");
-  reporter.PrintRatio("untraced Solve / traced Solve (target: under 0.01)", "BM_SolveUntraced", "BM_SolveTraced");
-  reporter.PrintGoal("Cancel to the end, untraced / 100 ms (target: under 1)", "BM_CancelUntraced", 100);
-  reporter.PrintGoal("Cancel to the end, traced / 100 ms (target: under 1)", "BM_CancelTraced", 100);
-  program.reset();
-  benchmark::Shutdown();
-  return 0;
+  return RunWindowBenchmarks(argc, argv, program, [](const RatioReporter& reporter) {
+    reporter.PrintRatio("traced Solve / setPlainText floor (target: at most 1.5)", "BM_SolveTraced",
+                        "BM_SetPlainTextFloor");
+    reporter.PrintRatio("untraced Solve / traced Solve (target: under 0.01)", "BM_SolveUntraced", "BM_SolveTraced");
+    reporter.PrintGoal("Cancel to the end, untraced / 100 ms (target: under 1)", "BM_CancelUntraced", 100);
+    reporter.PrintGoal("Cancel to the end, traced / 100 ms (target: under 1)", "BM_CancelTraced", 100);
+  });
 }

@@ -181,6 +181,15 @@ TForm1::~TForm1() {
 
 int TForm1::VariableCountInUse() const { return NbrVar->Value(); }
 
+TForm1::SolveBoxes TForm1::ReadSolveBoxes(bool trace) const {
+  return {VariableCountInUse(),
+          {Xedt->text().toStdString(), YEdt->text().toStdString(), ZEdt->text().toStdString(),
+           WEdt->text().toStdString()},
+          MaxiterEdt->text().toStdString(),
+          MaxTolEdt->text().toStdString(),
+          trace};
+}
+
 void TForm1::FormCreate() {
   ClearModel();
   NbrVars = VariableCountInUse();
@@ -248,14 +257,9 @@ void TForm1::SolvebtnClick() {
     TSolveProgress progress(this, *memo1Lines_);
     const QScopedValueRollback<TSolveProgress*> during(solveProgress_, &progress);
     RunHandler([this, &progress] {
-      const int n = VariableCountInUse();
       ShowEquations();
-      const std::string start[4] = {Xedt->text().toStdString(), YEdt->text().toStdString(),
-                                    ZEdt->text().toStdString(), WEdt->text().toStdString()};
-      const std::string maxIter = MaxiterEdt->text().toStdString();
-      const std::string tolerance = MaxTolEdt->text().toStdString();
-      SolveSetup setup{n, {start[0], start[1], start[2], start[3]}, maxIter, tolerance,
-                       VerboseBox->isChecked()};
+      const SolveBoxes boxes = ReadSolveBoxes(VerboseBox->isChecked());
+      SolveSetup setup = boxes.Setup();
       setup.lineRoom = resultsBoxLines_ - memo1Lines_->LineCount();
       SolveRun run(setup, *memo1Lines_);
       progress.Run(run);

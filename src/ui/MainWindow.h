@@ -5,9 +5,11 @@
 #include <QWidget>
 #include <memory>
 #include <new>
+#include <string>
 #include <utility>
 #include <vector>
 
+#include "model/SolveReport.h"
 #include "rtl/FloatErrors.h"
 #include "ui/MemoLines.h"
 #include "ui/Services.h"
@@ -71,6 +73,19 @@ class TForm1 : public QWidget {
   // The number of variables as every reader takes it: the spin box's text
   // as a whole number, brought into 1 to 4.
   int VariableCountInUse() const;
+
+  // The boxes a Solve reads, as texts of their own, and the setup that views
+  // them: Solve and the plot window read the boxes alike through it.
+  struct SolveBoxes {
+    int n;
+    std::string start[4];
+    std::string maxIter;
+    std::string tolerance;
+    bool trace;
+    // Valid while this object lives.
+    SolveSetup Setup() const { return {n, {start[0], start[1], start[2], start[3]}, maxIter, tolerance, trace}; }
+  };
+  SolveBoxes ReadSolveBoxes(bool trace) const;
 
   // Loads the case file at `path` (a full path) as the Load command loads a
   // file chosen in its dialog, right after the first activation has listed

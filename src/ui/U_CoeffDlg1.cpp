@@ -142,7 +142,6 @@ void TCoeffDlg::OKBtnPressed() {
 }
 
 void TCoeffDlg::OKBtnClick() {
-  bool all_valid = true;
   bool shown_valid = true;
   for (int row = 1; row <= kMaxVars; ++row) {
     for (int column = 1; column <= kCoeffColumns; ++column) {
@@ -154,12 +153,10 @@ void TCoeffDlg::OKBtnClick() {
       cellValid_[row][column] = number.valid;
       if (!number.valid) {
         SetCellMarked(cell.Edit, true);
-        all_valid = false;
         if (cell.Edit->isVisibleTo(this)) shown_valid = false;
       }
     }
   }
-  allValid_ = all_valid;
   if (!shown_valid) setResult(kModalResultNone);
 }
 

@@ -37,8 +37,9 @@ class TCoeffDlg : public QDialog {
   // case is loaded.
   void OKBtnClick();
 
-  // True when the last validation found every cell valid.
-  bool AllCellsValid() const { return allValid_; }
+  // True when the last validation found every cell valid: those of a case
+  // of kMaxVars unknowns are all the cells.
+  bool AllCellsValid() const { return CaseCellsValid(kMaxVars); }
   // True when the last validation found valid every cell of a case of `n`
   // unknowns: rows 1 to n, columns 1 to 2n and the constant.
   bool CaseCellsValid(int n) const;
@@ -59,7 +60,6 @@ class TCoeffDlg : public QDialog {
   void FormCreate();
 
   Ui::TCoeffDlg* ui;
-  bool allValid_ = true;
   bool cellValid_[kMaxVars + 1][kCoeffColumns + 1] = {};
 };
 

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -107,6 +108,7 @@ class LongSolveTest : public QObject {
   void cancelStopsTheSolveAndKeepsTheReport();
   void closingTheMainWindowDuringARunEndsIt();
   void noInputReachesTheWindowsDuringARun();
+  void noCommittedTextReachesTheBoxesDuringARun();
   void inputQueuedDuringAQuickSolveIsDropped();
   void theTraceStopsWhenTheResultsBoxIsFull_data();
   void theTraceStopsWhenTheResultsBoxIsFull();
@@ -250,6 +252,26 @@ void LongSolveTest::noInputReachesTheWindowsDuringARun() {
   const QStringList lines = Lines(p.form.Memo1);
   QCOMPARE(lines.count(kRule), 1);
   QVERIFY(IterationsIn(lines[lines.size() - 3], "Stopped by the user after ") >= 1);
+}
+
+void LongSolveTest::noCommittedTextReachesTheBoxesDuringARun() {
+  // Text an input method commits comes as no key: it is held back too.
+  Program p;
+  QVERIFY(p.Start());
+  SetUpALongSolve(p, false);
+  WhenProgressShown(p, [&](TSolveProgressDlg* dialog) {
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral("5"));
+    QCoreApplication::sendEvent(p.form.Xedt, &commit);
+    QTest::mouseClick(dialog->CancelBtn, Qt::LeftButton);
+  });
+  ClickSolve(p);
+  QCOMPARE(p.form.Xedt->text(), QStringLiteral("1.0"));
+  // Afterwards the box takes it as ever.
+  QInputMethodEvent commit;
+  commit.setCommitString(QStringLiteral("5"));
+  QCoreApplication::sendEvent(p.form.Xedt, &commit);
+  QVERIFY(p.form.Xedt->text().contains(QLatin1Char('5')));
 }
 
 void LongSolveTest::inputQueuedDuringAQuickSolveIsDropped() {

@@ -45,16 +45,6 @@ constexpr int kMapDelayMs = 40;
 
 constexpr QSize kDefaultPngSize{1600, 1000};
 
-bool SameSystem(const QuadraticSnapshot& a, const QuadraticSnapshot& b) {
-  if (a.n != b.n) return false;
-  for (int i = 0; i < kMaxVars; ++i) {
-    if (a.cons[i] != b.cons[i]) return false;
-    for (int j = 0; j < kMaxVars; ++j)
-      if (a.quad[i][j] != b.quad[i][j] || a.lin[i][j] != b.lin[i][j]) return false;
-  }
-  return true;
-}
-
 QString Number(long double value) { return QString::number(static_cast<double>(value), 'g', 6); }
 
 QString TraceRow(const std::vector<long double>& values) {
@@ -192,14 +182,10 @@ bool TPlotWindow::UpToDate() const {
 
 TPlotWindow::Inputs TPlotWindow::ReadInputs() const {
   Inputs in;
-  const int n = form_.VariableCountInUse();
-  in.system = TakeSnapshot(n);
   // Read as Solve reads them, defaults included.
-  const std::string start[4] = {form_.Xedt->text().toStdString(), form_.YEdt->text().toStdString(),
-                                form_.ZEdt->text().toStdString(), form_.WEdt->text().toStdString()};
-  const std::string maxIter = form_.MaxiterEdt->text().toStdString();
-  const std::string tolerance = form_.MaxTolEdt->text().toStdString();
-  const SolveInputs read = ReadSolveInputs({n, {start[0], start[1], start[2], start[3]}, maxIter, tolerance, false});
+  const TForm1::SolveBoxes boxes = form_.ReadSolveBoxes(false);
+  in.system = TakeSnapshot(boxes.n);
+  const SolveInputs read = ReadSolveInputs(boxes.Setup());
   in.start = read.start;
   in.maxIter = read.maxIter;
   in.tol = read.tol;
@@ -240,7 +226,7 @@ void TPlotWindow::Refresh() {
   const Inputs in = ReadInputs();
   const bool stale = std::exchange(stale_, false);
   const bool countChanged = !inputs_ || inputs_->system.n != in.system.n;
-  const bool systemChanged = !inputs_ || !SameSystem(inputs_->system, in.system);
+  const bool systemChanged = !inputs_ || inputs_->system != in.system;
   const bool solveChanged = stale || systemChanged || inputs_->maxIter != in.maxIter || inputs_->tol != in.tol;
   bool startChanged = stale || !inputs_;
   for (int i = 1; i <= 4 && !startChanged; ++i) startChanged = inputs_->start[i] != in.start[i];
@@ -269,9 +255,6 @@ void TPlotWindow::Refresh() {
 
   const plane::PlaneSlice slice = Slice();
   scene_.n = slice.n;
-  scene_.slice = slice;
-  scene_.uName = QString(QLatin1Char(kVariableLetters[slice.uAxis - 1]));
-  scene_.vName = QString(QLatin1Char(kVariableLetters[std::max(slice.vAxis, 1) - 1]));
   scene_.tolerance = in.tol;
   scene_.maxIter = in.maxIter;
 
@@ -280,11 +263,9 @@ void TPlotWindow::Refresh() {
   bool sliceMoved = false;
   for (int j = 1; j <= slice.n; ++j)
     if (j != slice.uAxis && j != slice.vAxis && slice.point[j] != mappedSlice_.point[j]) sliceMoved = true;
+  ShowSlice(slice, countChanged);
   if (countChanged) {
-    scene_.map.reset();
-    scene_.mapImage = QImage();
     scene_.roots.clear();
-    ResetView();
     fitLineToPath_ = true;
   }
   // For N = 1 and 2 a new start changes only the path, which is painted
@@ -341,17 +322,22 @@ void TPlotWindow::OnAxesChanged() {
     QComboBox* other = sender() == HAxisBox ? VAxisBox : HAxisBox;
     other->setCurrentIndex((other->currentIndex() + 1) % other->count());
   }
-  const plane::PlaneSlice slice = Slice();
-  scene_.slice = slice;
-  scene_.uName = QString(QLatin1Char(kVariableLetters[slice.uAxis - 1]));
-  scene_.vName = QString(QLatin1Char(kVariableLetters[slice.vAxis - 1]));
-  scene_.map.reset();
-  scene_.mapImage = QImage();
-  ResetView();
+  ShowSlice(Slice(), true);
   UpdateCurves();
   UpdatePath();
   StartMap();
   RepaintAll();
+}
+
+void TPlotWindow::ShowSlice(const plane::PlaneSlice& slice, bool newAxes) {
+  scene_.slice = slice;
+  // A line uses no vAxis: whatever it holds, the name stays a letter.
+  scene_.uName = QString(QLatin1Char(kVariableLetters[slice.uAxis - 1]));
+  scene_.vName = QString(QLatin1Char(kVariableLetters[std::max(slice.vAxis, 1) - 1]));
+  if (!newAxes) return;
+  scene_.map.reset();
+  scene_.mapImage = QImage();
+  ResetView();
 }
 
 void TPlotWindow::ResetView() {

@@ -118,6 +118,9 @@ class TPlotWindow : public QWidget {
   void PickStart(double u, double v);
   void OnStepKey(int key);
   void SetStep(int step);
+  // The scene takes `slice` and its axes' names; new axes (or a new count)
+  // also drop the old map and frame the view afresh.
+  void ShowSlice(const plane::PlaneSlice& slice, bool newAxes);
   void ResetView();
   void RepaintAll();
   plane::PlaneSlice Slice() const;

@@ -134,7 +134,6 @@ class TForm1 : public QWidget {
   // The plot window once it has been opened, else null.
   TPlotWindow* PlotWindow() const { return plotWindow_.get(); }
 
- public:
   void setVisible(bool visible) override;
 
  protected:

@@ -188,7 +188,7 @@ void TConvergenceCanvas::paintEvent(QPaintEvent*) {
 
 void TLegendCanvas::FitHeight() {
   if (scene_ == nullptr) return;
-  setMinimumHeight(static_cast<int>(std::ceil(LegendHeight(*scene_, font(), width()))));
+  setMinimumHeight(static_cast<int>(std::ceil(LegendHeight(*scene_, font()))));
   update();
 }
 

@@ -503,7 +503,7 @@ std::vector<LegendRow> LegendRows(const PlotScene& scene) {
 
 }  // namespace
 
-double LegendHeight(const PlotScene& scene, const QFont& font, double) {
+double LegendHeight(const PlotScene& scene, const QFont& font) {
   const QFontMetricsF metrics(font);
   return static_cast<double>(LegendRows(scene).size()) * (metrics.height() + 4) + 8;
 }
@@ -571,7 +571,7 @@ void PaintPicture(QPainter& painter, const QRectF& target, const PlotScene& scen
   }
   const PlaneView view(rect, area.width(), area.height());
   PaintPlane(painter, planeTarget, scene, view, palette);
-  const double legendHeight = std::min(LegendHeight(scene, font, side), planeTarget.height() * 0.6);
+  const double legendHeight = std::min(LegendHeight(scene, font), planeTarget.height() * 0.6);
   PaintLegend(painter, QRectF(planeTarget.right(), target.top(), side, legendHeight), scene, palette);
   PaintConvergence(painter,
                    QRectF(planeTarget.right(), target.top() + legendHeight, side,

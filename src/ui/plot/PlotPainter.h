@@ -33,8 +33,9 @@ void PaintConvergence(QPainter& painter, const QRectF& target, const PlotScene& 
                       const QPalette& palette);
 
 // The legend: the roots with their numbers and colours, the failures, the
-// lines, and where a cap applies. Its height for a width:
-double LegendHeight(const PlotScene& scene, const QFont& font, double width);
+// lines, and where a cap applies. Its height (a row a line, whatever the
+// width):
+double LegendHeight(const PlotScene& scene, const QFont& font);
 void PaintLegend(QPainter& painter, const QRectF& target, const PlotScene& scene, const QPalette& palette);
 
 // The whole picture for export: the plane, the legend beside it, the

@@ -16,6 +16,7 @@
 #include <QTest>
 
 #include "model/Quadratics.h"
+#include "ui/CaseFiles.h"
 #include "ui/FakeServices.h"
 #include "ui/MainWindow.h"
 #include "ui/NbrSpinEdit.h"
@@ -57,31 +58,11 @@ QStringList TextLines(const QByteArray& text) {
   return lines;
 }
 
-bool WriteFile(const QString& path, const QStringList& lines) {
-  QFile file(path);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
-  for (const QString& line : lines) file.write(line.toUtf8() + "\r\n");
-  return true;
-}
-
-// A case file: General, then one section per row of "VarNbr1 .. VarNbr2N,
-// Constant" texts.
-QStringList CaseFile(const QString& nbrVars, const QString& maxIter, const QString& maxTol,
-                     const std::vector<QStringList>& rows) {
-  QStringList lines = {"[General]", "NbrVars=" + nbrVars, "MaxIter=" + maxIter, "MaxTol=" + maxTol,
-                       "Description=a case of the command-line test"};
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    lines << QStringLiteral("[Eq%1]").arg(i + 1);
-    for (int j = 0; j < rows[i].size(); ++j)
-      lines << (j + 1 == rows[i].size() ? QStringLiteral("Constant=")
-                                        : QStringLiteral("VarNbr%1=").arg(j + 1)) +
-                   rows[i][j];
-  }
-  return lines;
-}
+// The description of each case file written here.
+const QString kCase = QStringLiteral("a case of the command-line test");
 
 const QStringList kCircleAndParabola =
-    CaseFile("2", "10", "0.0001", {{"1.0", "0.0", "1.0", "0.0", "-4.0"}, {"1", "0.0", "0", "-1", "-1"}});
+    CaseLines({"2", "10", "0.0001", kCase}, {{"1.0", "0.0", "1.0", "0.0", "-4.0"}, {"1", "0.0", "0", "-1", "-1"}});
 
 // What the window shows in its boxes, as standard error carries it.
 QStringList BoxTexts(const FakeServices& services) {
@@ -93,23 +74,23 @@ QStringList BoxTexts(const FakeServices& services) {
   return texts;
 }
 
+// The snapshot of the window (whose `marked` tells only whether any cell
+// is), each cell's mark, which cells and start boxes are shown, and the
+// boxes the window showed.
 struct WindowState {
-  QStringList memo;
-  QString nbrVar, maxIter, maxTol, description, current, openName, saveName;
-  QStringList cells;
+  Snapshot window;
+  QList<bool> marked;
   QList<bool> shown;
   QStringList boxes;
   bool operator==(const WindowState&) const = default;
 };
 
 WindowState State(Program& p) {
-  WindowState s{Lines(p.form.Memo1), p.form.NbrVar->text(), p.form.MaxiterEdt->text(),
-                p.form.MaxTolEdt->text(), p.form.DescLbl->text(), p.form.CurrentLbl->text(),
-                p.form.OpenDialog1.FileName, p.form.SaveDialog1.FileName, {}, {}, BoxTexts(p.services)};
+  WindowState s{Take(p), {}, {}, BoxTexts(p.services)};
   for (int i = 1; i <= kMaxVars; ++i)
     for (int j = 1; j <= kCoeffColumns; ++j) {
       const TCoeffCell& cell = p.dialog.Coeffs[i][j];
-      s.cells << cell.Edit->text() + (TCoeffDlg::IsCellMarked(cell.Edit) ? " (marked)" : "");
+      s.marked << TCoeffDlg::IsCellMarked(cell.Edit);
       s.shown << !cell.Edit->isHidden();
     }
   for (QWidget* box : {static_cast<QWidget*>(p.form.YEdt), static_cast<QWidget*>(p.form.ZEdt),
@@ -153,16 +134,16 @@ void CommandLineTest::solveWritesWhatTheWindowShows_data() {
   QTest::addColumn<bool>("trace");
   QTest::addColumn<int>("status");
 
-  const QStringList one = CaseFile("1", "10", "0.0001", {{"1", "0", "-2"}});
+  const QStringList one = CaseLines({"1", "10", "0.0001", kCase}, {{"1", "0", "-2"}});
   const QStringList three =
-      CaseFile("3", "20", "1e-6", {{"1", "0", "1", "0", "1", "0", "-14"},
-                                   {"1", "0", "0", "-1", "0", "1", "-2"},
-                                   {"0", "1", "1", "0", "0", "-1", "-2"}});
+      CaseLines({"3", "20", "1e-6", kCase}, {{"1", "0", "1", "0", "1", "0", "-14"},
+                                              {"1", "0", "0", "-1", "0", "1", "-2"},
+                                              {"0", "1", "1", "0", "0", "-1", "-2"}});
   const QStringList four =
-      CaseFile("4", "20", "1e-6", {{"1", "0", "1", "0", "1", "0", "1", "0", "-30"},
-                                   {"0", "1", "0", "1", "0", "1", "0", "1", "-10"},
-                                   {"1", "0", "0", "-1", "0", "1", "0", "-1", "2"},
-                                   {"0", "-1", "1", "0", "0", "-1", "0", "0", "0"}});
+      CaseLines({"4", "20", "1e-6", kCase}, {{"1", "0", "1", "0", "1", "0", "1", "0", "-30"},
+                                              {"0", "1", "0", "1", "0", "1", "0", "1", "-10"},
+                                              {"1", "0", "0", "-1", "0", "1", "0", "-1", "2"},
+                                              {"0", "-1", "1", "0", "0", "-1", "0", "0", "0"}});
   QStringList overflow = kCircleAndParabola;
   overflow.replaceInStrings("Constant=-4.0", "Constant=1e4000");
   QStringList limit = kCircleAndParabola;
@@ -183,7 +164,8 @@ void CommandLineTest::solveWritesWhatTheWindowShows_data() {
   QTest::newRow("start texts that are no number") << kCircleAndParabola << QStringList{"", "y"} << false << 0;
   QTest::newRow("invalid coefficient") << invalid << QStringList{} << false << 0;
   QTest::newRow("blank and unusual cell texts")
-      << CaseFile(" 0x2", "$14", " 1e-3 ", {{"  ", "+.5", "1.", "", "-4"}, {"1E0", "\t", "0", "-1e0", "-1.0e+0"}})
+      << CaseLines({" 0x2", "$14", " 1e-3 ", kCase},
+                   {{"  ", "+.5", "1.", "", "-4"}, {"1E0", "\t", "0", "-1e0", "-1.0e+0"}})
       << QStringList{"1", "2"} << true << 0;
 }
 
@@ -195,7 +177,7 @@ void CommandLineTest::solveWritesWhatTheWindowShows() {
   QTemporaryDir folder;
   QVERIFY(folder.isValid());
   const QString path = folder.filePath("case.ini");
-  QVERIFY(WriteFile(path, file));
+  QVERIFY(WriteFile(path, FileText(file)));
 
   Program p;
   QVERIFY(StartWith(p, path));
@@ -220,8 +202,9 @@ void CommandLineTest::openingAtStartIsTheLoadCommand_data() {
   QStringList invalid = kCircleAndParabola;
   invalid.replaceInStrings("Constant=-1", "Constant=-1e");
   QTest::newRow("N = 2") << kCircleAndParabola;
-  QTest::newRow("N = 4 over a file of 2") << CaseFile("4", "7", "1e-3", {{"1", "2", "3", "4", "5", "6", "7", "8", "9"}});
-  QTest::newRow("N = 1") << CaseFile("1", "x", "", {{"2", "-3", "1"}});
+  QTest::newRow("N = 4 over a file of 2")
+      << CaseLines({"4", "7", "1e-3", kCase}, {{"1", "2", "3", "4", "5", "6", "7", "8", "9"}});
+  QTest::newRow("N = 1") << CaseLines({"1", "x", "", kCase}, {{"2", "-3", "1"}});
   QTest::newRow("invalid coefficient") << invalid;
   QTest::newRow("no keys at all") << QStringList{"; nothing here"};
 }
@@ -231,12 +214,11 @@ void CommandLineTest::openingAtStartIsTheLoadCommand() {
   QTemporaryDir folder;
   QVERIFY(folder.isValid());
   const QString path = folder.filePath("case.ini");
-  QVERIFY(WriteFile(path, file));
+  QVERIFY(WriteFile(path, FileText(file)));
 
   Program byCommand;
   QVERIFY(byCommand.Start());
-  byCommand.services.openAnswers.push_back(path);
-  QTest::mouseClick(byCommand.form.LoadBtn, Qt::LeftButton);
+  LoadThroughDialog(byCommand, path);
 
   Program atStart;
   QVERIFY(StartWith(atStart, path));
@@ -309,7 +291,7 @@ void CommandLineTest::withoutADisplay() {
   QTemporaryDir folder;
   QVERIFY(folder.isValid());
   QVERIFY(QDir(folder.path()).mkdir("sub"));
-  QVERIFY(WriteFile(folder.filePath("case.ini"), kCircleAndParabola));
+  QVERIFY(WriteFile(folder.filePath("case.ini"), FileText(kCircleAndParabola)));
   err.replace("{folder}", folder.path());
 
   const Run run = RunProgram(arguments, folder.path());
@@ -330,7 +312,7 @@ void CommandLineTest::outputThatCannotBeWrittenIsAFailure() {
   QTemporaryDir folder;
   QVERIFY(folder.isValid());
   const QString path = folder.filePath("case.ini");
-  QVERIFY(WriteFile(path, kCircleAndParabola));
+  QVERIFY(WriteFile(path, FileText(kCircleAndParabola)));
   QProcess process;
   process.setStandardOutputFile(QStringLiteral("/dev/full"));
   process.start(QStringLiteral(ROOTWISE_EXECUTABLE), {"--solve", path});

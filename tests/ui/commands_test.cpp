@@ -31,16 +31,15 @@
 #include "ui/NbrSpinEdit.h"
 #include "ui/QtServices.h"
 #include "ui/U_CoeffDlg1.h"
+#include "ui/CaseFiles.h"
 #include "ui/FakeServices.h"
 #include "ui/WindowDriver.h"
 
 namespace {
 
-const QString kRule = QStringLiteral("-----------------------------");
 const QString kSingularLine = QStringLiteral("Singular matrix prevents finding solution");
 const QString kNotChanged = QStringLiteral("Coefficients not changed");
 const QString kDescription = QStringLiteral("Circle intersects parabola opening upward");
-const QStringList kDefaultSolved = {kRule, "Solved in 5 iterations", "SOLUTION", "  X = 1.5175  Y = 1.3028"};
 
 // The cell texts the dialog is made with, rows 1 to 4.
 const QStringList kInitialCells[] = {
@@ -51,100 +50,12 @@ const QStringList kInitialCells[] = {
     {"1.0", "0.0", "1.0", "0.0", "1.0", "0.0", "1.0", "0.0", "-4.0"},
 };
 
-QStringList RowTexts(const TCoeffDlg& dialog, int row) {
-  QStringList texts;
-  for (int j = 1; j <= kCoeffColumns; ++j) texts << dialog.Coeffs[row][j].Edit->text();
-  return texts;
-}
-
-bool AnyCellMarked(const TCoeffDlg& dialog) {
-  for (int i = 1; i <= kMaxVars; ++i)
-    for (int j = 1; j <= kCoeffColumns; ++j)
-      if (TCoeffDlg::IsCellMarked(dialog.Coeffs[i][j].Edit)) return true;
-  return false;
-}
-
-QPushButton* DialogButton(TCoeffDlg& dialog, const char* name) {
-  return dialog.findChild<QPushButton*>(QString::fromLatin1(name));
-}
-
-void ClickSolve(Program& p) { QTest::mouseClick(p.form.Solvebtn, Qt::LeftButton); }
-
-struct CellText {
-  int row;
-  int column;
-  QString text;
-};
-
-// "Set coefficients": types the texts into the shown dialog and presses OK.
-void EditCoefficients(Program& p, const std::vector<CellText>& cells) {
-  WhenModal([&p, cells](QWidget*) {
-    for (const CellText& cell : cells) TypeInto(p.dialog.Coeffs[cell.row][cell.column].Edit, cell.text);
-    QTest::mouseClick(DialogButton(p.dialog, "OKBtn"), Qt::LeftButton);
-  });
-  QTest::mouseClick(p.form.SetCoeffBtn, Qt::LeftButton);
-}
-
-// The lines of a case file, each ending in CR LF.
-QByteArray FileText(const QStringList& lines) {
-  QByteArray text;
-  for (const QString& line : lines) text += line.toUtf8() + "\r\n";
-  return text;
-}
-
-struct General {
-  QString nbrVars, maxIter, maxTol, description;
-};
-
-// A case file as the program writes it: General, then `sections` equation
-// sections of `columns` VarNbr keys and the constant.
-QStringList CaseLines(const General& general, int sections, int columns,
-                      const std::function<QString(int, int)>& cell) {
-  QStringList lines = {"[General]", "NbrVars=" + general.nbrVars, "MaxIter=" + general.maxIter,
-                       "MaxTol=" + general.maxTol, "Description=" + general.description};
-  for (int i = 1; i <= sections; ++i) {
-    lines << QStringLiteral("[Eq%1]").arg(i);
-    for (int j = 1; j <= columns; ++j) lines << QStringLiteral("VarNbr%1=").arg(j) + cell(i, j);
-    lines << "Constant=" + cell(i, kCoeffColumns);
-  }
-  return lines;
-}
-
 QString InitialCell(int i, int j) { return kInitialCells[i][j - 1]; }
-
-bool WriteFile(const QString& path, const QByteArray& bytes) {
-  QFile file(path);
-  return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
-}
 
 QByteArray ReadFile(const QString& path) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return "(unreadable)";
   return file.readAll();
-}
-
-// Everything a failed command must leave as it was.
-struct Snapshot {
-  QStringList memo;
-  QString nbrVar, maxIter, maxTol, description, current, openName, saveName;
-  QStringList cells;
-  bool marked;
-  bool operator==(const Snapshot&) const = default;
-};
-
-Snapshot Take(Program& p) {
-  Snapshot s{Lines(p.form.Memo1), p.form.NbrVar->text(), p.form.MaxiterEdt->text(),
-             p.form.MaxTolEdt->text(), p.form.DescLbl->text(), p.form.CurrentLbl->text(),
-             p.form.OpenDialog1.FileName, p.form.SaveDialog1.FileName, {}, AnyCellMarked(p.dialog)};
-  for (int i = 1; i <= kMaxVars; ++i) s.cells << RowTexts(p.dialog, i);
-  return s;
-}
-
-char* toString(const Snapshot& s) {
-  const QString text = QStringList{s.memo.join('|'), s.nbrVar, s.maxIter, s.maxTol, s.description,
-                                   s.current, s.openName, s.saveName, s.cells.join(',')}
-                           .join(QStringLiteral(" / "));
-  return qstrdup(text.toUtf8().constData());
 }
 
 bool RunningAsRoot() { return geteuid() == 0; }
@@ -345,8 +256,7 @@ void CommandsTest::solveOneAndFourVariables() {
                       if (j == kCoeffColumns) return QString::number(-i * i);
                       return QString(j == 2 * i - 1 ? "1" : "0");
                     }))));
-  p.services.openAnswers.push_back(path);
-  QTest::mouseClick(p.form.LoadBtn, Qt::LeftButton);
+  LoadThroughDialog(p, path);
   QCOMPARE(p.form.NbrVar->text(), QStringLiteral("4"));
   ClickSolve(p);
   const QStringList lines = Lines(p.form.Memo1);
@@ -636,8 +546,7 @@ void CommandsTest::saveTwoOverFourKeepsTheLeftovers() {
   // Loading it back gives the case with two variables.
   TypeInto(p.form.NbrVar, "3");
   TypeInto(p.form.MaxiterEdt, "99");
-  p.services.openAnswers.push_back(path);
-  QTest::mouseClick(p.form.LoadBtn, Qt::LeftButton);
+  LoadThroughDialog(p, path);
   QCOMPARE(p.form.NbrVar->text(), QStringLiteral("2"));
   QCOMPARE(NbrVars, 2);
   QCOMPARE(p.form.MaxiterEdt->text(), QStringLiteral("10"));
@@ -676,8 +585,7 @@ void CommandsTest::saveDescriptions() {
 
   // It loads back as written.
   p.form.DescLbl->setText("something else");
-  p.services.openAnswers.push_back(path);
-  QTest::mouseClick(p.form.LoadBtn, Qt::LeftButton);
+  LoadThroughDialog(p, path);
   QCOMPARE(p.form.DescLbl->text(), written);
 }
 
@@ -788,9 +696,8 @@ void CommandsTest::loadNbrVars() {
   QVERIFY(WriteFile(path, FileText(line.isEmpty() ? QStringList{"[General]"} : QStringList{"[General]", line})));
   Program p;
   QVERIFY(p.Start());
-  p.services.openAnswers.push_back(path);
 
-  QTest::mouseClick(p.form.LoadBtn, Qt::LeftButton);
+  LoadThroughDialog(p, path);
 
   QCOMPARE(p.form.NbrVar->text(), QString::number(count));
   QCOMPARE(NbrVars, count);
@@ -829,9 +736,8 @@ void CommandsTest::loadSetsOnlyTheCaseCells() {
   for (int i = 1; i <= kMaxVars; ++i)
     for (int j = 1; j <= kCoeffColumns; ++j)
       if (i > 2 || (j > 4 && j < kCoeffColumns)) p.dialog.Coeffs[i][j].Edit->setText(QStringLiteral("%1%2").arg(i).arg(j));
-  p.services.openAnswers.push_back(path);
 
-  QTest::mouseClick(p.form.LoadBtn, Qt::LeftButton);
+  LoadThroughDialog(p, path);
 
   QCOMPARE(RowTexts(p.dialog, 1), QStringList({"2", "3", "4", "5", "15", "16", "17", "18", "-6"}));
   // A key the section lacks reads "0.0".
@@ -857,9 +763,8 @@ void CommandsTest::loadWithTheSameCountListsAfresh() {
   QVERIFY(p.Start());
   ClickSolve(p);
   QSignalSpy changes(p.form.NbrVar, &TNbrSpinEdit::Change);
-  p.services.openAnswers.push_back(path);
 
-  QTest::mouseClick(p.form.LoadBtn, Qt::LeftButton);
+  LoadThroughDialog(p, path);
 
   QCOMPARE(changes.count(), 0);
   QCOMPARE(Lines(p.form.Memo1), kDefaultListing);
@@ -903,9 +808,8 @@ void CommandsTest::failedLoadChangesNothing() {
   p.dialog.Coeffs[3][3].Edit->setText("typed");
   ClickSolve(p);
   const Snapshot before = Take(p);
-  p.services.openAnswers.push_back(path);
 
-  QTest::mouseClick(p.form.LoadBtn, Qt::LeftButton);
+  LoadThroughDialog(p, path);
 
   QCOMPARE(p.services.log, std::vector<QString>({"open: ", "message: Unable to read " + path}));
   QCOMPARE(Take(p), before);
@@ -931,9 +835,8 @@ void CommandsTest::loadOfAnInvalidCoefficientWarns() {
     behindTheBox.push_back({Lines(p.form.Memo1), p.form.CurrentLbl->text(),
                             TCoeffDlg::IsCellMarked(p.dialog.Coeffs[1][1].Edit)});
   };
-  p.services.openAnswers.push_back(path);
 
-  QTest::mouseClick(p.form.LoadBtn, Qt::LeftButton);
+  LoadThroughDialog(p, path);
 
   QCOMPARE(p.services.log,
            std::vector<QString>({"open: ", "message: Some coefficients in " + path + " are not valid numbers"}));
@@ -975,9 +878,8 @@ void CommandsTest::loadReadsValuesWithoutTheirBlanks() {
                                     "VarNbr2=0", "VarNbr3=0", "VarNbr4=-1 \t ", "Constant=-1"})));
   Program p;
   QVERIFY(p.Start());
-  p.services.openAnswers.push_back(path);
 
-  QTest::mouseClick(p.form.LoadBtn, Qt::LeftButton);
+  LoadThroughDialog(p, path);
 
   QCOMPARE(p.services.log, std::vector<QString>{"open: "});
   QCOMPARE(p.form.MaxiterEdt->text(), QStringLiteral("10"));
@@ -1048,9 +950,8 @@ void CommandsTest::hostileFilesLoad() {
   QVERIFY(WriteFile(path, bytes));
   Program p;
   QVERIFY(p.Start());
-  p.services.openAnswers.push_back(path);
 
-  QTest::mouseClick(p.form.LoadBtn, Qt::LeftButton);
+  LoadThroughDialog(p, path);
 
   QCOMPARE(p.form.VariableCountInUse(), count);
   QCOMPARE(p.form.MaxiterEdt->text(), maxIter);
@@ -1095,13 +996,11 @@ void CommandsTest::loadWarnsOnlyOfTheCellsItSet() {
   Program p;
   QVERIFY(p.Start());
   if (!first.isEmpty()) {
-    p.services.openAnswers.push_back(before);
-    QTest::mouseClick(p.form.LoadBtn, Qt::LeftButton);
+    LoadThroughDialog(p, before);
   }
   p.services.messages.clear();
-  p.services.openAnswers.push_back(watched);
 
-  QTest::mouseClick(p.form.LoadBtn, Qt::LeftButton);
+  LoadThroughDialog(p, watched);
 
   const std::vector<QString> warning = {"Some coefficients in " + watched + " are not valid numbers"};
   QCOMPARE(p.services.messages, warns ? warning : std::vector<QString>{});
@@ -1119,10 +1018,8 @@ void CommandsTest::okWithAnInvalidHiddenCellKeepsTheEdits() {
   QVERIFY(WriteFile(two, FileText(CaseLines({"2", "10", "0.0001", kDescription}, 2, 4, InitialCell))));
   Program p;
   QVERIFY(p.Start());
-  p.services.openAnswers.push_back(four);
-  QTest::mouseClick(p.form.LoadBtn, Qt::LeftButton);
-  p.services.openAnswers.push_back(two);
-  QTest::mouseClick(p.form.LoadBtn, Qt::LeftButton);
+  LoadThroughDialog(p, four);
+  LoadThroughDialog(p, two);
   p.services.log.clear();
 
   bool stayedOpen = false;
@@ -1153,9 +1050,8 @@ void CommandsTest::loadedMarkupShowsAsWritten() {
   QVERIFY(WriteFile(path, FileText(CaseLines({"2", "10", "0.0001", description}, 2, 4, InitialCell))));
   Program p;
   QVERIFY(p.Start());
-  p.services.openAnswers.push_back(path);
 
-  QTest::mouseClick(p.form.LoadBtn, Qt::LeftButton);
+  LoadThroughDialog(p, path);
 
   // Read as an assistive reader reads what the label shows.
   auto shown = [](QWidget* label) { return QAccessible::queryAccessibleInterface(label)->text(QAccessible::Name); };

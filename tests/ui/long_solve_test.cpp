@@ -37,11 +37,8 @@
 
 namespace {
 
-const QString kRule = QStringLiteral("-----------------------------");
-const QStringList kDefaultSolved = {kRule, "Solved in 5 iterations", "SOLUTION", "  X = 1.5175  Y = 1.3028"};
 const char* const kLongLimit = "2000000000";
 
-void ClickSolve(Program& p) { QTest::mouseClick(p.form.Solvebtn, Qt::LeftButton); }
 void TickTrace(Program& p) {
   QTest::mouseClick(p.form.VerboseBox, Qt::LeftButton, {}, QPoint(6, p.form.VerboseBox->height() / 2));
 }

@@ -45,14 +45,6 @@ bool Settled(TPlotWindow* plot) {
 
 QPoint PixelOf(TPlotWindow* plot, double u, double v) { return plot->Canvas->PixelOf(u, v).toPoint(); }
 
-void EditCoefficient(Program& p, int row, int column, const QString& text) {
-  WhenModal([&p, row, column, text](QWidget*) {
-    TypeInto(p.dialog.Coeffs[row][column].Edit, text);
-    QTest::mouseClick(p.dialog.findChild<QPushButton*>("OKBtn"), Qt::LeftButton);
-  });
-  QTest::mouseClick(p.form.SetCoeffBtn, Qt::LeftButton);
-}
-
 // The solution line Solve ends its report with.
 QString LastLine(const Program& p) { return Lines(p.form.Memo1).last(); }
 
@@ -149,7 +141,7 @@ void PlotWindowTest::followsTheMainWindow() {
   QVERIFY(plot->Scene().path.back().x < 0);
 
   // A coefficient: the circle of radius 3 moves the roots.
-  EditCoefficient(p, 1, 9, "-9");
+  EditCoefficients(p, {{1, 9, "-9"}});
   QVERIFY(Settled(plot));
   QCOMPARE(plot->Scene().roots.size(), 2u);
   QVERIFY(std::fabs(plot->Scene().roots[1].at.y - (std::sqrt(33.0) - 1) / 2) < 1e-3);
@@ -185,8 +177,7 @@ void PlotWindowTest::followsALoadedCase() {
              "[Eq1]\r\nVarNbr1=1\r\nVarNbr2=0\r\nVarNbr3=1\r\nVarNbr4=0\r\nConstant=-9\r\n"
              "[Eq2]\r\nVarNbr1=1\r\nVarNbr2=0\r\nVarNbr3=0\r\nVarNbr4=-1\r\nConstant=-1\r\n");
   file.close();
-  p.services.openAnswers.push_back(path);
-  QTest::mouseClick(p.form.LoadBtn, Qt::LeftButton);
+  LoadThroughDialog(p, path);
   QVERIFY(Settled(plot));
   QCOMPARE(plot->Scene().maxIter, 7);
   QCOMPARE(plot->Scene().map->limit, 7);

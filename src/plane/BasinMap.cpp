@@ -470,6 +470,10 @@ int FindRoot(const BasinMap& map, const TVector& X) {
   return -1;
 }
 
+std::optional<TVector> PolishEndPoint(const QuadraticSnapshot& system, const TVector& X) {
+  return RootPolisher(system).Polish(X);
+}
+
 BasinMap ComputeBasinMap(const BasinRequest& raw, int threads) {
   const BasinRequest request = Normalized(raw);
   PassJob job(request, 0, 0, 1, request.width, request.height);

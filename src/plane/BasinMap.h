@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "model/QuietSolve.h"
@@ -124,6 +125,11 @@ struct BasinMap {
 // polished and then SameRoot with kPolishTolerance), or -1: the root that a
 // path from the start point reaches, in the map's numbering.
 int FindRoot(const BasinMap& map, const TVector& X);
+
+// The root that Newton's method carried on from a solve's end point X
+// reaches, polished as the map polishes its cells' end points; none when it
+// reaches none.
+std::optional<TVector> PolishEndPoint(const QuadraticSnapshot& system, const TVector& X);
 
 // The whole map at the request's size in one pass, on `threads` threads (0:
 // one per core), on the calling thread's return. For tests and benchmarks.

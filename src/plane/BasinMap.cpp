@@ -3,14 +3,13 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <cfloat>
 #include <cmath>
 #include <condition_variable>
 #include <optional>
 #include <mutex>
 #include <thread>
 
-#include "numeric/UMatrix.h"
+#include "plane/RootPolisher.h"
 #include "rtl/FloatErrors.h"
 
 namespace plane {
@@ -66,92 +65,6 @@ bool SameRootScaled(int n, const TVector& a, const TVector& b, long double facto
     if (!(std::fabs(a.e[i] - b.e[i]) <= RootBound(factor, a.e[i], b.e[i]))) return false;
   return true;
 }
-
-// The polishing tolerance in units of the terms of the equations at a point:
-// a few dozen ulps, above the rounding of a residual's nine terms.
-constexpr long double kPolishUlps = 64;
-static_assert(kPolishUlps * LDBL_EPSILON == kPolishTolerance);
-
-// Newton's method continued from a solve's end point, on the system with
-// each equation scaled by a power of two (exactly, moving no root) to a
-// largest coefficient in [2^39, 2^40): one tolerance suits them all, and the
-// inversion's pivot threshold, absolute, stands about 1e-19 of the
-// equations' size, so that polishing goes on close to a double root.
-class RootPolisher {
- public:
-  explicit RootPolisher(const QuadraticSnapshot& system) {
-    QuadraticSnapshot scaled = system;
-    lipschitz_ = 0;
-    for (int i = 0; i < system.n; ++i) {
-      long double largest = std::fabs(system.cons[i]);
-      for (int j = 0; j < system.n; ++j)
-        largest = std::max({largest, std::fabs(system.quad[i][j]), std::fabs(system.lin[i][j])});
-      const int shift = largest > 0 && std::isfinite(largest) ? std::ilogb(largest) - 39 : 0;
-      scaled.cons[i] = std::scalbn(system.cons[i], -shift);
-      long double row = 0;
-      for (int j = 0; j < system.n; ++j) {
-        scaled.quad[i][j] = std::scalbn(system.quad[i][j], -shift);
-        scaled.lin[i][j] = std::scalbn(system.lin[i][j], -shift);
-        row += std::fabs(scaled.quad[i][j]);
-      }
-      // J(x) - J(y) has rows 2 a_ij (x_j - y_j): its Lipschitz bound in the maximum norm.
-      lipschitz_ = std::max(lipschitz_, 2 * row);
-    }
-    prepared_ = PrepareSnapshot(scaled);
-    rtl::ClearFloatErrors();
-  }
-
-  // The root that Newton's method reaches from X, or none within kPolishLimit.
-  std::optional<TVector> Polish(const TVector& X) const {
-    const QuadraticSnapshot& s = prepared_.system;
-    long double terms = 0;
-    for (int i = 0; i < s.n; ++i) {
-      long double sum = std::fabs(s.cons[i]);
-      for (int j = 0; j < s.n; ++j) {
-        const long double x = std::fabs(X.e[j]);
-        sum += std::fabs(s.quad[i][j]) * x * x + std::fabs(s.lin[i][j]) * x;
-      }
-      terms = std::max(terms, sum);
-    }
-    const long double tol = kPolishUlps * LDBL_EPSILON * terms;
-    std::optional<TVector> root;
-    if (std::isfinite(tol)) {
-      const QuietResult polished = QuietSolve(prepared_, X, kPolishLimit, tol);
-      if (polished.outcome == SolveOutcome::Solved) root = polished.X;
-    }
-    rtl::ClearFloatErrors();
-    return root;
-  }
-
-  // Newton's method converges to the root r from every start within
-  // 1 / (2 beta L) of it, beta the norm of J(r)'s inverse and L the Jacobian's
-  // Lipschitz bound (Kantorovich); half that leaves room for rounding.
-  long double Radius(const TVector& r) const {
-    TVector F;
-    TMatrix J, Jinv;
-    EvaluateSnapshot(prepared_.system, r, F, J);
-    std::uint8_t code = 0;
-    InvertMatrix(prepared_.system.n, J, Jinv, code);
-    long double radius = 0;
-    if (code == kInverted) {
-      long double beta = 0;
-      for (int i = 1; i <= prepared_.system.n; ++i) {
-        long double row = 0;
-        for (int j = 1; j <= prepared_.system.n; ++j) row += std::fabs(Jinv(i, j));
-        beta = std::max(beta, row);
-      }
-      const long double bound = 4 * beta * lipschitz_;
-      radius = bound > 0 ? 1 / bound : HUGE_VALL;
-      if (!(radius >= 0)) radius = 0;
-    }
-    rtl::ClearFloatErrors();
-    return radius;
-  }
-
- private:
-  PreparedSnapshot prepared_;
-  long double lipschitz_ = 0;
-};
 
 // True when X lies inside the root's radius, every coordinate.
 bool WithinRadius(int n, const TVector& root, long double radius, const TVector& X) {

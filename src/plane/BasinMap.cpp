@@ -5,9 +5,11 @@
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
+#include <optional>
 #include <mutex>
 #include <thread>
 
+#include "plane/RootPolisher.h"
 #include "rtl/FloatErrors.h"
 
 namespace plane {
@@ -25,8 +27,11 @@ constexpr int kMinPassCells = 8;
 struct Cluster {
   TVector X;
   long double residual = 0;
-  std::uint64_t bestCell = 0;  // row-order index of the cell whose end point X is
+  std::uint64_t bestCell = 0;  // row-order index of the cell whose polished end point X is
   std::uint32_t cells = 0;
+  // RootPolisher::Radius of the cluster's first point, which a better one
+  // leaves: the two differ by a few ulps, the radius has room for that.
+  long double radius = 0;
 };
 
 // The better representative: the smaller max |F_i|, then the earlier cell,
@@ -58,6 +63,13 @@ long double RootBound(long double factor, long double a, long double b) {
 bool SameRootScaled(int n, const TVector& a, const TVector& b, long double factor) {
   for (int i = 0; i < n; ++i)
     if (!(std::fabs(a.e[i] - b.e[i]) <= RootBound(factor, a.e[i], b.e[i]))) return false;
+  return true;
+}
+
+// True when X lies inside the root's radius, every coordinate.
+bool WithinRadius(int n, const TVector& root, long double radius, const TVector& X) {
+  for (int i = 0; i < n; ++i)
+    if (!(std::fabs(X.e[i] - root.e[i]) < radius)) return false;
   return true;
 }
 
@@ -95,8 +107,9 @@ class PassJob {
       : request_(request),
         prepared_(PrepareSnapshot(request.system)),
         limit_(BasinLimit(request.maxIter)),
+        polisher_(request.system),
         height_(height),
-        factor_(RootFactor(RelativeTolerance(request.system, request.tol))) {
+        factor_(RootFactor(kPolishTolerance)) {
     map_ = std::make_shared<BasinMap>();
     map_->generation = generation;
     map_->pass = pass;
@@ -108,6 +121,7 @@ class PassJob {
     map_->limit = limit_;
     map_->tol = request.tol;
     map_->rootTol = RelativeTolerance(request.system, request.tol);
+    map_->system = request.system;
     map_->limitCapped = request.maxIter > kBasinIterationCap;
     map_->cells.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
     rowRoots_.resize(static_cast<std::size_t>(height));
@@ -189,9 +203,11 @@ class PassJob {
     }
     std::uint8_t renumber[kMaxListedRoots];
     for (std::size_t r = 0; r < order.size(); ++r) renumber[order[r]] = static_cast<std::uint8_t>(r);
+    std::uint32_t stray = 0;
     for (std::size_t row = 0; row < global.size(); ++row) {
       BasinCell* cells = map_->cells.data() + row * static_cast<std::size_t>(width);
       for (int i = 0; i < width; ++i) {
+        stray += cells[i].root == kStrayRoot ? 1 : 0;
         if (cells[i].root >= kMaxListedRoots) continue;
         const std::uint8_t g = global[row][cells[i].root];
         cells[i].root = g < kMaxListedRoots ? renumber[g] : g;
@@ -205,8 +221,10 @@ class PassJob {
       for (int i = 0; i < n; ++i) root.X.e[i] = c.X.e[i];
       root.residual = c.residual;
       root.cells = c.cells;
+      root.radius = c.radius;
     }
     map_->rootsOverflowed = overflowed;
+    map_->strayCells = stray;
     rtl::ClearFloatErrors();
     return std::move(map_);
   }
@@ -248,11 +266,24 @@ class PassJob {
       cell.root = kNoRoot;
       if (cell.outcome != CellOutcome::Solved) continue;
 
-      const std::uint64_t index = static_cast<std::uint64_t>(row) * static_cast<std::uint64_t>(width) + i;
-      const Cluster one{result.X, MaxResidual(request_.system, result.X), index, 1};
+      // An end point inside a known root's radius is heading for it: most
+      // cells are told without polishing.
       int found = -1;
       for (int r = 0; r < localCount && found < 0; ++r)
-        if (SameRootScaled(n, local[r].X, result.X, factor)) found = r;
+        if (WithinRadius(n, local[r].X, local[r].radius, result.X)) found = r;
+      if (found >= 0) {
+        ++local[found].cells;
+        cell.root = static_cast<std::uint8_t>(found);
+        continue;
+      }
+      const std::optional<TVector> polished = polisher_.Polish(result.X);
+      if (!polished) {
+        cell.root = kStrayRoot;
+        continue;
+      }
+      const std::uint64_t index = static_cast<std::uint64_t>(row) * static_cast<std::uint64_t>(width) + i;
+      for (int r = 0; r < localCount && found < 0; ++r)
+        if (SameRootScaled(n, local[r].X, *polished, factor)) found = r;
       if (found < 0) {
         if (localCount == kMaxListedRoots) {
           cell.root = kUnlistedRoot;
@@ -260,9 +291,9 @@ class PassJob {
           continue;
         }
         found = localCount++;
-        local[found] = one;
+        local[found] = {*polished, MaxResidual(request_.system, *polished), index, 1, polisher_.Radius(*polished)};
       } else {
-        Absorb(local[found], one);
+        Absorb(local[found], {*polished, MaxResidual(request_.system, *polished), index, 1, 0});
       }
       cell.root = static_cast<std::uint8_t>(found);
     }
@@ -277,6 +308,7 @@ class PassJob {
   // The request's system, looked at once for all the pass's solves.
   const PreparedSnapshot prepared_;
   const int limit_;
+  const RootPolisher polisher_;
   const int height_;
   const long double factor_;  // of the root bound
   std::shared_ptr<BasinMap> map_;
@@ -343,8 +375,16 @@ bool SameRoot(int n, const TVector& a, const TVector& b, long double tol) {
 int FindRoot(const BasinMap& map, const TVector& X) {
   const int n = map.slice.n;
   for (std::size_t r = 0; r < map.roots.size(); ++r)
-    if (SameRoot(n, map.roots[r].X, X, map.rootTol)) return static_cast<int>(r);
+    if (WithinRadius(n, map.roots[r].X, map.roots[r].radius, X)) return static_cast<int>(r);
+  const std::optional<TVector> polished = RootPolisher(map.system).Polish(X);
+  if (!polished) return -1;
+  for (std::size_t r = 0; r < map.roots.size(); ++r)
+    if (SameRootScaled(n, map.roots[r].X, *polished, RootFactor(kPolishTolerance))) return static_cast<int>(r);
   return -1;
+}
+
+std::optional<TVector> PolishEndPoint(const QuadraticSnapshot& system, const TVector& X) {
+  return RootPolisher(system).Polish(X);
 }
 
 BasinMap ComputeBasinMap(const BasinRequest& raw, int threads) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "model/QuietSolve.h"
@@ -45,6 +46,7 @@ enum class CellOutcome : std::uint8_t {
 
 inline constexpr std::uint8_t kNoRoot = 0xFF;        // not solved
 inline constexpr std::uint8_t kUnlistedRoot = 0xFE;  // solved, but the root table was full
+inline constexpr std::uint8_t kStrayRoot = 0xFD;     // solved, but its end point polishes to no root
 inline constexpr int kMaxListedRoots = 64;           // 2^N isolated roots at most; more means a curve of roots
 
 // One start point: four bytes.
@@ -55,11 +57,18 @@ struct BasinCell {
 };
 static_assert(sizeof(BasinCell) == 4);
 
-// A root found by clustering the end points of the solved cells.
+// The most Newton steps that polish an end point; a double root, where the
+// distance only halves each step, needs about 60 from a loose tolerance.
+inline constexpr int kPolishLimit = 100;
+
+// A root found by clustering the polished end points of the solved cells.
 struct BasinRoot {
-  TVector X;                  // the end point of its cells with the smallest max |F_i|
+  TVector X;                  // the polished end point of its cells with the smallest max |F_i|
   long double residual = 0;   // that max |F_i|
-  std::uint32_t cells = 0;    // how many cells of the map reached it
+  std::uint32_t cells = 0;    // how many cells of the map are heading for it
+  // Every Newton start within this distance of X (in every coordinate)
+  // converges to it; 0 where that cannot be told (a singular Jacobian).
+  long double radius = 0;
 };
 
 // The tolerance in units of the equations' own size: tol / s, where s is
@@ -80,6 +89,14 @@ long double RelativeTolerance(const QuadraticSnapshot& system, long double tol);
 // every residual is within it.
 bool SameRoot(int n, const TVector& a, const TVector& b, long double tol);
 
+// A solved end point's root is the one that further Newton steps from it
+// reach, at a tolerance of a few ulps of the equations' terms there rather
+// than the user's: a loose tolerance ends Solve far from the root, nearer to
+// another one, perhaps. Polished points agree to about the square root of
+// that tolerance even at a double root, so they are told apart by SameRoot
+// with kPolishTolerance: roots 1e-6 apart stay two.
+inline constexpr long double kPolishTolerance = 0x1p-57L;
+
 // One pass of a map: a grid of width x height cells, row 0 at the lowest v,
 // cell (i, j) at cells[j * width + i], centred as CellCentre gives.
 struct BasinMap {
@@ -91,20 +108,28 @@ struct BasinMap {
   PlaneRect rect;
   int limit = 0;             // the limit applied (BasinLimit of the case's)
   long double tol = 0;       // the tolerance of the request
-  long double rootTol = 0;   // its RelativeTolerance, with which roots are told apart
+  long double rootTol = 0;   // its RelativeTolerance
+  QuadraticSnapshot system;  // the request's, with which end points are polished
   bool limitCapped = false;  // the case's limit was above kBasinIterationCap
   std::vector<BasinCell> cells;
   std::vector<BasinRoot> roots;  // numbered in order of their coordinates (X, then Y, ...)
   bool rootsOverflowed = false;  // some solved cells carry kUnlistedRoot
+  std::uint32_t strayCells = 0;  // solved cells that carry kStrayRoot
 
   bool Final() const { return pass == passCount - 1; }
   const BasinCell& At(int i, int j) const { return cells[static_cast<std::size_t>(j) * width + i]; }
 };
 
-// The index of the map's root that the end point X of a solve belongs to
-// (SameRoot with the map's rootTol), or -1: the root that a path from the
-// start point reaches, in the map's numbering.
+// The index of the map's root that the end point X of a solve is heading
+// for, as the map decides it for its cells (within a root's radius, or
+// polished and then SameRoot with kPolishTolerance), or -1: the root that a
+// path from the start point reaches, in the map's numbering.
 int FindRoot(const BasinMap& map, const TVector& X);
+
+// The root that Newton's method carried on from a solve's end point X
+// reaches, polished as the map polishes its cells' end points; none when it
+// reaches none.
+std::optional<TVector> PolishEndPoint(const QuadraticSnapshot& system, const TVector& X);
 
 // The whole map at the request's size in one pass, on `threads` threads (0:
 // one per core), on the calling thread's return. For tests and benchmarks.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -327,12 +328,13 @@ TEST(BasinMap, RootBoundFollowsTheSizeOfTheEquations) {
 }
 
 TEST(BasinMap, EndPointsEverywhereFillTheRootTable) {
-  // 1e-6 x^2 + 1000 y = 0, 1000 y = 0: a double root at the origin so flat
-  // in X that every residual is within the tolerance for |X| up to 10,
-  // while the equations' size makes the root bound a thousandth: end points
-  // all along the X axis, far more clusters than roots.
+  // 1e-6 x^2 + 1000 y - 1000 = 0, 1000 y - 1000 = 0: a double root at
+  // (0, 1) so flat in X that every residual is within the tolerance for |X|
+  // up to 10, and within the precision of the terms of 1000 for |X| up to
+  // about 1e-4: polished end points all along that stretch, far more
+  // clusters than the polished points' bound can join.
   BasinRequest r = DefaultRequest(128);
-  r.system = Load(2, {{1e-6L, 0, 0, 1000, 0, 0, 0, 0, 0}, {0, 0, 0, 1000, 0, 0, 0, 0, 0}});
+  r.system = Load(2, {{1e-6L, 0, 0, 1000, 0, 0, 0, 0, -1000}, {0, 0, 0, 1000, 0, 0, 0, 0, -1000}});
   const BasinMap map = plane::ComputeBasinMap(r);
   EXPECT_TRUE(map.rootsOverflowed);
   EXPECT_EQ(map.roots.size(), static_cast<std::size_t>(plane::kMaxListedRoots));
@@ -349,6 +351,119 @@ TEST(BasinMap, EndPointsEverywhereFillTheRootTable) {
   for (const plane::BasinRoot& root : map.roots) counted += root.cells;
   EXPECT_EQ(counted, listed);
   EXPECT_GT(unlisted, 0u);
+}
+
+TEST(BasinMap, ACellsRootIsTheOneItsEndPointPolishesTo) {
+  // A loose tolerance ends Solve far from its root; the end point's colour
+  // is the root that Newton's method, carried on from it, reaches.
+  const long double rx = std::sqrt((std::sqrt(13.0L) + 1) / 2), ry = (std::sqrt(13.0L) - 1) / 2;
+  struct Case {
+    const char* what;
+    int n;
+    Rows rows;
+    plane::PlaneRect rect;
+    long double tol;
+    std::vector<std::vector<long double>> roots;  // all of the system's real roots
+    std::size_t listed;                           // how many the map finds
+  };
+  const Case cases[] = {
+      {"default, 0.5", 2, kDefaultRows, {-4, 4, -4, 4}, 0.5L, {{-rx, ry}, {rx, ry}}, 2},
+      {"default, 0.25", 2, kDefaultRows, {-4, 4, -4, 4}, 0.25L, {{-rx, ry}, {rx, ry}}, 2},
+      {"default, 1e-4", 2, kDefaultRows, {-4, 4, -4, 4}, 1e-4L, {{-rx, ry}, {rx, ry}}, 2},
+      // (x - 1)(x - 1 - 1e-6): every end point within 1e-2 of both
+      {"roots 1e-6 apart", 1, {{1, -2.000001L, 0, 0, 0, 0, 0, 0, 1.000001L}}, {0.5L, 1.5L, -1, 1}, 1e-4L,
+       {{1}, {1.000001L}}, 2},
+      {"roots 1e-6 apart, two unknowns", 2,
+       {{1, -2.000001L, 0, 0, 0, 0, 0, 0, 1.000001L}, {0, 0, 1, 0, 0, 0, 0, 0, -1}}, {0.5L, 1.5L, -2, 2}, 1e-4L,
+       {{1, -1}, {1, 1}, {1.000001L, -1}, {1.000001L, 1}}, 4},
+  };
+  for (const Case& c : cases) {
+    BasinRequest r;
+    r.system = Load(c.n, c.rows);
+    r.slice.n = c.n;
+    r.rect = c.rect;
+    r.width = 96;
+    r.height = c.n == 1 ? 1 : 64;
+    r.maxIter = 50;
+    r.tol = c.tol;
+    const BasinMap map = plane::ComputeBasinMap(r);
+    ASSERT_EQ(map.roots.size(), c.listed) << c.what;
+    EXPECT_EQ(map.strayCells, 0u) << c.what;
+    const auto nearest = [&](const long double* x) {
+      std::size_t best = 0;
+      long double bestDistance = HUGE_VALL;
+      for (std::size_t k = 0; k < c.roots.size(); ++k) {
+        long double d = 0;
+        for (int i = 0; i < c.n; ++i) d = std::max(d, std::fabs(x[i] - c.roots[k][i]));
+        if (d < bestDistance) bestDistance = d, best = k;
+      }
+      return std::pair{best, bestDistance};
+    };
+    // The roots are told apart: each listed one is a different root, closely.
+    std::vector<std::size_t> whose;
+    for (const plane::BasinRoot& root : map.roots) {
+      const auto [k, d] = nearest(root.X.e);
+      EXPECT_LT(d, 1e-12L) << c.what;
+      EXPECT_EQ(std::count(whose.begin(), whose.end(), k), 0) << c.what;
+      whose.push_back(k);
+    }
+    int checked = 0;
+    for (int j = 0; j < map.height; ++j)
+      for (int i = 0; i < map.width; ++i) {
+        const BasinCell& cell = map.At(i, j);
+        if (cell.outcome != CellOutcome::Solved) continue;
+        const TVector start = plane::SlicePoint(r.slice, plane::CellCentre(r.rect.umin, r.rect.umax, map.width, i),
+                                                plane::CellCentre(r.rect.vmin, r.rect.vmax, map.height, j));
+        TVector x = QuietSolve(r.system, start, r.maxIter, r.tol).X;
+        // Newton carried on from Solve's end point, as far as it goes.
+        RecordedMessages messages;
+        int iterations = 0;
+        NewtonMulti(c.n, 200, x, 0, iterations, nullptr, EvalQuadratics);
+        const auto [k, d] = nearest(x.e);
+        if (!messages.shown.empty() || d > 1e-12L) continue;
+        ASSERT_LT(cell.root, map.roots.size()) << c.what << " " << i << " " << j;
+        EXPECT_EQ(whose[cell.root], k) << c.what << " " << i << " " << j;
+        ++checked;
+      }
+    EXPECT_GT(checked, map.width * map.height / 4) << c.what;
+  }
+}
+
+TEST(BasinMap, EndPointsNearNoRootHaveAColourOfTheirOwn) {
+  // x^2 + 0.1 = 0 has no real root, yet with a tolerance of 0.5 Solve
+  // succeeds near 0: those end points polish to nothing.
+  struct Case {
+    const char* what;
+    int n;
+    Rows rows;
+    std::size_t roots;
+  };
+  const Case cases[] = {
+      {"no root", 1, {{1, 0, 0, 0, 0, 0, 0, 0, 0.1L}}, 0},
+      {"no root in X", 2, {{1, 0, 0, 0, 0, 0, 0, 0, 0.1L}, {0, 0, 0, 1, 0, 0, 0, 0, -1}}, 0},
+  };
+  for (const Case& c : cases) {
+    BasinRequest r;
+    r.system = Load(c.n, c.rows);
+    r.slice.n = c.n;
+    r.rect = {-3, 3, -3, 3};
+    r.width = 90;
+    r.height = c.n == 1 ? 1 : 30;
+    r.maxIter = 30;
+    r.tol = 0.5L;
+    const BasinMap map = plane::ComputeBasinMap(r);
+    EXPECT_EQ(map.roots.size(), c.roots) << c.what;
+    std::uint32_t solved = 0;
+    for (const BasinCell& cell : map.cells)
+      if (cell.outcome == CellOutcome::Solved) {
+        EXPECT_EQ(cell.root, plane::kStrayRoot) << c.what;
+        ++solved;
+      }
+    EXPECT_GT(solved, 0u) << c.what;
+    EXPECT_EQ(map.strayCells, solved) << c.what;
+    const TVector start = plane::SlicePoint(r.slice, 0.25L, 0.5L);
+    EXPECT_EQ(plane::FindRoot(map, QuietSolve(r.system, start, r.maxIter, r.tol).X), -1) << c.what;
+  }
 }
 
 TEST(BasinMap, TheIterationCapIsPartOfTheResult) {

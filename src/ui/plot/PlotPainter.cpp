@@ -369,30 +369,11 @@ void PaintConvergence(QPainter& painter, const QRectF& target, const PlotScene& 
   painter.drawText(QRectF(target.left() + 4, target.top() + 2, target.width() - 8, metrics.height()),
                    Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("log10 max |F_i| by iteration"));
 
-  std::vector<QPointF> points;  // (k, log10 e_k)
-  const bool hasTol = scene.tolerance > 0;
-  const double logTol = hasTol ? std::log10(static_cast<double>(scene.tolerance)) : 0;
-  double lo = hasTol ? logTol : 0, hi = hasTol ? logTol : 0;
-  bool any = hasTol;
-  for (size_t k = 0; k < scene.figures.size(); ++k) {
-    const ConvergenceFigure& f = scene.figures[k];
-    if (!f.hasResidual || !std::isfinite(static_cast<double>(f.residualMax))) continue;
-    // A residual of exactly zero sits at the foot of the plot.
-    const double e = static_cast<double>(f.residualMax);
-    const double y = e > 0 ? std::log10(e) : -20;
-    points.emplace_back(static_cast<double>(k + 1), std::max(y, -20.0));
-    lo = any ? std::min(lo, points.back().y()) : points.back().y();
-    hi = any ? std::max(hi, points.back().y()) : points.back().y();
-    any = true;
-  }
-  if (!any) {
-    lo = -5;
-    hi = 1;
-  }
-  if (hi - lo < 1) {
-    lo -= 0.5;
-    hi += 0.5;
-  }
+  const ConvergenceSeries series = ConvergenceSeriesOf(scene);
+  const std::vector<QPointF>& points = series.points;
+  const bool hasTol = series.hasTol;
+  const double logTol = series.logTol;
+  double lo = series.lo, hi = series.hi;
   const double pad = (hi - lo) * 0.08;
   lo -= pad;
   hi += pad;
@@ -474,6 +455,8 @@ std::vector<LegendRow> LegendRows(const PlotScene& scene) {
     rows.push_back({LegendRow::Swatch, kLimitColour, Qt::SolidLine, QStringLiteral("iteration limit reached"), {}});
     rows.push_back({LegendRow::Swatch, kSingularColour, Qt::SolidLine, QStringLiteral("singular Jacobian"), {}});
     rows.push_back({LegendRow::Swatch, kFloatErrorColour, Qt::SolidLine, QStringLiteral("floating-point error"), {}});
+    if (scene.map && scene.map->strayCells > 0)
+      rows.push_back({LegendRow::Swatch, kStrayColour, Qt::SolidLine, QStringLiteral("solved, not near a root"), {}});
   }
   if (scene.layers.curves) {
     for (size_t i = 0; i < scene.curves.size(); ++i)

@@ -7,7 +7,9 @@
 #include <QFont>
 #include <QPalette>
 #include <QRectF>
+#include <QPointF>
 #include <QStringList>
+#include <vector>
 
 #include "ui/plot/PlotAxes.h"
 #include "ui/plot/PlotScene.h"
@@ -27,6 +29,19 @@ ViewRect WithAspect(const ViewRect& rect, double widthPixels, double heightPixel
 // The plane with its axes in `target`; `view` maps PlaneArea(target).
 void PaintPlane(QPainter& painter, const QRectF& target, const PlotScene& scene, const PlaneView& view,
                 const QPalette& palette);
+
+// What the convergence plot shows: (k, log10 max |F_i|) for each iteration
+// with a residual, log10 taken in extended precision so that residuals and
+// tolerances beyond a double's range are drawn where they are; a residual
+// of exactly zero sits at the foot, below every other point. `lo` and `hi`
+// span the points and the tolerance.
+struct ConvergenceSeries {
+  std::vector<QPointF> points;
+  bool hasTol = false;
+  double logTol = 0;
+  double lo = -5, hi = 1;
+};
+ConvergenceSeries ConvergenceSeriesOf(const PlotScene& scene);
 
 // log10 of max |F_i| against the iteration, with the tolerance's line.
 void PaintConvergence(QPainter& painter, const QRectF& target, const PlotScene& scene,

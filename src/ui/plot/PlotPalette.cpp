@@ -57,6 +57,7 @@ QColor SolvedColour(int root, int iterations, int limit) {
 QRgb CellColour(const plane::BasinCell& cell, int limit) {
   switch (cell.outcome) {
     case plane::CellOutcome::Solved:
+      if (cell.root == plane::kStrayRoot) return kStrayColour.rgb();
       if (cell.root == plane::kNoRoot || cell.root == plane::kUnlistedRoot)
         return QColor(255, 255, 255).rgb();
       return SolvedColour(cell.root, cell.iterations, limit).rgb();
@@ -70,7 +71,7 @@ QRgb CellColour(const plane::BasinCell& cell, int limit) {
   return kLimitColour.rgb();
 }
 
-QImage BasinImage(const plane::BasinMap& map) {
+QImage BasinImage(const plane::BasinMap& map, const std::vector<int>& rootNumbers) {
   if (map.width <= 0 || map.height <= 0 || map.cells.size() < static_cast<size_t>(map.width) * map.height)
     return {};
   QImage image(map.width, map.height, QImage::Format_RGB32);
@@ -86,7 +87,10 @@ QImage BasinImage(const plane::BasinMap& map) {
       if (cell.outcome == plane::CellOutcome::Solved && cell.root < roots && cell.iterations < counts) {
         QRgb& colour = solved[static_cast<size_t>(cell.root) * counts + cell.iterations];
         // Every mixed colour is opaque, so 0 marks one not yet mixed.
-        if (colour == 0) colour = CellColour(cell, map.limit);
+        if (colour == 0) {
+          const int number = cell.root < static_cast<int>(rootNumbers.size()) ? rootNumbers[cell.root] : cell.root + 1;
+          colour = SolvedColour(number - 1, cell.iterations, map.limit).rgb();
+        }
         line[i] = colour;
       } else {
         line[i] = CellColour(cell, map.limit);

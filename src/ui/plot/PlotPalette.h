@@ -7,6 +7,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <vector>
 
 #include "plane/BasinMap.h"
 
@@ -15,6 +16,9 @@ namespace plot {
 inline const QColor kLimitColour{0, 0, 0};         // the iteration limit ran out
 inline const QColor kSingularColour{80, 80, 80};   // the Jacobian was singular
 inline const QColor kFloatErrorColour{110, 0, 30}; // a floating-point error
+// Solved by the tolerance, but the end point polishes to no root: light
+// grey, neither a root's hue nor a failure's darkness.
+inline const QColor kStrayColour{190, 190, 190};
 
 // The colour of root `index` (0-based; up to 16 are told apart): the seven
 // Okabe-Ito colours other than black, then the same seven darker (never as
@@ -28,7 +32,9 @@ QColor SolvedColour(int root, int iterations, int limit);
 // The colour of one cell of a map.
 QRgb CellColour(const plane::BasinCell& cell, int limit);
 
-// The map as an image, row 0 of the map (the lowest v) at the bottom.
-QImage BasinImage(const plane::BasinMap& map);
+// The map as an image, row 0 of the map (the lowest v) at the bottom. Root
+// k of the map takes the colour of root number rootNumbers[k] (from 1), the
+// case's numbering; without numbers, its own.
+QImage BasinImage(const plane::BasinMap& map, const std::vector<int>& rootNumbers = {});
 
 }  // namespace plot

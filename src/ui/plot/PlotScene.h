@@ -44,6 +44,9 @@ struct PlotScene {
   std::shared_ptr<const plane::BasinMap> map;
   QImage mapImage;
   ViewRect mapRect;
+  // The case's number (from 1) of each of the map's roots: kept across
+  // views, so that a colour names one root wherever one looks.
+  std::vector<int> rootNumbers;
 
   // The zero curves of the equations (index 0 is f1) and det J = 0.
   std::vector<std::vector<plane::Polyline>> curves;

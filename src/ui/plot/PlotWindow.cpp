@@ -45,7 +45,37 @@ constexpr int kMapDelayMs = 40;
 
 constexpr QSize kDefaultPngSize{1600, 1000};
 
-QString Number(long double value) { return QString::number(static_cast<double>(value), 'g', 6); }
+// Six significant digits; beyond a double's range, in the trace's
+// scientific form ("1E4000", "-2.5E-4000") from the extended value itself.
+QString Number(long double value) {
+  const long double magnitude = std::fabs(value);
+  if (!std::isfinite(value) || magnitude == 0 || (magnitude > 1e-300L && magnitude < 1e300L))
+    return std::isfinite(value) ? QString::number(static_cast<double>(value), 'g', 6)
+                                : QString::fromStdString(rtl::FormatFixed(value, 3));
+  char digits[18];
+  int exponent = rtl::DecimalDigits18(value, digits);
+  // Half away from zero at the sixth digit of the 18-digit form, as the trace rounds.
+  int kept[6];
+  for (int k = 0; k < 6; ++k) kept[k] = digits[k] - '0';
+  if (digits[6] >= '5') {
+    int k = 5;
+    for (; k >= 0 && kept[k] == 9; --k) kept[k] = 0;
+    if (k < 0) {
+      kept[0] = 1;
+      ++exponent;
+    } else {
+      ++kept[k];
+    }
+  }
+  int last = 5;
+  while (last > 0 && kept[last] == 0) --last;
+  QString text = value < 0 ? QStringLiteral("-") : QString();
+  text += QChar(u'0' + kept[0]);
+  if (last > 0) text += QLatin1Char('.');
+  for (int k = 1; k <= last; ++k) text += QChar(u'0' + kept[k]);
+  const QString e = QString::number(std::abs(exponent)).rightJustified(3, QLatin1Char('0'));
+  return text + QStringLiteral("E") + (exponent < 0 ? QStringLiteral("-") : QString()) + e;
+}
 
 QString TraceRow(const std::vector<long double>& values) {
   QString row;
@@ -231,6 +261,7 @@ void TPlotWindow::Refresh() {
   bool startChanged = stale || !inputs_;
   for (int i = 1; i <= 4 && !startChanged; ++i) startChanged = inputs_->start[i] != in.start[i];
   if (!countChanged && !solveChanged && !startChanged) return;
+  if (systemChanged) knownRoots_.clear();
   inputs_ = in;
 
   if (countChanged) {
@@ -389,7 +420,8 @@ void TPlotWindow::OnPass(std::shared_ptr<const plane::BasinMap> map) {
   // can arrive after a finer one; it must not replace it.
   if (scene_.map && scene_.map->generation == map->generation && map->pass <= scene_.map->pass) return;
   scene_.map = map;
-  scene_.mapImage = plot::BasinImage(*map);
+  scene_.rootNumbers = NumberRoots(*map);
+  scene_.mapImage = plot::BasinImage(*map, scene_.rootNumbers);
   scene_.mapRect = {static_cast<double>(map->rect.umin), static_cast<double>(map->rect.umax),
                     static_cast<double>(map->rect.vmin), static_cast<double>(map->rect.vmax)};
   if (map->Final()) mapCurrent_ = true;
@@ -406,6 +438,20 @@ void TPlotWindow::OnPass(std::shared_ptr<const plane::BasinMap> map) {
   } else {
     Canvas->update();
   }
+}
+
+std::vector<int> TPlotWindow::NumberRoots(const plane::BasinMap& map) {
+  std::vector<int> numbers;
+  for (const plane::BasinRoot& root : map.roots) {
+    std::size_t k = 0;
+    while (k < knownRoots_.size() && !plane::SameRoot(map.slice.n, knownRoots_[k], root.X, plane::kPolishTolerance))
+      ++k;
+    // A curve of roots could number without end: the case keeps as many as a map lists.
+    if (k == knownRoots_.size() && k < static_cast<std::size_t>(4 * plane::kMaxListedRoots))
+      knownRoots_.push_back(root.X);
+    numbers.push_back(static_cast<int>(k) + 1);
+  }
+  return numbers;
 }
 
 void TPlotWindow::UpdateCurves() {
@@ -439,7 +485,8 @@ void TPlotWindow::UpdateRoots() {
       const TVector& X = scene_.map->roots[k].X;
       QStringList coordinates;
       for (int j = 1; j <= scene_.n; ++j) coordinates << QString::fromStdString(rtl::FormatPrecision(X[j], decimals));
-      scene_.roots.push_back({static_cast<int>(k) + 1,
+      const int number = k < scene_.rootNumbers.size() ? scene_.rootNumbers[k] : static_cast<int>(k) + 1;
+      scene_.roots.push_back({number,
                               {static_cast<double>(X[u]), scene_.n == 1 ? 0.0 : static_cast<double>(X[v])},
                               QStringLiteral("(%1)").arg(coordinates.join(QStringLiteral(", ")))});
     }
@@ -450,6 +497,8 @@ void TPlotWindow::UpdateRoots() {
                               QStringLiteral("(%1)").arg(QString::fromStdString(
                                   rtl::FormatPrecision(scene_.parabola->roots[k], decimals)))});
   }
+  std::stable_sort(scene_.roots.begin(), scene_.roots.end(),
+                   [](const plot::SceneRoot& a, const plot::SceneRoot& b) { return a.number < b.number; });
 }
 
 void TPlotWindow::UpdatePath() {
@@ -612,6 +661,10 @@ void TPlotWindow::OnStepKey(int key) {
 void TPlotWindow::FitBtnClick() {
   std::vector<plot::ViewPoint> points;
   for (const plot::SceneRoot& root : scene_.roots) points.push_back(root.at);
+  // Every root of the case found so far, in view or not.
+  for (const TVector& X : knownRoots_)
+    points.push_back({static_cast<double>(X[scene_.slice.uAxis]),
+                      scene_.n == 1 ? 0.0 : static_cast<double>(X[scene_.slice.vAxis])});
   if (scene_.n == 1) {
     ResetView();
   } else {
@@ -661,37 +714,36 @@ void TPlotWindow::ShowPointer(double u, double v) {
   } catch (const rtl::FloatError& error) {
     parts << QString::fromUtf8(error.what());
   }
-  // What Solve does from here, as the map has it.
-  if (const auto& map = scene_.map; map && !map->cells.empty()) {
-    const int i = static_cast<int>(std::floor((u - static_cast<double>(map->rect.umin)) /
-                                              static_cast<double>(map->rect.umax - map->rect.umin) * map->width));
-    const int j = n == 1 ? 0
-                         : static_cast<int>(std::floor((v - static_cast<double>(map->rect.vmin)) /
-                                                       static_cast<double>(map->rect.vmax - map->rect.vmin) *
-                                                       map->height));
-    if (i >= 0 && i < map->width && j >= 0 && j < map->height) {
-      const plane::BasinCell& cell = map->At(i, j);
-      QString from;
-      switch (cell.outcome) {
-        case plane::CellOutcome::Solved:
-          from = cell.root < map->roots.size()
-                     ? QStringLiteral("from here: root %1 in %2 iterations").arg(cell.root + 1).arg(cell.iterations)
-                     : QStringLiteral("from here: solved in %1 iterations").arg(cell.iterations);
-          break;
-        case plane::CellOutcome::LimitReached:
-          from = QStringLiteral("from here: the limit of %1 iterations runs out").arg(map->limit);
-          if (map->limitCapped) from += QStringLiteral(" (the map stops at %1)").arg(plane::kBasinIterationCap);
-          break;
-        case plane::CellOutcome::Singular:
-          from = QStringLiteral("from here: singular Jacobian in iteration %1").arg(cell.iterations);
-          break;
-        case plane::CellOutcome::FloatError:
-          from = QStringLiteral("from here: floating-point error in iteration %1").arg(cell.iterations);
-          break;
-      }
-      parts << from;
+  // What Solve does from the point named, not from its map cell's centre.
+  const int limit = plane::BasinLimit(inputs_->maxIter);
+  const QuietResult result = QuietSolve(inputs_->system, X, limit, inputs_->tol);
+  QString from;
+  switch (result.outcome) {
+    case SolveOutcome::Solved: {
+      const std::optional<TVector> root = plane::PolishEndPoint(inputs_->system, result.X);
+      std::size_t k = 0;
+      while (root && k < knownRoots_.size() && !plane::SameRoot(n, knownRoots_[k], *root, plane::kPolishTolerance))
+        ++k;
+      from = !root ? QStringLiteral("from here: solved in %1 iterations, not near a root").arg(result.iterations)
+             : k < knownRoots_.size()
+                 ? QStringLiteral("from here: root %1 in %2 iterations").arg(k + 1).arg(result.iterations)
+                 : QStringLiteral("from here: solved in %1 iterations").arg(result.iterations);
+      break;
     }
+    case SolveOutcome::LimitReached:
+    case SolveOutcome::Stopped:
+      from = QStringLiteral("from here: the limit of %1 iterations runs out").arg(limit);
+      if (inputs_->maxIter > plane::kBasinIterationCap)
+        from += QStringLiteral(" (the map stops at %1)").arg(plane::kBasinIterationCap);
+      break;
+    case SolveOutcome::Singular:
+      from = QStringLiteral("from here: singular Jacobian in iteration %1").arg(result.iterations);
+      break;
+    case SolveOutcome::FloatError:
+      from = QStringLiteral("from here: floating-point error in iteration %1").arg(result.iterations);
+      break;
   }
+  parts << from;
   StatusLbl->setText(parts.join(QStringLiteral("   ")));
 }
 

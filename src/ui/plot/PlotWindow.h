@@ -112,6 +112,9 @@ class TPlotWindow : public QWidget {
   void OnRecords(std::uint64_t generation, IterationRecords records);
   void UpdateCurves();
   void UpdateRoots();
+  // The case's numbers of the map's roots; a root not seen before gets the
+  // next number.
+  std::vector<int> NumberRoots(const plane::BasinMap& map);
   void UpdatePath();
   void UpdateStep();
   void ShowPointer(double u, double v);
@@ -137,6 +140,9 @@ class TPlotWindow : public QWidget {
   std::uint64_t mapGeneration_ = 0;
   plane::PlaneSlice mappedSlice_;
   bool mapCurrent_ = false;
+  // The roots of the case, in the order the maps found them: their index
+  // plus one is their number. A new system starts afresh.
+  std::vector<TVector> knownRoots_;
   // The records of the path are made off the user-interface thread, so a
   // start that cycles under a huge limit never freezes the window.
   struct RecordJob {

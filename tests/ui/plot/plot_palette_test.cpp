@@ -45,6 +45,12 @@ TEST(PlotPalette, CellColoursByOutcome) {
   EXPECT_EQ(CellColour(BasinCell{CellOutcome::Singular, plane::kNoRoot, 1}, 10), kSingularColour.rgb());
   EXPECT_EQ(CellColour(BasinCell{CellOutcome::FloatError, plane::kNoRoot, 3}, 10), kFloatErrorColour.rgb());
   EXPECT_EQ(CellColour(BasinCell{CellOutcome::Solved, 1, 4}, 10), SolvedColour(1, 4, 10).rgb());
+  EXPECT_EQ(CellColour(BasinCell{CellOutcome::Solved, plane::kStrayRoot, 4}, 10), kStrayColour.rgb());
+  // Near no root is none of the roots' colours, nor a failure's.
+  for (int root = 0; root < 21; ++root)
+    for (int iterations = 1; iterations <= 10; ++iterations)
+      EXPECT_NE(SolvedColour(root, iterations, 10).rgb(), kStrayColour.rgb()) << root << " " << iterations;
+  for (const QColor& failure : {kLimitColour, kSingularColour, kFloatErrorColour}) EXPECT_NE(failure, kStrayColour);
 }
 
 TEST(PlotPalette, ImageRowZeroIsTheLowestRow) {

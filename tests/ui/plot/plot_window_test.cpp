@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSvgRenderer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -25,6 +26,7 @@
 #include "ui/QtServices.h"
 #include "ui/WindowDriver.h"
 #include "ui/plot/PlotCanvas.h"
+#include "ui/plot/PlotPainter.h"
 #include "ui/plot/PlotPalette.h"
 #include "ui/plot/PlotWindow.h"
 
@@ -77,6 +79,12 @@ class PlotWindowTest : public QObject {
   void exportDialogAsksBeforeReplacing();
   void statusLineTellsWhatIsUnderThePointer();
   void capsAreSaid();
+  void looseTolerancesKeepTheRootsApart_data();
+  void looseTolerancesKeepTheRootsApart();
+  void rootNumbersStayAcrossViews();
+  void statusLineSolvesFromThePointItNames();
+  void valuesBeyondADouble_data();
+  void valuesBeyondADouble();
   void aLongPathNeverFreezesTheWindow();
 };
 
@@ -684,6 +692,130 @@ void PlotWindowTest::aLongPathNeverFreezesTheWindow() {
   QVERIFY(Settled(plot));
   QCOMPARE(plot->Scene().records.iterations, 10);
   QCOMPARE(plot->Scene().records.outcome, RecordOutcome::LimitReached);
+}
+
+// The root number the status line gives under (u, v), or 0.
+int RootUnder(TPlotWindow* plot, double u, double v) {
+  Hover(plot, PixelOf(plot, u, v));
+  static const QRegularExpression root(QStringLiteral("from here: root (\\d+) in"));
+  const QRegularExpressionMatch match = root.match(plot->StatusLbl->text());
+  return match.hasMatch() ? match.captured(1).toInt() : 0;
+}
+
+void PlotWindowTest::looseTolerancesKeepTheRootsApart_data() {
+  QTest::addColumn<QString>("tol");
+  QTest::newRow("0.5") << "0.5";
+  QTest::newRow("0.25") << "0.25";
+  QTest::newRow("1e-4") << "0.0001";
+}
+
+void PlotWindowTest::looseTolerancesKeepTheRootsApart() {
+  QFETCH(QString, tol);
+  Program p;
+  QVERIFY(p.Start());
+  TypeInto(p.form.MaxTolEdt, tol);
+  TPlotWindow* plot = OpenPlot(p);
+  QVERIFY(plot && Settled(plot));
+  QCOMPARE(plot->Scene().roots.size(), 2u);
+  // Solve from (1, 2) heads for the right root, from (-1, 2) for the left.
+  const int right = RootUnder(plot, 1, 2), left = RootUnder(plot, -1, 2);
+  QVERIFY(right > 0 && left > 0);
+  QVERIFY(right != left);
+  for (const plot::SceneRoot& root : plot->Scene().roots)
+    QCOMPARE(root.number, root.at.x > 0 ? right : left);
+}
+
+void PlotWindowTest::rootNumbersStayAcrossViews() {
+  Program p;
+  QVERIFY(p.Start());
+  TPlotWindow* plot = OpenPlot(p);
+  QVERIFY(plot && Settled(plot));
+  const int right = RootUnder(plot, 1.5, 1.3);
+  QVERIFY(right > 0);
+  const QRgb colour = plot->Scene().mapImage.pixel(plot->Scene().mapImage.width() * 3 / 4,
+                                                    plot->Scene().mapImage.height() / 4);
+  // Into the right basin alone: its root keeps its number and its colour.
+  plot->Canvas->ShowRect({1.3, 1.7, 1.1, 1.5}, true);
+  emit plot->Canvas->ViewChanged();
+  QVERIFY(Settled(plot));
+  QCOMPARE(plot->Scene().roots.size(), 1u);
+  QCOMPARE(plot->Scene().roots[0].number, right);
+  QCOMPARE(RootUnder(plot, 1.5175, 1.3028), right);
+  const plane::BasinCell& cell = plot->Scene().map->At(plot->Scene().map->width / 2, plot->Scene().map->height / 2);
+  QCOMPARE(cell.outcome, plane::CellOutcome::Solved);
+  QCOMPARE(QColor(plot::SolvedColour(right - 1, 1, 10)).hue(), QColor(colour).hue());
+  // Fit frames both roots, though the map in view lists one.
+  plot->FitBtnClick();
+  QVERIFY(plot->Canvas->View().Rect().Contains(-1.5175, 1.3028));
+  QVERIFY(plot->Canvas->View().Rect().Contains(1.5175, 1.3028));
+}
+
+void PlotWindowTest::statusLineSolvesFromThePointItNames() {
+  Program p;
+  QVERIFY(p.Start());
+  TypeInto(p.form.NbrVar, "3");
+  // The third equation Z^2 + X/2 - 1 = 0.
+  EditCoefficients(p, {{3, 1, "0"}, {3, 2, "0.5"}, {3, 3, "0"}, {3, 4, "0"}, {3, 5, "1"}, {3, 6, "0"}, {3, 9, "-1"}});
+  TypeInto(p.form.MaxiterEdt, "30");
+  TPlotWindow* plot = OpenPlot(p);
+  QVERIFY(plot && Settled(plot));
+  // Along a line through the tangled basins, the status line against
+  // Solve from the start a click there sets.
+  static const QRegularExpression count(QStringLiteral("from here: (?:root \\d+ in|solved in) (\\d+) iterations"));
+  int solved = 0;
+  for (int k = 0; k < 60; ++k) {
+    const QPoint at = PixelOf(plot, -0.9 + k * 0.03, 0.4 + k * 0.011);
+    Hover(plot, at);
+    const QString status = plot->StatusLbl->text();
+    QTest::mouseClick(plot->Canvas, Qt::LeftButton, Qt::NoModifier, at);
+    ClickSolve(p);
+    const QStringList lines = Lines(p.form.Memo1);
+    const int outcome = static_cast<int>(lines.indexOf(kRule)) + 1;
+    QVERIFY(outcome > 0 && outcome < lines.size());
+    const QRegularExpressionMatch match = count.match(status);
+    if (lines[outcome].startsWith("Solved in ")) {
+      QVERIFY2(match.hasMatch(), qPrintable(status + " / " + lines[outcome]));
+      QCOMPARE(QStringLiteral("Solved in %1 iterations").arg(match.captured(1)), lines[outcome]);
+      ++solved;
+    } else {
+      QVERIFY2(!match.hasMatch(), qPrintable(status + " / " + lines[outcome]));
+    }
+  }
+  QVERIFY(solved > 0);
+}
+
+void PlotWindowTest::valuesBeyondADouble_data() {
+  QTest::addColumn<QString>("constant");
+  QTest::addColumn<QString>("tol");
+  QTest::addColumn<QString>("f1");
+  QTest::addColumn<double>("firstLog");
+  QTest::newRow("a constant of 1E4000") << "1E4000" << "0.0001" << "f1 = 1E4000" << 4000.0;
+  QTest::newRow("a tolerance of 1e-4000") << "-4" << "1e-4000" << "f1 = 1" << std::log10(2.0);
+}
+
+void PlotWindowTest::valuesBeyondADouble() {
+  QFETCH(QString, constant);
+  QFETCH(QString, tol);
+  QFETCH(QString, f1);
+  QFETCH(double, firstLog);
+  Program p;
+  QVERIFY(p.Start());
+  EditCoefficients(p, {{1, 9, constant}});
+  TypeInto(p.form.MaxTolEdt, tol);
+  TPlotWindow* plot = OpenPlot(p);
+  QVERIFY(plot && Settled(plot));
+  Hover(plot, PixelOf(plot, 1, 2));
+  QVERIFY2(plot->StatusLbl->text().contains(f1 + "  "), qPrintable(plot->StatusLbl->text()));
+  const plot::ConvergenceSeries series = plot::ConvergenceSeriesOf(plot->Scene());
+  QVERIFY(!series.points.empty());
+  QVERIFY(std::fabs(series.points.front().y() - firstLog) < 1e-3);
+  const double logTol = std::log10(static_cast<double>(rtl::ReadReal(tol.toStdString()).value_or(0)));
+  if (std::isfinite(logTol)) {
+    QVERIFY(std::fabs(series.logTol - logTol) < 1e-9);
+  } else {
+    QVERIFY(std::fabs(series.logTol + 4000) < 1e-9);
+  }
+  QVERIFY(series.lo <= series.logTol && series.hi >= series.points.front().y());
 }
 
 QTEST_MAIN(PlotWindowTest)

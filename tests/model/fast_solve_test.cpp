@@ -9,7 +9,9 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "model/NewtonQuadratics.h"
 #include "model/Quadratics.h"
@@ -184,6 +186,100 @@ TEST_F(FastSolve, QuietSolveOutcomes) {
     const QuietResult result = QuietSolve(TakeSnapshot(2), c.start, c.maxIter, c.tol);
     EXPECT_EQ(result.outcome, c.outcome) << c.what;
     EXPECT_EQ(result.iterations, c.iterations) << c.what;
+  }
+  EXPECT_TRUE(messages.shown.empty());
+}
+
+// A Jacobian whose pivot is exactly the threshold in the first iteration,
+// for every size the fast path takes, in every column, in both of its forms:
+// given by a coefficient that no double holds, or made of double
+// coefficients at a start of t (there the two-equation kernel meets it, at
+// the first pivot or at the second, after the elimination). The pivot is
+// usable, so every path solves, and as NewtonMulti does.
+struct ThresholdCase {
+  std::string what;
+  QuadraticSnapshot system;
+  TVector start;
+};
+
+std::vector<ThresholdCase> ThresholdCases() {
+  constexpr long double t = kPivotThreshold;
+  std::vector<ThresholdCase> cases;
+  // Upper triangular, with 1 on and above the diagonal except at the
+  // pivot, and the root at (1, ..., 1).
+  for (int n = 1; n <= 4; ++n)
+    for (int p = 0; p < n; ++p)
+      for (bool doubles : {false, true}) {
+        ThresholdCase c;
+        c.what = "N = " + std::to_string(n) + ", column " + std::to_string(p + 1) +
+                 (doubles ? ", double coefficients" : ", an extended coefficient");
+        c.system.n = n;
+        for (int i = 0; i < n; ++i) {
+          for (int j = i; j < n; ++j) c.system.lin[i][j] = 1;
+          c.system.cons[i] = -(n - i);
+        }
+        if (doubles) {
+          c.system.quad[p][p] = 0.5L;
+          c.system.lin[p][p] = 0;
+          c.system.cons[p] += 0.5L;
+          c.start[p + 1] = t;
+        } else {
+          c.system.lin[p][p] = t;
+          c.system.cons[p] += 1 - t;
+        }
+        cases.push_back(c);
+      }
+  // The kernel's first pivot: J = [[t, 1], [1, 0]].
+  ThresholdCase first{"two equations, the kernel's first pivot", {}, {}};
+  first.system.n = 2;
+  first.system.quad[0][0] = 0.5L;
+  first.system.lin[0][1] = first.system.lin[1][0] = 1;
+  first.system.cons[0] = -1.5L;
+  first.system.cons[1] = -1;
+  first.start[1] = t;
+  cases.push_back(first);
+  // The kernel's second pivot: J = [[1, 2t], [1/2, 2t]], and -1/2 * 2t + 2t is t.
+  ThresholdCase second{"two equations, the kernel's second pivot", {}, {}};
+  second.system.n = 2;
+  second.system.lin[0][0] = 1;
+  second.system.lin[1][0] = 0.5L;
+  second.system.quad[0][1] = second.system.quad[1][1] = 1;
+  second.system.cons[0] = -3;
+  second.system.cons[1] = -2;
+  second.start[2] = t;
+  cases.push_back(second);
+  return cases;
+}
+
+TEST(FastSolveAtThePivotThreshold, SolvesAsNewtonMultiDoes) {
+  RecordedMessages messages;
+  for (const ThresholdCase& c : ThresholdCases()) {
+    const int n = c.system.n;
+    TVector general = c.start;
+    int generalIterations = 0;
+    bool solved = false;
+    {
+      const ThreadSnapshot evaluated(c.system);
+      solved = NewtonMulti(n, 100, general, 0.0001L, generalIterations, nullptr, EvalThreadSnapshot);
+    }
+    // A singular Jacobian in any iteration would have ended the solve unsolved.
+    EXPECT_TRUE(solved) << c.what;
+
+    TVector fast = c.start;
+    int fastIterations = 0;
+    EXPECT_EQ(NewtonQuadratics(c.system, 100, fast, 0.0001L, fastIterations), solved) << c.what;
+    EXPECT_EQ(fastIterations, generalIterations) << c.what;
+    const QuietResult quiet = QuietSolve(c.system, c.start, 100, 0.0001L);
+    const QuietResult prepared = QuietSolve(PrepareSnapshot(c.system), c.start, 100, 0.0001L);
+    for (const QuietResult* r : {&quiet, &prepared}) {
+      EXPECT_EQ(r->outcome, SolveOutcome::Solved) << c.what;
+      EXPECT_EQ(r->iterations, generalIterations) << c.what;
+    }
+    for (int i = 1; i <= n; ++i) {
+      EXPECT_TRUE(SameBytes(fast[i], general[i])) << c.what << ", fast solve, X[" << i << "]";
+      EXPECT_TRUE(SameBytes(quiet.X[i], general[i])) << c.what << ", quiet solve, X[" << i << "]";
+      EXPECT_TRUE(SameBytes(prepared.X[i], general[i])) << c.what << ", prepared quiet solve, X[" << i << "]";
+    }
   }
   EXPECT_TRUE(messages.shown.empty());
 }

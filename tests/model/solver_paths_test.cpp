@@ -16,13 +16,17 @@
 namespace {
 
 constexpr long kCases = ROOTWISE_SOLVER_CASES;
+// The edges of the fast path's forms, drawn on purpose: beside the cases
+// above, not instead of any.
+constexpr long kEdgeCases = kCases / 4;
 constexpr int kShards = 16;
 constexpr int kMostReported = 5;
 
-// splitmix64, seeded with the case's index.
+// splitmix64, seeded with the case's index and the family's salt.
 class SeededChoices : public CaseChoices {
  public:
-  explicit SeededChoices(std::uint64_t index) : state_(0x5eed0f5017e55eedULL ^ (index * 0x9E3779B97F4A7C15ULL)) {}
+  SeededChoices(std::uint64_t index, std::uint64_t salt)
+      : state_(0x5eed0f5017e55eedULL ^ (index * 0x9E3779B97F4A7C15ULL) ^ salt) {}
   std::uint64_t Next() override {
     std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ULL);
     z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
@@ -34,20 +38,27 @@ class SeededChoices : public CaseChoices {
   std::uint64_t state_;
 };
 
-class SolverPaths : public testing::TestWithParam<int> {};
-
-TEST_P(SolverPaths, AgreeWithTheReference) {
-  const long first = kCases * GetParam() / kShards, last = kCases * (GetParam() + 1) / kShards;
+// The shard's part of `cases` cases of one family.
+void CheckShard(int shard, long cases, std::uint64_t salt, SolverCase (*draw)(CaseChoices&), const char* family) {
+  const long first = cases * shard / kShards, last = cases * (shard + 1) / kShards;
   int reported = 0;
   for (long index = first; index < last && reported < kMostReported; ++index) {
-    SeededChoices choices(static_cast<std::uint64_t>(index));
-    const SolverCase c = DrawSolverCase(choices);
+    SeededChoices choices(static_cast<std::uint64_t>(index), salt);
+    const SolverCase c = draw(choices);
     const std::string diff = CompareSolverPaths(c);
     if (!diff.empty()) {
       ++reported;
-      ADD_FAILURE() << "case " << index << ": " << DescribeSolverCase(c) << diff;
+      ADD_FAILURE() << family << " " << index << ": " << DescribeSolverCase(c) << diff;
     }
   }
+}
+
+class SolverPaths : public testing::TestWithParam<int> {};
+
+TEST_P(SolverPaths, AgreeWithTheReference) { CheckShard(GetParam(), kCases, 0, DrawSolverCase, "case"); }
+
+TEST_P(SolverPaths, AgreeWithTheReferenceAtTheEdgesOfTheFastForms) {
+  CheckShard(GetParam(), kEdgeCases, 0xED6E5ULL << 32, DrawEdgeSolverCase, "edge case");
 }
 
 INSTANTIATE_TEST_SUITE_P(Shards, SolverPaths, testing::Range(0, kShards));

@@ -5,6 +5,8 @@
 #include <string>
 #include <utility>
 #include <initializer_list>
+#include <ostream>
+#include <vector>
 
 #include "numeric/UMatrix.h"
 
@@ -101,6 +103,85 @@ INSTANTIATE_TEST_SUITE_P(
         if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
       return name;
     });
+
+// A pivot of exactly the threshold's magnitude is usable at every size and in
+// every column, whether it stands in the matrix or is left there by the
+// elimination; below it no row qualifies for an exchange, so taking it for
+// too small would make the matrix singular.
+struct ThresholdPivot {
+  int n;
+  int column;        // where the pivot of magnitude t is met
+  bool eliminated;   // left by eliminating the row above, not given
+  long double sign;
+};
+
+// Upper triangular, so that every pivot is the diagonal element as given:
+// 1 everywhere on and above the diagonal, t at the pivot. Eliminated: the
+// rows above the pivot's read [1, 2t] and [1/2, 2t] in the pivot's two
+// columns, and -1/2 * 2t + 2t is exactly t.
+TMatrix WithThresholdPivot(const ThresholdPivot& c) {
+  TMatrix a;
+  for (int r = 1; r <= c.n; ++r)
+    for (int col = r; col <= c.n; ++col) a(r, col) = 1;
+  const int p = c.column;
+  if (c.eliminated) {
+    a(p - 1, p - 1) = 1;
+    a(p - 1, p) = 2 * kT * c.sign;
+    a(p, p - 1) = 0.5L;
+    a(p, p) = 2 * kT * c.sign;
+  } else {
+    a(p, p) = kT * c.sign;
+  }
+  return a;
+}
+
+std::string Describe(const ThresholdPivot& c) {
+  return "N" + std::to_string(c.n) + "_column" + std::to_string(c.column) + (c.eliminated ? "_eliminated" : "_given") +
+         (c.sign < 0 ? "_negative" : "");
+}
+
+void PrintTo(const ThresholdPivot& c, std::ostream* os) { *os << Describe(c); }
+
+class PivotAtThreshold : public testing::TestWithParam<ThresholdPivot> {};
+
+TEST_P(PivotAtThreshold, IsUsable) {
+  const ThresholdPivot& c = GetParam();
+  const TMatrix a = WithThresholdPivot(c);
+  TMatrix result = Filled(7);
+  std::uint8_t error = 99;
+  InvertMatrix(c.n, a, result, error);
+  ASSERT_EQ(error, kInverted);
+  EXPECT_TRUE(ZeroOutsideBlock(result, c.n));
+  for (int r = 1; r <= c.n; ++r)
+    for (int col = 1; col <= c.n; ++col) {
+      long double sum = 0;
+      for (int m = 1; m <= c.n; ++m) sum += a(r, m) * result(m, col);
+      EXPECT_NEAR(static_cast<double>(sum), r == col ? 1.0 : 0.0, 1e-9) << "at " << r << "," << col;
+    }
+
+  // The solver's inversion with its step: the same inverse, bit for bit.
+  TVector v;
+  for (int i = 1; i <= c.n; ++i) v[i] = i;
+  TMatrix withStep;
+  TVector step;
+  ASSERT_EQ(InvertAndStep(c.n, a, v, &withStep, &step), kInverted);
+  for (int r = 1; r <= c.n; ++r)
+    for (int col = 1; col <= c.n; ++col) EXPECT_EQ(withStep(r, col), result(r, col)) << "at " << r << "," << col;
+}
+
+std::vector<ThresholdPivot> ThresholdPivots() {
+  std::vector<ThresholdPivot> cases;
+  for (int n = 2; n <= 4; ++n)
+    for (int column = 1; column <= n; ++column)
+      for (long double sign : {1.0L, -1.0L}) {
+        cases.push_back({n, column, false, sign});
+        if (column > 1) cases.push_back({n, column, true, sign});
+      }
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(EverySizeAndColumn, PivotAtThreshold, testing::ValuesIn(ThresholdPivots()),
+                         [](const testing::TestParamInfo<ThresholdPivot>& info) { return Describe(info.param); });
 
 TEST(InvertMatrix, SizeBelowOneLeavesResultAsTheCallerHadIt) {
   for (int n : {0, -3}) {

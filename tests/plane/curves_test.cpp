@@ -65,6 +65,15 @@ TEST(Conics, EveryClassDrawnOnTheCurveInsideTheRectangle) {
       {"one vertical line", {0, 2, 0, 0, -1}, ConicClass::OneLine, 1},
       {"a point", {1, 0, 1, 0, 0}, ConicClass::Point, 1},
       {"a point off centre", {1, -2, 3, 6, 4}, ConicClass::Point, 1},
+      // Degenerate in exact arithmetic, a few units in the last place off it
+      // in the rounded one: decimals that no binary fraction holds.
+      {"a point at (1, 0), decimal", {0.1L, -0.2L, 0.1L, 0, 0.1L}, ConicClass::Point, 1},
+      {"a point at (-0.3, 0.9), decimal", {0.3L, 0.18L, 0.7L, -1.26L, 0.594L}, ConicClass::Point, 1},
+      {"a point at (-1.5, -3.5), decimal", {0.1L, 0.3L, 0.1L, 0.7L, 1.45L}, ConicClass::Point, 1},
+      {"two crossing lines at (1, 1), decimal", {0.3L, -0.6L, -0.7L, 1.4L, -0.4L}, ConicClass::TwoLines, 2},
+      {"two crossing lines at (0.3, -0.7), decimal", {1.1L, -0.66L, -0.9L, -1.26L, -0.342L}, ConicClass::TwoLines, 2},
+      {"one double line at 0.3, decimal", {1.1L, -0.66L, 0, 0, 0.099L}, ConicClass::OneLine, 1},
+      {"one double line at v = 0.9, decimal", {0, 0, 0.7L, -1.26L, 0.567L}, ConicClass::OneLine, 1},
       {"empty ellipse", {1, 0, 1, 0, 1}, ConicClass::Empty, 0},
       {"empty parallel lines", {1, 0, 0, 0, 1}, ConicClass::Empty, 0},
       {"empty constant", {0, 0, 0, 0, 3}, ConicClass::Empty, 0},
@@ -356,6 +365,10 @@ TEST(DetJ, EveryCurveClass) {
       {"hyperbola off centre", {2, 1, -1, 3}, plane::DetCurveClass::Hyperbola, 2},
       {"two lines", {-4, -2, 0, 0}, plane::DetCurveClass::TwoLines, 2},
       {"two lines off centre", {1, 1, 2, 2}, plane::DetCurveClass::TwoLines, 2},
+      // 0.3 (u - 1.3)(v + 1.1) and 1.1 (u - 1.3)(v - 0.9), in decimals: BC / A - D
+      // is zero only in exact arithmetic.
+      {"two lines at (1.3, -1.1), decimal", {0.3L, 0.33L, -0.39L, -0.429L}, plane::DetCurveClass::TwoLines, 2},
+      {"two lines at (1.3, 0.9), decimal", {1.1L, -0.99L, -1.43L, 1.287L}, plane::DetCurveClass::TwoLines, 2},
       {"one line", {0, 1, -1, 0.5L}, plane::DetCurveClass::OneLine, 1},
       {"one line, u only", {0, 2, 0, -1}, plane::DetCurveClass::OneLine, 1},
       {"nothing", {0, 0, 0, 1}, plane::DetCurveClass::Nothing, 0},

@@ -1,6 +1,8 @@
 #include "support/SolverPaths.h"
 
+#include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -86,6 +88,114 @@ int Limit(CaseChoices& c) {
 }
 
 constexpr long double kTolerances[] = {1e-4L, 0.0L, -1.0L, 1e-30L, 1e4000L};
+
+long double Signed(CaseChoices& c, long double v) { return c.Below(2) ? -v : v; }
+
+// In [1, 2): with the 53 significant bits of a double, or the 64 of an
+// extended real.
+long double DoubleSignificand(CaseChoices& c) { return 1 + static_cast<long double>(c.Next() >> 12) / 0x1p52L; }
+long double ExtendedSignificand(CaseChoices& c) {
+  return static_cast<long double>(c.Next() | (std::uint64_t{1} << 63)) / 0x1p63L;
+}
+
+// Doubles at the ends of their range, which the fast path takes as doubles:
+// the top binade (twice one is no double), the one below it, the lowest
+// normal one, and 2^512 and above, whose squares no double holds.
+long double DoubleEdge(CaseChoices& c) {
+  switch (c.Below(7)) {
+    case 0: return Signed(c, DoubleSignificand(c) * 0x1p1023L);
+    case 1: return Signed(c, DoubleSignificand(c) * 0x1p1022L);
+    case 2: return Signed(c, DoubleSignificand(c) * 0x1p-1022L);
+    case 3: return Signed(c, DoubleSignificand(c) * 0x1p512L);
+    case 4: return Signed(c, DBL_MAX);
+    case 5: return Signed(c, 0x1p1023L);
+    default: return Signed(c, DBL_MIN);
+  }
+}
+
+// Just beyond what a double holds, which the fast path must not take as one:
+// the binade above the top, the subnormal doubles, and one significant bit
+// more than a double has, at either end of its range.
+long double BeyondDouble(CaseChoices& c) {
+  switch (c.Below(6)) {
+    case 0: return Signed(c, DoubleSignificand(c) * 0x1p1024L);
+    case 1: return Signed(c, static_cast<long double>((c.Next() >> 12) | 1) * 0x1p-1074L);
+    case 2: return Signed(c, (DoubleSignificand(c) + 0x1p-53L) * 0x1p1023L);
+    case 3: return Signed(c, (DoubleSignificand(c) + 0x1p-53L) * 0x1p-1022L);
+    case 4: return Signed(c, 0x1p1024L);
+    default: return Signed(c, 0x1p-1023L);
+  }
+}
+
+// The ends of the extended range: the top binade, whose double overflows;
+// 2^8192 and above, whose square overflows; the subnormals.
+long double ExtendedEdge(CaseChoices& c) {
+  switch (c.Below(5)) {
+    case 0: return Signed(c, ExtendedSignificand(c) * 0x1p16383L);
+    case 1: return Signed(c, LDBL_MAX);
+    case 2: return Signed(c, ExtendedSignificand(c) * 0x1p8192L);
+    case 3: return Signed(c, static_cast<long double>(c.Next() >> 1) * 0x1p-16445L);
+    default: return Signed(c, 0x1p-16445L);
+  }
+}
+
+// What keeps a system of edge values a system: zeros and small whole and
+// half numbers, all doubles.
+long double Plain(CaseChoices& c) {
+  switch (c.Below(4)) {
+    case 0: return Zero(c);
+    case 1: return Whole(c) / 2;
+    default: return Whole(c);
+  }
+}
+
+// Systems of one style each: doubles at the edges of their range; the same
+// with one coefficient just beyond what a double holds; or every edge mixed.
+long double EdgeCoefficient(CaseChoices& c, unsigned style) {
+  if (style < 2) return c.Below(3) == 0 ? DoubleEdge(c) : Plain(c);
+  switch (c.Below(8)) {
+    case 0:
+    case 1:
+    case 2: return Plain(c);
+    case 3: return Decimal(c);
+    case 4:
+    case 5: return DoubleEdge(c);
+    case 6: return BeyondDouble(c);
+    default: return ExtendedEdge(c);
+  }
+}
+
+long double EdgeStart(CaseChoices& c) {
+  switch (c.Below(8)) {
+    case 0: return Zero(c);
+    case 1: return DoubleEdge(c);
+    case 2: return BeyondDouble(c);
+    case 3: return ExtendedEdge(c);
+    default: return Whole(c);
+  }
+}
+
+// The coefficients and starts row by row from the two sources, then the
+// limit, the tolerance and the ways of calling.
+template <class CoefficientSource, class StartSource>
+SolverCase DrawCase(CaseChoices& choices, int n, const CoefficientSource& coefficient, const StartSource& start) {
+  SolverCase c;
+  c.n = n;
+  for (int i = 0; i < c.n; ++i) {
+    for (int j = 0; j < c.n; ++j) {
+      c.quad[i][j] = coefficient();
+      c.lin[i][j] = coefficient();
+    }
+    c.cons[i] = coefficient();
+    c.start[i] = start();
+  }
+  c.maxIter = Limit(choices);
+  c.tol = kTolerances[choices.Below(5)];
+  c.traced = choices.Below(100) == 0;
+  c.withControl = choices.Below(4) == 0;
+  c.raiseBefore = choices.Below(10) == 0 ? choices.Below(3) + 1 : 0;
+  return c;
+}
 
 // Flags that someone else left raised: of the x87 unit, of the SSE unit.
 void RaiseBefore(unsigned which) {
@@ -259,23 +369,22 @@ std::string CheckControl(const char* path, const ReferenceOutcome& ref, const So
 }  // namespace
 
 SolverCase DrawSolverCase(CaseChoices& choices) {
-  SolverCase c;
-  c.n = static_cast<int>(choices.Below(4)) + 1;
+  const int n = static_cast<int>(choices.Below(4)) + 1;
   const unsigned style = choices.Below(3);
-  for (int i = 0; i < c.n; ++i) {
-    for (int j = 0; j < c.n; ++j) {
-      c.quad[i][j] = Coefficient(choices, style);
-      c.lin[i][j] = Coefficient(choices, style);
-    }
-    c.cons[i] = Coefficient(choices, style);
-    c.start[i] = Start(choices);
-  }
-  c.maxIter = Limit(choices);
-  c.tol = kTolerances[choices.Below(5)];
-  c.traced = choices.Below(100) == 0;
-  c.withControl = choices.Below(4) == 0;
-  c.raiseBefore = choices.Below(10) == 0 ? choices.Below(3) + 1 : 0;
-  return c;
+  return DrawCase(
+      choices, n, [&] { return Coefficient(choices, style); }, [&] { return Start(choices); });
+}
+
+SolverCase DrawEdgeSolverCase(CaseChoices& choices) {
+  const int n = static_cast<int>(choices.Below(4)) + 1;
+  const unsigned style = choices.Below(3);
+  // In the second style, the one coefficient that no double holds.
+  const unsigned beyond = choices.Below(static_cast<unsigned>(2 * n * n + n));
+  unsigned drawn = 0;
+  return DrawCase(
+      choices, n,
+      [&] { return style == 1 && drawn++ == beyond ? BeyondDouble(choices) : EdgeCoefficient(choices, style); },
+      [&] { return EdgeStart(choices); });
 }
 
 std::string CompareSolverPaths(const SolverCase& c) {

@@ -37,6 +37,13 @@ class CaseChoices {
 // 200; now and then flags raised before the call, a control, a trace.
 SolverCase DrawSolverCase(CaseChoices& choices);
 
+// A case from the edges of the fast path's forms, with the same limits,
+// tolerances and ways of calling: coefficients and starts that are doubles at
+// the ends of a double's range (2^1023, 2^-1022, DBL_MAX, 2^512), values just
+// beyond it (2^1024, subnormal doubles, a 54th significant bit), and the ends
+// of the extended range (2^16383, 2^8192, subnormals), of either sign.
+SolverCase DrawEdgeSolverCase(CaseChoices& choices);
+
 // Empty when every path agrees with the reference on the return value, the
 // iterations, the bytes of X, the error text, the message boxes in their
 // order and (traced) the trace; otherwise what differs.

@@ -335,6 +335,8 @@ void PlotWindowTest::wheelStopsAtTheZoomLimits() {
   TPlotWindow* plot = OpenPlot(p);
   QVERIFY(plot && Settled(plot));
   const QPoint at = PixelOf(plot, 1.5175, 1.3028);
+  const QPointF inArea = QPointF(at) - plot->Canvas->Area().topLeft();
+  const double u = plot->Canvas->View().ToPlaneX(inArea.x()), v = plot->Canvas->View().ToPlaneY(inArea.y());
   // Far more turns than either limit needs; each is painted.
   for (int k = 0; k < 500 && plot->StatusLbl->text() != message; ++k) {
     QWheelEvent wheel(at, plot->Canvas->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
@@ -356,7 +358,8 @@ void PlotWindowTest::wheelStopsAtTheZoomLimits() {
   QVERIFY(Settled(plot));
   QCOMPARE(static_cast<double>(plot->Scene().map->rect.umin), r.xmin);
   QVERIFY(!plot->PictureImage(QSize(800, 500)).isNull());
-  QVERIFY(r.Contains(1.5175, 1.3028));
+  // The point under the pointer stays in view.
+  QVERIFY(r.Contains(u, v));
 }
 
 void PlotWindowTest::stepButtonsWalkTheTrace() {

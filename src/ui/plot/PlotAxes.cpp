@@ -129,8 +129,9 @@ ViewPoint WithinReach(ViewPoint pixel, double widthPixels, double heightPixels) 
   }
   const double far = std::max(std::fabs(dx), std::fabs(dy));
   if (far > kPixelReach) {
-    dx *= kPixelReach / far;
-    dy *= kPixelReach / far;
+    // Clamped too: the quotient's rounding must not carry a pixel past the reach.
+    dx = std::clamp(dx * (kPixelReach / far), -kPixelReach, kPixelReach);
+    dy = std::clamp(dy * (kPixelReach / far), -kPixelReach, kPixelReach);
   }
   return {middle.x + dx, middle.y + dy};
 }

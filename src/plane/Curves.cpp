@@ -77,17 +77,18 @@ std::vector<CurvePoint> Sample(const At& at, double t0, double t1, double flatne
 // Liang-Barsky: the part of segment a-b inside the rectangle.
 bool ClipSegment(CurvePoint a, CurvePoint b, const PlaneRect& r, CurvePoint& ca, CurvePoint& cb, bool& enters,
                  bool& leaves) {
-  double t0 = 0, t1 = 1;
-  const double du = b.u - a.u, dv = b.v - a.v;
-  const double p[4] = {-du, du, -dv, dv};
-  const double q[4] = {a.u - static_cast<double>(r.umin), static_cast<double>(r.umax) - a.u,
-                       a.v - static_cast<double>(r.vmin), static_cast<double>(r.vmax) - a.v};
+  // In extended precision: the difference of two ends near the largest
+  // doubles overflows a double, and the clipped points would be NaN.
+  long double t0 = 0, t1 = 1;
+  const long double du = static_cast<long double>(b.u) - a.u, dv = static_cast<long double>(b.v) - a.v;
+  const long double p[4] = {-du, du, -dv, dv};
+  const long double q[4] = {a.u - r.umin, r.umax - a.u, a.v - r.vmin, r.vmax - a.v};
   for (int k = 0; k < 4; ++k) {
     if (p[k] == 0) {
       if (q[k] < 0) return false;
       continue;
     }
-    const double t = q[k] / p[k];
+    const long double t = q[k] / p[k];
     if (p[k] < 0) {
       if (t > t1) return false;
       t0 = std::max(t0, t);
@@ -98,8 +99,8 @@ bool ClipSegment(CurvePoint a, CurvePoint b, const PlaneRect& r, CurvePoint& ca,
   }
   enters = t0 > 0;
   leaves = t1 < 1;
-  ca = enters ? CurvePoint{a.u + t0 * du, a.v + t0 * dv} : a;
-  cb = leaves ? CurvePoint{a.u + t1 * du, a.v + t1 * dv} : b;
+  ca = enters ? CurvePoint{static_cast<double>(a.u + t0 * du), static_cast<double>(a.v + t0 * dv)} : a;
+  cb = leaves ? CurvePoint{static_cast<double>(a.u + t1 * du), static_cast<double>(a.v + t1 * dv)} : b;
   return true;
 }
 

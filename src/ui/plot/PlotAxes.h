@@ -26,7 +26,9 @@ struct ViewPoint {
 
 // Evenly spaced values inside [lo, hi] at a step of 1, 2 or 5 times a power
 // of ten, as many as fit but at most `maxTicks`; `decimals` is what the step
-// needs to be written exactly.
+// needs to be written exactly. Distinct and increasing: where the doubles are
+// coarser than the step (a range a few ulps wide), fewer values. Never more
+// than maxTicks, whatever the range.
 struct Ticks {
   std::vector<double> values;
   double step = 0;
@@ -34,13 +36,49 @@ struct Ticks {
 };
 Ticks NiceTicks(double lo, double hi, int maxTicks);
 
-// A tick's label with the step's decimals, never "-0".
+// A tick's label with the step's decimals (at most 17), never "-0", never cut.
 std::string TickLabel(double value, int decimals);
 
 // The value under a pixel rounded to the fewest decimals that still tell
 // neighbouring pixels apart (`pixelSize` is the plane's width of a pixel):
-// a click gives a start point that reads like one typed by hand.
+// a click gives a start point that reads like one typed by hand. A value
+// that already has fewer digits than that, or a pixel size that is no
+// size, leaves the value as it is; zero is never negative.
 double RoundToPixel(double value, double pixelSize);
+
+// How many ticks fit along `lengthPixels` at one per `spacingPixels`: 2 at
+// least, and few enough to stay an int whatever the length.
+int TickBudget(double lengthPixels, double spacingPixels);
+
+// The limits of a view, so that every number of the picture stays a finite
+// double and every axis has distinct values across: a view is never wider or
+// taller than kWidestView, its centre never farther than kFarthestCentre
+// from the origin, and it is never narrower than kNarrowestUlps units in the
+// last place of its centre.
+inline constexpr double kWidestView = 1e300;
+inline constexpr double kFarthestCentre = 1e300;
+inline constexpr double kNarrowestUlps = 256;
+
+// The narrowest width a view centred at `centre` may have.
+double NarrowestWidth(double centre);
+
+// `rect` brought inside the limits above about its centre: a side that is
+// NaN or not positive takes the default view's, a side too wide or too
+// narrow the nearest allowed; a centre that is not a number is the origin's.
+ViewRect DrawableRect(const ViewRect& rect);
+
+// Pixels farther than this from the middle of the area are pulled back to
+// it along the line from the middle (see WithinReach).
+inline constexpr double kPixelReach = 1e6;
+
+// A pixel of an area of w x h pixels, as the painter may draw it: within
+// kPixelReach of the middle, in the same direction from the middle (so a
+// line from a visible point to it looks as it would). An infinite
+// coordinate points along its axis; a NaN one takes the middle's.
+ViewPoint WithinReach(ViewPoint pixel, double widthPixels, double heightPixels);
+
+// Which limit stopped a zoom (or a pan at the farthest centre).
+enum class ViewLimit { None, Narrowest, Widest };
 
 // The plane rectangle shown in a widget of w x h pixels, and its mapping:
 // pixel (0, 0) is the top left corner, y grows downwards on screen and
@@ -48,14 +86,15 @@ double RoundToPixel(double value, double pixelSize);
 class PlaneView {
  public:
   PlaneView() = default;
-  PlaneView(ViewRect rect, double widthPixels, double heightPixels)
-      : rect_(rect), w_(widthPixels), h_(heightPixels) {}
+  // The rectangle is kept drawable (DrawableRect) and the pixel sizes at
+  // least 1, so that every mapping below is defined.
+  PlaneView(ViewRect rect, double widthPixels, double heightPixels);
 
   const ViewRect& Rect() const { return rect_; }
   double WidthPixels() const { return w_; }
   double HeightPixels() const { return h_; }
-  void SetPixelSize(double w, double h) { w_ = w; h_ = h; }
-  void SetRect(ViewRect rect) { rect_ = rect; }
+  void SetPixelSize(double w, double h);
+  void SetRect(ViewRect rect) { rect_ = DrawableRect(rect); }
 
   double ToPixelX(double x) const { return (x - rect_.xmin) / rect_.Width() * w_; }
   double ToPixelY(double y) const { return (rect_.ymax - y) / rect_.Height() * h_; }
@@ -65,9 +104,13 @@ class PlaneView {
   double PixelHeight() const { return rect_.Height() / h_; }
 
   // Zooms by `factor` (above 1 magnifies) keeping the plane point under
-  // pixel (px, py) where it is.
-  void ZoomAbout(double px, double py, double factor);
-  // Moves the content by (dx, dy) pixels, as a drag does.
+  // pixel (px, py) where it is, as far as the view's limits allow; says
+  // which limit stopped it short (then the view is at that limit, or
+  // unchanged when it already was). A factor or pixel that is not a finite
+  // number changes nothing.
+  ViewLimit ZoomAbout(double px, double py, double factor);
+  // Moves the content by (dx, dy) pixels, as a drag does; the centre stops
+  // at kFarthestCentre.
   void PanPixels(double dx, double dy);
 
  private:

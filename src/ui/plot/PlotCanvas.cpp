@@ -122,11 +122,15 @@ void TPlaneCanvas::wheelEvent(QWheelEvent* event) {
   // One notch (120) zooms by a fifth.
   const double factor = std::pow(1.2, event->angleDelta().y() / 120.0);
   if (factor == 1.0) return;
-  view_.ZoomAbout(at.x(), at.y(), factor);
-  moved_ = true;
-  update();
-  emit ViewChanged();
   event->accept();
+  const ViewRect before = view_.Rect();
+  const ViewLimit limit = view_.ZoomAbout(at.x(), at.y(), factor);
+  if (view_.Rect() != before) {
+    moved_ = true;
+    update();
+    emit ViewChanged();
+  }
+  if (limit != ViewLimit::None) emit ZoomLimitReached(limit == ViewLimit::Narrowest);
 }
 
 void TPlaneCanvas::keyPressEvent(QKeyEvent* event) {

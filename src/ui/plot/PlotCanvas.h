@@ -31,6 +31,8 @@ class TPlaneCanvas : public QWidget {
   // A click (or Enter on the crosshair) at this plane point.
   void StartPicked(double u, double v);
   void ViewChanged();
+  // The wheel reached the narrowest (zooming in) or the widest view.
+  void ZoomLimitReached(bool zoomingIn);
   void PointerAt(double u, double v);
   void PointerLeft();
   void FitRequested();

@@ -27,8 +27,12 @@ Qt::PenStyle EquationStyle(int index) {
 struct Mapper {
   const PlaneView& view;
   QRectF area;
+  // Kept within reach of the area, so that the painter gets finite numbers
+  // it can rasterise whatever the point (an iterate at 1e300, say).
   QPointF operator()(double u, double v) const {
-    return {area.left() + view.ToPixelX(u), area.top() + view.ToPixelY(v)};
+    const ViewPoint pixel =
+        WithinReach({view.ToPixelX(u), view.ToPixelY(v)}, view.WidthPixels(), view.HeightPixels());
+    return {area.left() + pixel.x, area.top() + pixel.y};
   }
   QPointF operator()(const ViewPoint& p) const { return (*this)(p.x, p.y); }
 };
@@ -103,8 +107,8 @@ constexpr int kNumberedPoints = 12;
 void PaintAxes(QPainter& painter, const QRectF& area, const PlaneView& view, const PlotScene& scene,
                const QPalette& palette, bool grid) {
   const QFontMetricsF metrics(painter.font());
-  const Ticks xt = NiceTicks(view.Rect().xmin, view.Rect().xmax, std::max(2, int(area.width() / 70)));
-  const Ticks yt = NiceTicks(view.Rect().ymin, view.Rect().ymax, std::max(2, int(area.height() / 40)));
+  const Ticks xt = NiceTicks(view.Rect().xmin, view.Rect().xmax, TickBudget(area.width(), 70));
+  const Ticks yt = NiceTicks(view.Rect().ymin, view.Rect().ymax, TickBudget(area.height(), 40));
   const Mapper map{view, area};
   QColor gridColour = palette.color(QPalette::Text);
   gridColour.setAlpha(45);
@@ -240,6 +244,32 @@ void PaintStep2D(QPainter& painter, const PlotScene& scene, const Mapper& map, c
   Marker(painter, map(trial), 7, QColor(255, 255, 255, 0), QColor(120, 0, 120));
 }
 
+// The part of the map's image that lies in the view, and only that: a map
+// of a far larger or far smaller rectangle (the one before a jump of the
+// view) never asks the painter for an image millions of pixels across.
+void PaintMapImage(QPainter& painter, const PlotScene& scene, const Mapper& map, const ViewRect& rect) {
+  const ViewRect& m = scene.mapRect;
+  const bool oneD = scene.n == 1;
+  if (!(m.Width() > 0 && std::isfinite(m.Width())) || (!oneD && !(m.Height() > 0 && std::isfinite(m.Height()))))
+    return;
+  const double x0 = std::max(m.xmin, rect.xmin), x1 = std::min(m.xmax, rect.xmax);
+  const double y0 = oneD ? m.ymin : std::max(m.ymin, rect.ymin), y1 = oneD ? m.ymax : std::min(m.ymax, rect.ymax);
+  if (!(x0 < x1) || (!oneD && !(y0 < y1))) return;
+  const QImage& image = scene.mapImage;
+  const QRectF source((x0 - m.xmin) / m.Width() * image.width(), oneD ? 0 : (m.ymax - y1) / m.Height() * image.height(),
+                      (x1 - x0) / m.Width() * image.width(), oneD ? image.height() : (y1 - y0) / m.Height() * image.height());
+  const QPointF topLeft = map(x0, y1), bottomRight = map(x1, y0);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+  if (oneD) {
+    // The basin strip under the X axis (or along the bottom when the axis
+    // is out of view; at the top of an area too low for it).
+    const double axisY = std::max(map.area.top(), std::min(map(0, 0).y(), map.area.bottom() - 12));
+    painter.drawImage(QRectF(topLeft.x(), axisY, bottomRight.x() - topLeft.x(), 12), image, source);
+  } else {
+    painter.drawImage(QRectF(topLeft, bottomRight), image, source);
+  }
+}
+
 }  // namespace
 
 QRectF PlaneArea(const QRectF& target, const QFont& font) {
@@ -281,19 +311,7 @@ void PaintPlane(QPainter& painter, const QRectF& target, const PlotScene& scene,
   painter.setClipRect(area);
   const bool oneD = scene.n == 1;
   // The map is drawn cell for cell: colours are categories, never blended.
-  if (scene.layers.basins && !scene.mapImage.isNull()) {
-    const QPointF topLeft = map(scene.mapRect.xmin, scene.mapRect.ymax);
-    const QPointF bottomRight = map(scene.mapRect.xmax, scene.mapRect.ymin);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    if (oneD) {
-      // The basin strip under the X axis (or along the bottom when the
-      // axis is out of view).
-      const double axisY = std::clamp(map(0, 0).y(), area.top(), area.bottom() - 12);
-      painter.drawImage(QRectF(topLeft.x(), axisY, bottomRight.x() - topLeft.x(), 12), scene.mapImage);
-    } else {
-      painter.drawImage(QRectF(topLeft, bottomRight), scene.mapImage);
-    }
-  }
+  if (scene.layers.basins && !scene.mapImage.isNull()) PaintMapImage(painter, scene, map, rect);
   if (oneD) {
     QColor axis = palette.color(QPalette::Text);
     axis.setAlpha(160);
@@ -383,7 +401,7 @@ void PaintConvergence(QPainter& painter, const QRectF& target, const PlotScene& 
 
   QColor grid = palette.color(QPalette::Text);
   grid.setAlpha(45);
-  const Ticks yt = NiceTicks(lo, hi, std::max(2, int(area.height() / 28)));
+  const Ticks yt = NiceTicks(lo, hi, TickBudget(area.height(), 28));
   for (const double y : yt.values) {
     const double py = map(1, y).y();
     painter.setPen(QPen(grid, 1));
@@ -393,7 +411,7 @@ void PaintConvergence(QPainter& painter, const QRectF& target, const PlotScene& 
                             metrics.height()),
                      Qt::AlignRight | Qt::AlignVCenter, QString::fromStdString(TickLabel(y, yt.decimals)));
   }
-  Ticks xt = NiceTicks(1, kmax, std::max(2, int(area.width() / 40)));
+  Ticks xt = NiceTicks(1, kmax, TickBudget(area.width(), 40));
   for (const double x : xt.values) {
     if (x != std::floor(x)) continue;
     const double px = map(x, lo).x();

@@ -174,6 +174,10 @@ TPlotWindow::TPlotWindow(TForm1& form, QWidget* parent)
   connect(Canvas, &plot::TPlaneCanvas::ViewChanged, this, &TPlotWindow::OnViewChanged);
   connect(Canvas, &plot::TPlaneCanvas::PointerAt, this, &TPlotWindow::ShowPointer);
   connect(Canvas, &plot::TPlaneCanvas::PointerLeft, this, [this] { StatusLbl->clear(); });
+  connect(Canvas, &plot::TPlaneCanvas::ZoomLimitReached, this, [this](bool zoomingIn) {
+    StatusLbl->setText(zoomingIn ? QStringLiteral("Zoomed in as far as it goes: closer, the coordinates have no more digits")
+                                 : QStringLiteral("Zoomed out as far as it goes: wider, the picture's numbers overflow"));
+  });
   connect(Canvas, &plot::TPlaneCanvas::FitRequested, this, &TPlotWindow::FitBtnClick);
   connect(Canvas, &plot::TPlaneCanvas::StepKey, this, &TPlotWindow::OnStepKey);
   auto* copy = new QShortcut(QKeySequence::Copy, this);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
+#include <climits>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -67,6 +69,41 @@ TEST(NiceTicks, NeverMoreThanAskedOverManyRanges) {
       }
 }
 
+// Ranges where the doubles are coarser than any decimal step, or where the
+// range itself overflows: every one ends, with few distinct values.
+TEST(NiceTicks, TotalAtTheEdgesOfDouble) {
+  const double ulp15 = std::nextafter(1.5, 2.0) - 1.5;
+  const struct {
+    double lo, hi;
+    int maxTicks;
+    bool some;  // at least one value expected
+  } cases[] = {
+      {1.5, 1.5 + 2 * ulp15, 9, true},          // lo / step past 2^53
+      {1.5175, 1.5175 + 256 * ulp15, 9, true},  // the narrowest view
+      {0x1p60, 0x1p60 + 0x1p10, 5, true},
+      {1e-320, 2e-320, 10, true},               // subnormal
+      {0, 5e-324, 10, true},
+      {-5e-324, 5e-324, 3, true},
+      {-1e308, 1e308, 9, true},                 // hi - lo overflows
+      {-DBL_MAX, DBL_MAX, 1, false},
+      {-DBL_MAX, DBL_MAX, 1000, true},
+      {1e300, 1e300 * (1 + 1e-15), 7, true},
+  };
+  for (const auto& c : cases) {
+    const Ticks t = NiceTicks(c.lo, c.hi, c.maxTicks);
+    EXPECT_LE(static_cast<int>(t.values.size()), c.maxTicks) << c.lo << " " << c.hi;
+    EXPECT_EQ(!t.values.empty(), c.some) << c.lo << " " << c.hi;
+    for (size_t i = 0; i < t.values.size(); ++i) {
+      EXPECT_TRUE(std::isfinite(t.values[i]));
+      EXPECT_GE(t.values[i], c.lo - t.step) << c.lo << " " << c.hi;
+      EXPECT_LE(t.values[i], c.hi + t.step) << c.lo << " " << c.hi;
+      if (i > 0) {
+        EXPECT_LT(t.values[i - 1], t.values[i]) << c.lo << " " << c.hi;
+      }
+    }
+  }
+}
+
 TEST(TickLabel, Table) {
   const struct {
     double value;
@@ -86,8 +123,132 @@ TEST(RoundToPixel, Table) {
   } cases[] = {
       {1.23456, 0.01, 1.23},   {1.23456, 0.0123, 1.23}, {1.23456, 0.001, 1.235},
       {-0.4375, 0.015625, -0.44}, {123.4, 3, 123},       {123.4, 30, 120},       {1.5, 0, 1.5},
+      // No size, or more digits asked than the value has: the value itself.
+      {1.5, INFINITY, 1.5},       {1.5, NAN, 1.5},       {-2.25, -1, -2.25},     {1e300, 1e-10, 1e300},
+      {-1e300, 1e-17, -1e300},    {1e308, 1e300, 1e308}, {7e-310, 1e-300, 0},
   };
   for (const auto& c : cases) EXPECT_DOUBLE_EQ(RoundToPixel(c.value, c.pixel), c.rounded) << c.value;
+  // A value rounded to zero is a plain zero, never "-0" in a box.
+  EXPECT_FALSE(std::signbit(RoundToPixel(-0.001, 0.01)));
+}
+
+TEST(TickBudget, Table) {
+  const struct {
+    double length, spacing;
+    int budget;
+  } cases[] = {
+      {700, 70, 10}, {139, 70, 2},        {0, 70, 2},        {-50, 70, 2},    {NAN, 70, 2},
+      {700, 0, 1000}, {INFINITY, 70, 1000}, {1e300, 1, 1000}, {700, NAN, 2},
+  };
+  for (const auto& c : cases) EXPECT_EQ(TickBudget(c.length, c.spacing), c.budget) << c.length << " " << c.spacing;
+}
+
+// Turning the wheel over and over at one place: the view stops at the
+// narrowest or the widest width and stays drawable (finite, with distinct
+// values across and ticks that end).
+TEST(PlaneView, ZoomStopsAtItsLimits) {
+  const struct {
+    ViewRect start;
+    double px, py, factor;
+    ViewLimit limit;
+  } cases[] = {
+      {{-4, 4, -3, 3}, 452, 145, 1.2, ViewLimit::Narrowest},  // about the right root
+      {{-4, 4, -3, 3}, 320, 240, 1.2, ViewLimit::Narrowest},  // about the origin: subnormal
+      {{-4, 4, -3, 3}, 0, 0, 1.2, ViewLimit::Narrowest},      // at a corner
+      {{1e299, 1.2e299, -1, 1}, 100, 100, 1.2, ViewLimit::Narrowest},
+      {{-4, 4, -3, 3}, 452, 145, 1 / 1.2, ViewLimit::Widest},
+      {{-4, 4, -3, 3}, 0, 480, 1 / 1.2, ViewLimit::Widest},
+      {{9e299, 1e300, -1, 1}, 640, 0, 1 / 1.2, ViewLimit::Widest},
+  };
+  for (const auto& c : cases) {
+    PlaneView v(c.start, 640, 480);
+    ViewLimit limit = ViewLimit::None;
+    int notches = 0;
+    for (; notches < 10000 && limit == ViewLimit::None; ++notches) limit = v.ZoomAbout(c.px, c.py, c.factor);
+    EXPECT_EQ(limit, c.limit) << c.px << " " << c.py << " " << c.factor;
+    const ViewRect at = v.Rect();
+    // At the limit, another notch changes nothing and says so again.
+    EXPECT_EQ(v.ZoomAbout(c.px, c.py, c.factor), c.limit);
+    EXPECT_EQ(v.Rect(), at);
+    for (const double edge : {at.xmin, at.xmax, at.ymin, at.ymax}) EXPECT_TRUE(std::isfinite(edge));
+    const double cx = at.xmin / 2 + at.xmax / 2, cy = at.ymin / 2 + at.ymax / 2;
+    EXPECT_GE(at.Width(), NarrowestWidth(cx));
+    EXPECT_GE(at.Height(), NarrowestWidth(cy));
+    EXPECT_LE(at.Width(), kWidestView);
+    EXPECT_LE(at.Height(), kWidestView);
+    if (c.limit == ViewLimit::Narrowest) {
+      // Stopped near the limit, not far short of it.
+      EXPECT_LT(std::min(at.Width() / NarrowestWidth(cx), at.Height() / NarrowestWidth(cy)), 4 * 1.2);
+    } else {
+      EXPECT_GT(std::max(at.Width(), at.Height()), kWidestView / 1.2);
+    }
+    const Ticks t = NiceTicks(at.xmin, at.xmax, 9);
+    EXPECT_LE(t.values.size(), 9u);
+    // Zooming back the other way works again.
+    const ViewLimit back = v.ZoomAbout(c.px, c.py, 1 / c.factor);
+    EXPECT_EQ(back, ViewLimit::None);
+    EXPECT_NE(v.Rect(), at);
+  }
+}
+
+TEST(PlaneView, PanStopsAtTheFarthestCentre) {
+  for (const double dx : {1e6, -1e6}) {
+    PlaneView v({-0.5e300, 0.5e300, -4, 4}, 640, 480);
+    for (int k = 0; k < 100; ++k) v.PanPixels(dx, 0);
+    const ViewRect& r = v.Rect();
+    EXPECT_TRUE(std::isfinite(r.xmin) && std::isfinite(r.xmax) && std::isfinite(r.Width()));
+    EXPECT_LE(std::fabs(r.xmin / 2 + r.xmax / 2), kFarthestCentre);
+    EXPECT_NEAR(r.Width(), 1e300, 1e288);
+  }
+}
+
+TEST(DrawableRect, Table) {
+  const double narrowAt1 = NarrowestWidth(1), narrowFar = NarrowestWidth(1e300);
+  const struct {
+    ViewRect in, out;
+  } cases[] = {
+      {{-4, 4, -3, 3}, {-4, 4, -3, 3}},  // already drawable: untouched
+      {{1.1, 2.3, -0.7, 0.1}, {1.1, 2.3, -0.7, 0.1}},
+      {{-INFINITY, INFINITY, -3, 3}, {-0.5e300, 0.5e300, -3, 3}},
+      {{-DBL_MAX, DBL_MAX, NAN, 1}, {-0.5e300, 0.5e300, -4, 4}},
+      {{3, 1, 0, 0}, {-2, 6, -4, 4}},  // no size: the default view's side
+      // Narrower than the doubles allow; too far out.
+      {{1, std::nextafter(1.0, 2.0), 2e300, 2e300},
+       {1 - narrowAt1 / 2, 1 + narrowAt1 / 2, 1e300 - narrowFar / 2, 1e300 + narrowFar / 2}},
+  };
+  for (const auto& c : cases) {
+    const ViewRect r = DrawableRect(c.in);
+    EXPECT_DOUBLE_EQ(r.xmin, c.out.xmin) << c.in.xmin << " " << c.in.xmax;
+    EXPECT_DOUBLE_EQ(r.xmax, c.out.xmax) << c.in.xmin << " " << c.in.xmax;
+    EXPECT_DOUBLE_EQ(r.ymin, c.out.ymin) << c.in.ymin << " " << c.in.ymax;
+    EXPECT_DOUBLE_EQ(r.ymax, c.out.ymax) << c.in.ymin << " " << c.in.ymax;
+  }
+}
+
+TEST(PlaneView, MappingsDefinedForEveryRectAndSize) {
+  const PlaneView v({NAN, INFINITY, 5, 5}, 0, NAN);
+  for (const double p : {v.ToPixelX(1), v.ToPixelY(1), v.ToPlaneX(10), v.ToPlaneY(10), v.PixelWidth(),
+                         v.PixelHeight()})
+    EXPECT_TRUE(std::isfinite(p));
+}
+
+TEST(WithinReach, Table) {
+  const struct {
+    ViewPoint in, out;
+  } cases[] = {
+      {{10, 20}, {10, 20}},
+      {{-5e5, 1e6}, {-5e5, 1e6}},
+      {{100 + 2e7, 100}, {100 + 1e6, 100}},  // pulled along its ray from the middle
+      {{100 + 4e20, 100 - 2e20}, {100 + 1e6, 100 - 5e5}},
+      {{INFINITY, 3}, {100 + 1e6, 100}},
+      {{-INFINITY, INFINITY}, {100 - 1e6, 100 + 1e6}},
+      {{NAN, 7}, {100, 7}},
+  };
+  for (const auto& c : cases) {
+    const ViewPoint p = WithinReach(c.in, 200, 200);
+    EXPECT_DOUBLE_EQ(p.x, c.out.x) << c.in.x << " " << c.in.y;
+    EXPECT_DOUBLE_EQ(p.y, c.out.y) << c.in.x << " " << c.in.y;
+  }
 }
 
 TEST(PlaneView, MapsCornersAndBack) {

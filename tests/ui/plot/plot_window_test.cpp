@@ -66,6 +66,8 @@ class PlotWindowTest : public QObject {
   void clickSetsTheStartAndSolveAgrees();
   void crosshairKeysSetTheStart();
   void wheelZoomsAboutThePointerAndDragPans();
+  void wheelStopsAtTheZoomLimits_data();
+  void wheelStopsAtTheZoomLimits();
   void stepButtonsWalkTheTrace();
   void mapColoursAreTheRootsSolveReaches_data();
   void mapColoursAreTheRootsSolveReaches();
@@ -323,6 +325,49 @@ void PlotWindowTest::wheelZoomsAboutThePointerAndDragPans() {
   QTest::mouseClick(plot->FitBtn, Qt::LeftButton);
   for (const plot::SceneRoot& root : plot->Scene().roots) QVERIFY(plot->Canvas->View().Rect().Contains(root.at.x, root.at.y));
   for (const plot::ViewPoint& point : plot->Scene().path) QVERIFY(plot->Canvas->View().Rect().Contains(point.x, point.y));
+}
+
+void PlotWindowTest::wheelStopsAtTheZoomLimits_data() {
+  QTest::addColumn<int>("notches");
+  QTest::addColumn<QString>("message");
+  QTest::newRow("in, on the right root")
+      << 10 << "Zoomed in as far as it goes: closer, the coordinates have no more digits";
+  QTest::newRow("out") << -10 << "Zoomed out as far as it goes: wider, the picture's numbers overflow";
+}
+
+void PlotWindowTest::wheelStopsAtTheZoomLimits() {
+  QFETCH(int, notches);
+  QFETCH(QString, message);
+  Program p;
+  QVERIFY(p.Start());
+  TPlotWindow* plot = OpenPlot(p);
+  QVERIFY(plot && Settled(plot));
+  const QPoint at = PixelOf(plot, 1.5175, 1.3028);
+  const QPointF inArea = QPointF(at) - plot->Canvas->Area().topLeft();
+  const double u = plot->Canvas->View().ToPlaneX(inArea.x()), v = plot->Canvas->View().ToPlaneY(inArea.y());
+  // Far more turns than either limit needs; each is painted.
+  for (int k = 0; k < 500 && plot->StatusLbl->text() != message; ++k) {
+    QWheelEvent wheel(at, plot->Canvas->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(plot->Canvas, &wheel);
+    plot->Canvas->repaint();
+  }
+  QCOMPARE(plot->StatusLbl->text(), message);
+  const plot::ViewRect r = plot->Canvas->View().Rect();
+  // Another turn the same way leaves the view as it is.
+  QWheelEvent again(at, plot->Canvas->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(plot->Canvas, &again);
+  QCOMPARE(plot->Canvas->View().Rect(), r);
+  QVERIFY(std::isfinite(r.Width()) && std::isfinite(r.Height()));
+  QVERIFY(r.Width() >= plot::NarrowestWidth(r.xmin / 2 + r.xmax / 2));
+  QVERIFY(r.Width() <= plot::kWidestView);
+  // Mapped and drawn at the limit, in the window and in an export.
+  QVERIFY(Settled(plot));
+  QCOMPARE(static_cast<double>(plot->Scene().map->rect.umin), r.xmin);
+  QVERIFY(!plot->PictureImage(QSize(800, 500)).isNull());
+  // The point under the pointer stays in view.
+  QVERIFY(r.Contains(u, v));
 }
 
 void PlotWindowTest::stepButtonsWalkTheTrace() {

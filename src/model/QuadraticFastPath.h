@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "numeric/SolveControl.h"
+#include "numeric/SolveOutcome.h"
 
 // Coefficients of equations 1 to n in the model's layout, indexed from 0:
 // quad[i * stride + j], lin[i * stride + j] and cons[i].
@@ -18,26 +19,20 @@ struct QuadraticRows {
   int stride;
 };
 
-enum class FastEnding : std::uint8_t {
-  Converged,     // every residual within the tolerance
-  LimitReached,  // the iteration limit ran out first
-  Singular,      // the Jacobian could not be inverted (no message shown yet)
-  Stopped,       // a stop was requested through the control
-  Flagged,       // an error flag was raised: the general path, run again
-                 // from the start, raises the error and leaves its point
-  Declined,      // n is not 1 to 4, or an input is not finite: the general
-                 // path makes the solve
-};
-
+// A solve decided by the fast path, or left to the general path.
 struct FastResult {
-  FastEnding ending;
-  int iterations;  // iterations begun, except with Flagged and Declined
+  SolveOutcome outcome;  // Solved, LimitReached, Singular or Stopped, when decided
+  int iterations;        // iterations begun, when decided
+  bool declined;         // n is not 1 to 4, or an input is not finite: the general path makes the solve
+  bool flagged;          // an error flag was raised: the general path, run again from the start, raises
+                         // the error and leaves its point
+  bool Decided() const { return !declined && !flagged; }
 };
 
 // The untraced solve of the n x n system from start (n leading values).
-// Except with Flagged and Declined, `reached` receives the n values of the
+// When decided, `reached` receives the n values of the
 // point reached and the control (if any) the exact count of iterations
-// begun; with those two nothing is decided and nothing written, so
+// begun; otherwise nothing is written, so
 // `reached` may be `start` itself. Error flags raised before the
 // call are lowered. Thread-safe; shows nothing and allocates nothing.
 // The tolerance is passed by reference so that its bits can be read where it

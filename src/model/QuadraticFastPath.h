@@ -9,6 +9,7 @@
 
 #include "numeric/SolveControl.h"
 #include "numeric/SolveOutcome.h"
+#include "numeric/UMatrix.h"
 
 // Coefficients of equations 1 to n in the model's layout, indexed from 0:
 // quad[i * stride + j], lin[i * stride + j] and cons[i].
@@ -41,9 +42,46 @@ struct FastResult {
 FastResult FastQuadraticSolve(int n, const QuadraticRows& system, const long double* start, int maxIter,
                               const long double& tol, SolveControl* control, long double* reached) noexcept;
 
-// The quadratic evaluator of EvalQuadratics on coefficients of type C, with
-// twice the square coefficients formed once: QuadCoef * 2 is exact or
-// overflows, and then it does so in the general path's first evaluation too.
+// The one quadratic evaluator, for the model, a snapshot and the fast path
+// alike: Coeffs has quad[i][j], lin[i][j] and cons[i] indexed from 0, and may
+// hold twice[i][j] = quad[i][j] * 2 formed before; x, f and J are indexed
+// from 0. The order of operations is part of the result: the square term
+// first, then the running sum, then the linear term.
+template <int N, class Coeffs, class Point, class Values>
+[[gnu::always_inline]] inline void QuadraticResiduals(const Coeffs& c, const Point& x, Values& f) {
+#pragma GCC unroll 4
+  for (int i = 0; i < N; ++i) {
+    long double sum = c.cons[i];
+#pragma GCC unroll 4
+    for (int j = 0; j < N; ++j) sum = ((c.quad[i][j] * x[j]) * x[j] + sum) + c.lin[i][j] * x[j];
+    f[i] = sum;
+  }
+}
+
+// The Jacobian as (2a) * x + b.
+template <int N, class Coeffs, class Point, class Matrix>
+[[gnu::always_inline]] inline void QuadraticJacobian(const Coeffs& c, const Point& x, Matrix& J) {
+#pragma GCC unroll 4
+  for (int i = 0; i < N; ++i)
+#pragma GCC unroll 4
+    for (int j = 0; j < N; ++j) {
+      if constexpr (requires { c.twice[i][j]; })
+        J[i][j] = c.twice[i][j] * x[j] + c.lin[i][j];
+      else
+        J[i][j] = (c.quad[i][j] * 2) * x[j] + c.lin[i][j];
+    }
+}
+
+// Residuals and Jacobian of an N x N system of the model's layout at X.
+template <int N, class Coeffs>
+[[gnu::always_inline]] inline void EvaluateQuadratics(const Coeffs& c, const TVector& X, TVector& F, TMatrix& J) {
+  QuadraticResiduals<N>(c, X.e, F.e);
+  QuadraticJacobian<N>(c, X.e, J.e);
+}
+
+// The coefficients of N equations of type C for the fast path, with twice
+// the square coefficients formed once: QuadCoef * 2 is exact or overflows,
+// and then it does so in the general path's first evaluation too.
 template <int N, class C>
 struct FastQuadratics {
   C quad[N][N];
@@ -51,23 +89,11 @@ struct FastQuadratics {
   C lin[N][N];
   C cons[N];
 
-  // The order of operations is part of the result: the square term first,
-  // then the running sum, then the linear term.
   [[gnu::always_inline]] void Residuals(const long double (&x)[N], long double (&f)[N]) const {
-#pragma GCC unroll 4
-    for (int i = 0; i < N; ++i) {
-      long double sum = cons[i];
-#pragma GCC unroll 4
-      for (int j = 0; j < N; ++j) sum = ((quad[i][j] * x[j]) * x[j] + sum) + lin[i][j] * x[j];
-      f[i] = sum;
-    }
+    QuadraticResiduals<N>(*this, x, f);
   }
-
   [[gnu::always_inline]] void Jacobian(const long double (&x)[N], long double (&J)[N][N]) const {
-#pragma GCC unroll 4
-    for (int i = 0; i < N; ++i)
-#pragma GCC unroll 4
-      for (int j = 0; j < N; ++j) J[i][j] = twice[i][j] * x[j] + lin[i][j];
+    QuadraticJacobian<N>(*this, x, J);
   }
 };
 

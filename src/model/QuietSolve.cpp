@@ -46,17 +46,21 @@ QuietResult GeneralSolve(const QuadraticSnapshot& system, int n, const TVector& 
 }  // namespace
 
 void SnapshotResiduals(const QuadraticSnapshot& s, const TVector& X, TVector& F) {
-  for (int i = 0; i < s.n; ++i) {
-    long double f = s.cons[i];
-    for (int j = 0; j < s.n; ++j) f = ((s.quad[i][j] * X.e[j]) * X.e[j] + f) + s.lin[i][j] * X.e[j];
-    F.e[i] = f;
+  switch (s.n) {
+    case 1: return QuadraticResiduals<1>(s, X.e, F.e);
+    case 2: return QuadraticResiduals<2>(s, X.e, F.e);
+    case 3: return QuadraticResiduals<3>(s, X.e, F.e);
+    case 4: return QuadraticResiduals<4>(s, X.e, F.e);
   }
 }
 
 void EvaluateSnapshot(const QuadraticSnapshot& s, const TVector& X, TVector& F, TMatrix& J) {
-  SnapshotResiduals(s, X, F);
-  for (int i = 0; i < s.n; ++i)
-    for (int j = 0; j < s.n; ++j) J.e[i][j] = (s.quad[i][j] * 2) * X.e[j] + s.lin[i][j];
+  switch (s.n) {
+    case 1: return EvaluateQuadratics<1>(s, X, F, J);
+    case 2: return EvaluateQuadratics<2>(s, X, F, J);
+    case 3: return EvaluateQuadratics<3>(s, X, F, J);
+    case 4: return EvaluateQuadratics<4>(s, X, F, J);
+  }
 }
 
 ThreadSnapshot::ThreadSnapshot(const QuadraticSnapshot& system) noexcept : outer_(threadSystem) {

@@ -122,11 +122,12 @@ template <int N>
   return true;
 }
 
-// The loop on a system, with the kernel written by hand where there is one.
-template <int N, class C>
-[[gnu::always_inline]] inline NewtonRun Loop(const FastQuadratics<N, C>& system, long double (&x)[N],
-                                                    int maxIter, long double tol, SolveControl* control) {
-  if constexpr (N == 2 && std::is_same_v<C, double>)
+// The solve on a system, with the kernel written by hand where there is one
+// (unless kKernel is false).
+template <int N, class C, bool kKernel = true>
+[[gnu::always_inline]] inline NewtonRun Loop(const FastQuadratics<N, C>& system, long double (&x)[N], int maxIter,
+                                             long double tol, SolveControl* control) {
+  if constexpr (kKernel && N == 2 && std::is_same_v<C, double>)
     return fast_newton::Solve<2>(quadratic_kernel::System2WithKernel{system}, x, maxIter, tol, control);
   else
     return fast_newton::Solve<N>(system, x, maxIter, tol, control);
@@ -145,7 +146,7 @@ template <int N>
   return {run.outcome, run.iterations, false, false};
 }
 
-template <int N>
+template <int N, bool kKernel = true>
 FastResult SolveSize(const QuadraticRows& s, const long double* start, int maxIter, long double tol,
                      SolveControl* control, long double* reached) {
   long double x[N];
@@ -155,12 +156,12 @@ FastResult SolveSize(const QuadraticRows& s, const long double* start, int maxIt
   NewtonRun run;
   FastQuadratics<N, double> exact;
   if (AsDoubles<N>(s, exact)) {
-    run = Loop<N>(exact, x, maxIter, tol, control);
+    run = Loop<N, double, kKernel>(exact, x, maxIter, tol, control);
   } else {
     if (!CoefficientsPlainFinite(N, s)) return kDeclined;
     FastQuadratics<N, long double> extended;
     AsExtended<N>(s, extended);
-    run = Loop<N>(extended, x, maxIter, tol, control);
+    run = Loop<N, long double, kKernel>(extended, x, maxIter, tol, control);
   }
 
   return Finish<N>(run, x, reached);
@@ -213,18 +214,30 @@ PreparedQuadratics::Form PrepareSize(const QuadraticRows& s, FastQuadratics<N, d
   return true;
 }
 
+template <bool kKernel>
+FastResult SolveAnySize(int n, const QuadraticRows& system, const long double* start, int maxIter,
+                        const long double& tol, SolveControl* control, long double* reached) {
+  if (!Taken(n, start, tol)) return kDeclined;
+
+  switch (n) {
+    case 1: return SolveSize<1, kKernel>(system, start, maxIter, tol, control, reached);
+    case 2: return SolveSize<2, kKernel>(system, start, maxIter, tol, control, reached);
+    case 3: return SolveSize<3, kKernel>(system, start, maxIter, tol, control, reached);
+    default: return SolveSize<4, kKernel>(system, start, maxIter, tol, control, reached);
+  }
+}
+
 }  // namespace
 
 FastResult FastQuadraticSolve(int n, const QuadraticRows& system, const long double* start, int maxIter,
                               const long double& tol, SolveControl* control, long double* reached) noexcept {
-  if (!Taken(n, start, tol)) return kDeclined;
+  return SolveAnySize<true>(n, system, start, maxIter, tol, control, reached);
+}
 
-  switch (n) {
-    case 1: return SolveSize<1>(system, start, maxIter, tol, control, reached);
-    case 2: return SolveSize<2>(system, start, maxIter, tol, control, reached);
-    case 3: return SolveSize<3>(system, start, maxIter, tol, control, reached);
-    default: return SolveSize<4>(system, start, maxIter, tol, control, reached);
-  }
+FastResult FastQuadraticSolveWithoutKernel(int n, const QuadraticRows& system, const long double* start,
+                                           int maxIter, const long double& tol, SolveControl* control,
+                                           long double* reached) noexcept {
+  return SolveAnySize<false>(n, system, start, maxIter, tol, control, reached);
 }
 
 // Prepares an N x N system into the member of its size that the form it

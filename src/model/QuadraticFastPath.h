@@ -42,6 +42,13 @@ struct FastResult {
 FastResult FastQuadraticSolve(int n, const QuadraticRows& system, const long double* start, int maxIter,
                               const long double& tol, SolveControl* control, long double* reached) noexcept;
 
+// FastQuadraticSolve with the compiler's code where the hand-written x87
+// kernel would run (two equations, coefficients that are doubles): the same
+// results, for the benchmark that weighs what the kernel is worth.
+FastResult FastQuadraticSolveWithoutKernel(int n, const QuadraticRows& system, const long double* start,
+                                           int maxIter, const long double& tol, SolveControl* control,
+                                           long double* reached) noexcept;
+
 // The one quadratic evaluator, for the model, a snapshot and the fast path
 // alike: Coeffs has quad[i][j], lin[i][j] and cons[i] indexed from 0, and may
 // hold twice[i][j] = quad[i][j] * 2 formed before; x, f and J are indexed

@@ -19,6 +19,7 @@
 #include "GslDefaultCase.h"
 #include "RatioReporter.h"
 #include "model/NewtonQuadratics.h"
+#include "model/QuadraticFastPath.h"
 #include "model/Quadratics.h"
 #include "model/QuietSolve.h"
 #include "numeric/UMatrix.h"
@@ -124,6 +125,29 @@ void BM_UntracedSolve(benchmark::State& state) {
   if (!solved || iterations != 5) state.SkipWithError("default case not solved in 5 iterations");
 }
 BENCHMARK(BM_UntracedSolve)->Apply(Repeated);
+
+// The fast path alone, with the hand-written x87 kernel for two equations
+// and without it: whether the kernel earns its keep.
+template <bool kKernel>
+void BM_FastSolve(benchmark::State& state) {
+  LoadDefaultCase();
+  const QuadraticSnapshot system = TakeSnapshot(2);
+  const QuadraticRows rows{&system.quad[0][0], &system.lin[0][0], system.cons, kMaxVars};
+  const TVector start = DefaultStart();
+  FastResult result{};
+  long double reached[2];
+  for (auto _ : state) {
+    result = kKernel ? FastQuadraticSolve(2, rows, start.e, 10, kTol, nullptr, reached)
+                     : FastQuadraticSolveWithoutKernel(2, rows, start.e, 10, kTol, nullptr, reached);
+    benchmark::DoNotOptimize(reached);
+  }
+  if (!result.Decided() || result.outcome != SolveOutcome::Solved || result.iterations != 5)
+    state.SkipWithError("default case not solved in 5 iterations");
+}
+void BM_FastSolveKernel(benchmark::State& state) { BM_FastSolve<true>(state); }
+void BM_FastSolveNoKernel(benchmark::State& state) { BM_FastSolve<false>(state); }
+BENCHMARK(BM_FastSolveKernel)->Apply(Repeated);
+BENCHMARK(BM_FastSolveNoKernel)->Apply(Repeated);
 
 void BM_QuietSolve(benchmark::State& state) {
   LoadDefaultCase();
@@ -265,6 +289,10 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.PrintRatio("GSL / untraced solve (target: at least 4)", "BM_GslNewton", "BM_UntracedSolve");
   reporter.PrintRatio("untraced solve / floor (target: at most 3.5)", "BM_UntracedSolve", "BM_Floor");
+  reporter.PrintRatio("fast path with the x87 kernel / floor", "BM_FastSolveKernel", "BM_Floor");
+  reporter.PrintRatio("fast path without the x87 kernel / floor", "BM_FastSolveNoKernel", "BM_Floor");
+  reporter.PrintRatio("GSL / fast path without the x87 kernel", "BM_GslNewton", "BM_FastSolveNoKernel");
+  reporter.PrintRatio("fast path, without / with the x87 kernel", "BM_FastSolveNoKernel", "BM_FastSolveKernel");
   reporter.PrintRatio("GSL / general NewtonMulti", "BM_GslNewton", "BM_NewtonMulti");
   reporter.PrintRatio("general NewtonMulti / floor", "BM_NewtonMulti", "BM_Floor");
   reporter.PrintRatio("untraced solve / general NewtonMulti", "BM_UntracedSolve", "BM_NewtonMulti");

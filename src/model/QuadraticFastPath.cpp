@@ -14,6 +14,9 @@
 
 namespace {
 
+constexpr FastResult kDeclined{SolveOutcome::LimitReached, 0, true, false};
+constexpr FastResult kFlagged{SolveOutcome::LimitReached, 0, false, true};
+
 // The fields of an extended real, read from its bytes so that no
 // floating-point instruction touches it.
 struct ExtendedBits {
@@ -119,11 +122,12 @@ template <int N>
   return true;
 }
 
-// The loop on a system, with the kernel written by hand where there is one.
-template <int N, class C>
-[[gnu::always_inline]] inline fast_newton::Run Loop(const FastQuadratics<N, C>& system, long double (&x)[N],
-                                                    int maxIter, long double tol, SolveControl* control) {
-  if constexpr (N == 2 && std::is_same_v<C, double>)
+// The solve on a system, with the kernel written by hand where there is one
+// (unless kKernel is false).
+template <int N, class C, bool kKernel = true>
+[[gnu::always_inline]] inline NewtonRun Loop(const FastQuadratics<N, C>& system, long double (&x)[N], int maxIter,
+                                             long double tol, SolveControl* control) {
+  if constexpr (kKernel && N == 2 && std::is_same_v<C, double>)
     return fast_newton::Solve<2>(quadratic_kernel::System2WithKernel{system}, x, maxIter, tol, control);
   else
     return fast_newton::Solve<N>(system, x, maxIter, tol, control);
@@ -135,38 +139,29 @@ template <int N, class C>
 // written out only when the run is good: `reached` may be the start, which a
 // run made again needs.
 template <int N>
-[[gnu::always_inline]] inline FastResult Finish(fast_newton::Run run, const long double (&x)[N],
-                                                long double* reached) {
+[[gnu::always_inline]] inline FastResult Finish(NewtonRun run, const long double (&x)[N], long double* reached) {
   for (int i = 0; i < N; ++i) rtl::ComputedBeforeCheck(x[i]);
-  if (rtl::X87FloatErrors() != 0) return {FastEnding::Flagged, 0};
+  if (rtl::X87FloatErrors() != 0) return kFlagged;
   for (int i = 0; i < N; ++i) reached[i] = x[i];
-
-  switch (run.ending) {
-    case fast_newton::Ending::Converged: return {FastEnding::Converged, run.iterations};
-    case fast_newton::Ending::LimitReached: return {FastEnding::LimitReached, run.iterations};
-    case fast_newton::Ending::Singular: return {FastEnding::Singular, run.iterations};
-    case fast_newton::Ending::Stopped: return {FastEnding::Stopped, run.iterations};
-    case fast_newton::Ending::Flagged: break;
-  }
-  return {FastEnding::Flagged, 0};
+  return {run.outcome, run.iterations, false, false};
 }
 
-template <int N>
+template <int N, bool kKernel = true>
 FastResult SolveSize(const QuadraticRows& s, const long double* start, int maxIter, long double tol,
                      SolveControl* control, long double* reached) {
   long double x[N];
   for (int i = 0; i < N; ++i) x[i] = start[i];
 
   // Coefficients that are doubles are finite; the others are looked at.
-  fast_newton::Run run;
+  NewtonRun run;
   FastQuadratics<N, double> exact;
   if (AsDoubles<N>(s, exact)) {
-    run = Loop<N>(exact, x, maxIter, tol, control);
+    run = Loop<N, double, kKernel>(exact, x, maxIter, tol, control);
   } else {
-    if (!CoefficientsPlainFinite(N, s)) return {FastEnding::Declined, 0};
+    if (!CoefficientsPlainFinite(N, s)) return kDeclined;
     FastQuadratics<N, long double> extended;
     AsExtended<N>(s, extended);
-    run = Loop<N>(extended, x, maxIter, tol, control);
+    run = Loop<N, long double, kKernel>(extended, x, maxIter, tol, control);
   }
 
   return Finish<N>(run, x, reached);
@@ -180,7 +175,7 @@ FastResult SolvePreparedSize(const FastQuadratics<N, double>& exact, const FastQ
   long double x[N];
   for (int i = 0; i < N; ++i) x[i] = start[i];
 
-  fast_newton::Run run;
+  NewtonRun run;
   if (doubles)
     run = Loop<N>(exact, x, maxIter, tol, control);
   else
@@ -219,18 +214,30 @@ PreparedQuadratics::Form PrepareSize(const QuadraticRows& s, FastQuadratics<N, d
   return true;
 }
 
+template <bool kKernel>
+FastResult SolveAnySize(int n, const QuadraticRows& system, const long double* start, int maxIter,
+                        const long double& tol, SolveControl* control, long double* reached) {
+  if (!Taken(n, start, tol)) return kDeclined;
+
+  switch (n) {
+    case 1: return SolveSize<1, kKernel>(system, start, maxIter, tol, control, reached);
+    case 2: return SolveSize<2, kKernel>(system, start, maxIter, tol, control, reached);
+    case 3: return SolveSize<3, kKernel>(system, start, maxIter, tol, control, reached);
+    default: return SolveSize<4, kKernel>(system, start, maxIter, tol, control, reached);
+  }
+}
+
 }  // namespace
 
 FastResult FastQuadraticSolve(int n, const QuadraticRows& system, const long double* start, int maxIter,
                               const long double& tol, SolveControl* control, long double* reached) noexcept {
-  if (!Taken(n, start, tol)) return {FastEnding::Declined, 0};
+  return SolveAnySize<true>(n, system, start, maxIter, tol, control, reached);
+}
 
-  switch (n) {
-    case 1: return SolveSize<1>(system, start, maxIter, tol, control, reached);
-    case 2: return SolveSize<2>(system, start, maxIter, tol, control, reached);
-    case 3: return SolveSize<3>(system, start, maxIter, tol, control, reached);
-    default: return SolveSize<4>(system, start, maxIter, tol, control, reached);
-  }
+FastResult FastQuadraticSolveWithoutKernel(int n, const QuadraticRows& system, const long double* start,
+                                           int maxIter, const long double& tol, SolveControl* control,
+                                           long double* reached) noexcept {
+  return SolveAnySize<false>(n, system, start, maxIter, tol, control, reached);
 }
 
 // Prepares an N x N system into the member of its size that the form it
@@ -265,7 +272,7 @@ FastResult FastQuadraticSolve(const PreparedQuadratics& p, const QuadraticRows& 
   using Form = PreparedQuadratics::Form;
   if (p.form == Form::PerSolve) return FastQuadraticSolve(p.n, system, start, maxIter, tol, control, reached);
   const int n = p.n;
-  if (!Taken(n, start, tol) || p.form == Form::Declined) return {FastEnding::Declined, 0};
+  if (!Taken(n, start, tol) || p.form == Form::Declined) return kDeclined;
 
   const bool doubles = p.form == Form::Doubles;
   switch (n) {

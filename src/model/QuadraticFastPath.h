@@ -8,6 +8,8 @@
 #include <cstdint>
 
 #include "numeric/SolveControl.h"
+#include "numeric/SolveOutcome.h"
+#include "numeric/UMatrix.h"
 
 // Coefficients of equations 1 to n in the model's layout, indexed from 0:
 // quad[i * stride + j], lin[i * stride + j] and cons[i].
@@ -18,26 +20,20 @@ struct QuadraticRows {
   int stride;
 };
 
-enum class FastEnding : std::uint8_t {
-  Converged,     // every residual within the tolerance
-  LimitReached,  // the iteration limit ran out first
-  Singular,      // the Jacobian could not be inverted (no message shown yet)
-  Stopped,       // a stop was requested through the control
-  Flagged,       // an error flag was raised: the general path, run again
-                 // from the start, raises the error and leaves its point
-  Declined,      // n is not 1 to 4, or an input is not finite: the general
-                 // path makes the solve
-};
-
+// A solve decided by the fast path, or left to the general path.
 struct FastResult {
-  FastEnding ending;
-  int iterations;  // iterations begun, except with Flagged and Declined
+  SolveOutcome outcome;  // Solved, LimitReached, Singular or Stopped, when decided
+  int iterations;        // iterations begun, when decided
+  bool declined;         // n is not 1 to 4, or an input is not finite: the general path makes the solve
+  bool flagged;          // an error flag was raised: the general path, run again from the start, raises
+                         // the error and leaves its point
+  bool Decided() const { return !declined && !flagged; }
 };
 
 // The untraced solve of the n x n system from start (n leading values).
-// Except with Flagged and Declined, `reached` receives the n values of the
+// When decided, `reached` receives the n values of the
 // point reached and the control (if any) the exact count of iterations
-// begun; with those two nothing is decided and nothing written, so
+// begun; otherwise nothing is written, so
 // `reached` may be `start` itself. Error flags raised before the
 // call are lowered. Thread-safe; shows nothing and allocates nothing.
 // The tolerance is passed by reference so that its bits can be read where it
@@ -46,9 +42,53 @@ struct FastResult {
 FastResult FastQuadraticSolve(int n, const QuadraticRows& system, const long double* start, int maxIter,
                               const long double& tol, SolveControl* control, long double* reached) noexcept;
 
-// The quadratic evaluator of EvalQuadratics on coefficients of type C, with
-// twice the square coefficients formed once: QuadCoef * 2 is exact or
-// overflows, and then it does so in the general path's first evaluation too.
+// FastQuadraticSolve with the compiler's code where the hand-written x87
+// kernel would run (two equations, coefficients that are doubles): the same
+// results, for the benchmark that weighs what the kernel is worth.
+FastResult FastQuadraticSolveWithoutKernel(int n, const QuadraticRows& system, const long double* start,
+                                           int maxIter, const long double& tol, SolveControl* control,
+                                           long double* reached) noexcept;
+
+// The one quadratic evaluator, for the model, a snapshot and the fast path
+// alike: Coeffs has quad[i][j], lin[i][j] and cons[i] indexed from 0, and may
+// hold twice[i][j] = quad[i][j] * 2 formed before; x, f and J are indexed
+// from 0. The order of operations is part of the result: the square term
+// first, then the running sum, then the linear term.
+template <int N, class Coeffs, class Point, class Values>
+[[gnu::always_inline]] inline void QuadraticResiduals(const Coeffs& c, const Point& x, Values& f) {
+#pragma GCC unroll 4
+  for (int i = 0; i < N; ++i) {
+    long double sum = c.cons[i];
+#pragma GCC unroll 4
+    for (int j = 0; j < N; ++j) sum = ((c.quad[i][j] * x[j]) * x[j] + sum) + c.lin[i][j] * x[j];
+    f[i] = sum;
+  }
+}
+
+// The Jacobian as (2a) * x + b.
+template <int N, class Coeffs, class Point, class Matrix>
+[[gnu::always_inline]] inline void QuadraticJacobian(const Coeffs& c, const Point& x, Matrix& J) {
+#pragma GCC unroll 4
+  for (int i = 0; i < N; ++i)
+#pragma GCC unroll 4
+    for (int j = 0; j < N; ++j) {
+      if constexpr (requires { c.twice[i][j]; })
+        J[i][j] = c.twice[i][j] * x[j] + c.lin[i][j];
+      else
+        J[i][j] = (c.quad[i][j] * 2) * x[j] + c.lin[i][j];
+    }
+}
+
+// Residuals and Jacobian of an N x N system of the model's layout at X.
+template <int N, class Coeffs>
+[[gnu::always_inline]] inline void EvaluateQuadratics(const Coeffs& c, const TVector& X, TVector& F, TMatrix& J) {
+  QuadraticResiduals<N>(c, X.e, F.e);
+  QuadraticJacobian<N>(c, X.e, J.e);
+}
+
+// The coefficients of N equations of type C for the fast path, with twice
+// the square coefficients formed once: QuadCoef * 2 is exact or overflows,
+// and then it does so in the general path's first evaluation too.
 template <int N, class C>
 struct FastQuadratics {
   C quad[N][N];
@@ -56,23 +96,11 @@ struct FastQuadratics {
   C lin[N][N];
   C cons[N];
 
-  // The order of operations is part of the result: the square term first,
-  // then the running sum, then the linear term.
   [[gnu::always_inline]] void Residuals(const long double (&x)[N], long double (&f)[N]) const {
-#pragma GCC unroll 4
-    for (int i = 0; i < N; ++i) {
-      long double sum = cons[i];
-#pragma GCC unroll 4
-      for (int j = 0; j < N; ++j) sum = ((quad[i][j] * x[j]) * x[j] + sum) + lin[i][j] * x[j];
-      f[i] = sum;
-    }
+    QuadraticResiduals<N>(*this, x, f);
   }
-
   [[gnu::always_inline]] void Jacobian(const long double (&x)[N], long double (&J)[N][N]) const {
-#pragma GCC unroll 4
-    for (int i = 0; i < N; ++i)
-#pragma GCC unroll 4
-      for (int j = 0; j < N; ++j) J[i][j] = twice[i][j] * x[j] + lin[i][j];
+    QuadraticJacobian<N>(*this, x, J);
   }
 };
 

@@ -35,14 +35,14 @@ inline constexpr std::size_t kTwice = offsetof(System2, twice);
 inline constexpr std::size_t kLin = offsetof(System2, lin);
 inline constexpr std::size_t kCons = offsetof(System2, cons);
 
-// The endings as the kernel sets them.
-static_assert(static_cast<int>(fast_newton::BlockEnding::Exhausted) == 0 &&
-              static_cast<int>(fast_newton::BlockEnding::Within) == 1 &&
-              static_cast<int>(fast_newton::BlockEnding::GivenBack) == 2);
+// The endings as the kernel sets them in `ending`.
+inline constexpr unsigned kExhausted = 0;  // all the iterations asked for were made
+inline constexpr unsigned kWithin = 1;     // the last one made was within the tolerance
+inline constexpr unsigned kGivenBack = 2;  // the next one is left to the driver
 
 // Up to `room` (at least 1) iterations from `point`, which receives the point
 // reached. Finds the x87 stack empty and leaves it so.
-[[gnu::always_inline]] inline fast_newton::Block Iterate(const System2& s, long double (&point)[2], int room,
+[[gnu::always_inline]] inline NewtonBlock Iterate(const System2& s, long double (&point)[2], int room,
                                                          const long double& tol) {
   int made = 0;
   unsigned ending;
@@ -192,10 +192,10 @@ static_assert(static_cast<int>(fast_newton::BlockEnding::Exhausted) == 0 &&
       "jnz 2f\n\t"
       "cmpl %[made], %[room]\n\t"
       "jg 1b\n\t"
-      "movl $0, %[ending]\n\t"
+      "movl %[exhausted], %[ending]\n\t"
       "jmp 3f\n\t"
       "2:\n\t"
-      "movl $1, %[ending]\n\t"
+      "movl %[withinEnd], %[ending]\n\t"
       "jmp 3f\n\t"
       // Given back: the values of the iteration are dropped, the point kept.
       "7:\n\t"
@@ -205,7 +205,7 @@ static_assert(static_cast<int>(fast_newton::BlockEnding::Exhausted) == 0 &&
       "fstp %%st(0)\n\t"
       "9:\n\t"
       "fstp %%st(0)\n\t"
-      "movl $2, %[ending]\n\t"
+      "movl %[givenBack], %[ending]\n\t"
       "3:\n\t"
       "fstpt (%[point])\n\t"
       "fstpt 16(%[point])\n\t"
@@ -215,9 +215,10 @@ static_assert(static_cast<int>(fast_newton::BlockEnding::Exhausted) == 0 &&
         [T00] "i"(kTwice), [T01] "i"(kTwice + 8), [T10] "i"(kTwice + 16), [T11] "i"(kTwice + 24),
         [L00] "i"(kLin), [L01] "i"(kLin + 8), [L10] "i"(kLin + 16), [L11] "i"(kLin + 24),
         [Q00] "i"(kQuad), [Q01] "i"(kQuad + 8), [Q10] "i"(kQuad + 16), [Q11] "i"(kQuad + 24),
-        [C0] "i"(kCons), [C1] "i"(kCons + 8)
+        [C0] "i"(kCons), [C1] "i"(kCons + 8), [exhausted] "i"(kExhausted), [withinEnd] "i"(kWithin),
+        [givenBack] "i"(kGivenBack)
       : "cc", "memory", "st", "st(1)", "st(2)", "st(3)", "st(4)", "st(5)", "st(6)", "st(7)");
-  return {made, static_cast<fast_newton::BlockEnding>(ending)};
+  return {made, ending == kWithin, ending == kGivenBack};
 }
 
 // The system of two equations with double coefficients, as the fast path's
@@ -227,7 +228,7 @@ struct System2WithKernel {
 
   [[gnu::always_inline]] void Residuals(const long double (&x)[2], long double (&f)[2]) const { s.Residuals(x, f); }
   [[gnu::always_inline]] void Jacobian(const long double (&x)[2], long double (&J)[2][2]) const { s.Jacobian(x, J); }
-  [[gnu::always_inline]] fast_newton::Block Iterations(long double (&point)[2], int room,
+  [[gnu::always_inline]] NewtonBlock Iterations(long double (&point)[2], int room,
                                                       const long double& tol) const {
     return Iterate(s, point, room, tol);
   }

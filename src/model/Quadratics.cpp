@@ -2,6 +2,8 @@
 
 #include <cassert>
 
+#include "model/QuadraticFastPath.h"
+
 std::int32_t NbrVars = 2;
 TMatrix QuadCoef;
 TMatrix LinCoef;
@@ -35,34 +37,25 @@ void GetModelRow(int i, long double (&row)[kCoeffColumns]) {
 
 namespace {
 
-// One size of the evaluator, unrolled, so that the running sums stay in
-// registers: an extended real stored and read straight back waits for the
-// store.
-template <int N>
-void Evaluate(const TVector& X, TVector& F, TMatrix& J) {
-  // The order of operations is part of the result: the square term first,
-  // then the running sum, then the linear term.
-#pragma GCC unroll 4
-  for (int i = 0; i < N; ++i) {
-    long double f = ConstCoef.e[i];
-#pragma GCC unroll 4
-    for (int j = 0; j < N; ++j) f = ((QuadCoef.e[i][j] * X.e[j]) * X.e[j] + f) + LinCoef.e[i][j] * X.e[j];
-    F.e[i] = f;
-  }
-#pragma GCC unroll 4
-  for (int i = 0; i < N; ++i)
-#pragma GCC unroll 4
-    for (int j = 0; j < N; ++j) J.e[i][j] = (QuadCoef.e[i][j] * 2) * X.e[j] + LinCoef.e[i][j];
-}
+// The model as the evaluator reads it, in place.
+struct ModelCoefficients {
+  const long double (&quad)[kMaxDim][kMaxDim];
+  const long double (&lin)[kMaxDim][kMaxDim];
+  const long double (&cons)[kMaxDim];
+};
 
 }  // namespace
 
+// One size of the evaluator for each N, unrolled, so that the running sums
+// stay in registers: an extended real stored and read straight back waits
+// for the store.
 void EvalQuadratics(int N, const TVector& X, TVector& F, TMatrix& J) {
+  const ModelCoefficients model{QuadCoef.e, LinCoef.e, ConstCoef.e};
   switch (N) {
-    case 1: return Evaluate<1>(X, F, J);
-    case 2: return Evaluate<2>(X, F, J);
-    case 3: return Evaluate<3>(X, F, J);
-    case 4: return Evaluate<4>(X, F, J);
+    case 1: return EvaluateQuadratics<1>(model, X, F, J);
+    case 2: return EvaluateQuadratics<2>(model, X, F, J);
+    case 3: return EvaluateQuadratics<3>(model, X, F, J);
+    case 4: return EvaluateQuadratics<4>(model, X, F, J);
   }
   // The model has four rows; a system of no equations has nothing to evaluate.
   assert(N <= 0);

@@ -1,11 +1,10 @@
 #include "model/QuietSolve.h"
 
 #include <cassert>
-#include <string_view>
 
 #include "model/QuadraticFastPath.h"
-#include "numeric/UNewtonMulti.h"
-#include "rtl/Messages.h"
+#include "numeric/NewtonCore.h"
+#include "numeric/NewtonStep.h"
 
 namespace {
 
@@ -13,50 +12,55 @@ namespace {
 // evaluator takes no context of its own.
 thread_local const QuadraticSnapshot* threadSystem = nullptr;
 
-struct CountedMessages : rtl::MessageHandler {
-  int shown = 0;
-  void ShowMessage(std::string_view) override { ++shown; }
-};
-
-// NewtonMulti itself on the snapshot, with its message counted instead of
-// shown and its error caught; `control` counts the iterations begun.
+// The iteration core itself on the snapshot, with no observer but the
+// caller's stop request; it shows nothing, and its error is caught.
+template <class Observer>
 QuietResult GeneralSolve(const QuadraticSnapshot& system, int n, const TVector& start, int maxIter, long double tol,
-                         SolveControl& control) {
+                         Observer& observer) {
   QuietResult result;
   result.X = start;
-  CountedMessages messages;
-  const rtl::ThreadMessageRedirect redirect(&messages);
-  const ThreadSnapshot evaluated(system);
+  const auto evaluate = [&system](int, const TVector& X, TVector& F, TMatrix& J) { EvaluateSnapshot(system, X, F, J); };
+  NewtonRun run;
   try {
-    int iterations = 0;
-    const bool solved = NewtonMulti(n, maxIter, result.X, tol, iterations, nullptr, EvalThreadSnapshot, &control);
-    result.iterations = iterations;
-    result.outcome = solved             ? SolveOutcome::Solved
-                     : control.stopped  ? SolveOutcome::Stopped
-                     : messages.shown   ? SolveOutcome::Singular
-                                        : SolveOutcome::LimitReached;
+    GeneralNewton<decltype(evaluate)> method(n, result.X, evaluate);
+    RunNewton(method, maxIter, tol, observer, run);
   } catch (const rtl::FloatError& error) {
-    result.outcome = SolveOutcome::FloatError;
+    run.outcome = SolveOutcome::FloatError;
     result.error = rtl::FloatErrorKindOf(error);
-    result.iterations = control.begun.load(std::memory_order_relaxed);
   }
+  result.outcome = run.outcome;
+  result.iterations = run.iterations;
   return result;
+}
+
+QuietResult GeneralSolve(const QuadraticSnapshot& system, int n, const TVector& start, int maxIter, long double tol,
+                         SolveControl* control) {
+  if (control == nullptr) {
+    NewtonObserver none;
+    return GeneralSolve(system, n, start, maxIter, tol, none);
+  }
+  StopWatch watch(*control);
+  return GeneralSolve(system, n, start, maxIter, tol, watch);
 }
 
 }  // namespace
 
 void SnapshotResiduals(const QuadraticSnapshot& s, const TVector& X, TVector& F) {
-  for (int i = 0; i < s.n; ++i) {
-    long double f = s.cons[i];
-    for (int j = 0; j < s.n; ++j) f = ((s.quad[i][j] * X.e[j]) * X.e[j] + f) + s.lin[i][j] * X.e[j];
-    F.e[i] = f;
+  switch (s.n) {
+    case 1: return QuadraticResiduals<1>(s, X.e, F.e);
+    case 2: return QuadraticResiduals<2>(s, X.e, F.e);
+    case 3: return QuadraticResiduals<3>(s, X.e, F.e);
+    case 4: return QuadraticResiduals<4>(s, X.e, F.e);
   }
 }
 
 void EvaluateSnapshot(const QuadraticSnapshot& s, const TVector& X, TVector& F, TMatrix& J) {
-  SnapshotResiduals(s, X, F);
-  for (int i = 0; i < s.n; ++i)
-    for (int j = 0; j < s.n; ++j) J.e[i][j] = (s.quad[i][j] * 2) * X.e[j] + s.lin[i][j];
+  switch (s.n) {
+    case 1: return EvaluateQuadratics<1>(s, X, F, J);
+    case 2: return EvaluateQuadratics<2>(s, X, F, J);
+    case 3: return EvaluateQuadratics<3>(s, X, F, J);
+    case 4: return EvaluateQuadratics<4>(s, X, F, J);
+  }
 }
 
 ThreadSnapshot::ThreadSnapshot(const QuadraticSnapshot& system) noexcept : outer_(threadSystem) {
@@ -91,31 +95,22 @@ namespace {
 // the fast path wrote its first n elements, and the rest are written here.
 void TakeFastResult(const FastResult& fast, QuietResult& result, const QuadraticSnapshot& system, int n,
                     const TVector& start, int maxIter, long double tol, SolveControl* control) {
-  switch (fast.ending) {
-    case FastEnding::Converged: result.outcome = SolveOutcome::Solved; break;
-    case FastEnding::LimitReached: result.outcome = SolveOutcome::LimitReached; break;
-    case FastEnding::Singular: result.outcome = SolveOutcome::Singular; break;
-    case FastEnding::Stopped:
-      result.outcome = SolveOutcome::Stopped;
-      control->stopped = true;
-      break;
-    case FastEnding::Declined: {
-      SolveControl counting;
-      result = GeneralSolve(system, n, start, maxIter, tol, control != nullptr ? *control : counting);
-      return;
-    }
-    case FastEnding::Flagged: {
-      // The error lies in the iterations already made, so the rerun reaches
-      // it whatever is asked of the caller's control meanwhile.
-      SolveControl again;
-      result = GeneralSolve(system, n, start, maxIter, tol, again);
-      if (control != nullptr) {
-        control->begun.store(again.begun.load(std::memory_order_relaxed), std::memory_order_relaxed);
-        control->stopped = again.stopped;
-      }
-      return;
-    }
+  if (fast.declined) {
+    result = GeneralSolve(system, n, start, maxIter, tol, control);
+    return;
   }
+  if (fast.flagged) {
+    // The error lies in the iterations already made, so the rerun reaches
+    // it whatever is asked of the caller's control meanwhile.
+    result = GeneralSolve(system, n, start, maxIter, tol, nullptr);
+    if (control != nullptr) {
+      control->begun.store(result.iterations, std::memory_order_relaxed);
+      control->stopped = false;
+    }
+    return;
+  }
+  result.outcome = fast.outcome;
+  if (fast.outcome == SolveOutcome::Stopped) control->stopped = true;
   for (int i = n; i < kMaxDim; ++i) result.X.e[i] = start.e[i];
   result.iterations = fast.iterations;
 }

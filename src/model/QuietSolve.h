@@ -10,6 +10,7 @@
 #include "model/QuadraticFastPath.h"
 #include "model/Quadratics.h"
 #include "numeric/SolveControl.h"
+#include "numeric/SolveOutcome.h"
 #include "numeric/UMatrix.h"
 #include "rtl/FloatErrors.h"
 
@@ -48,14 +49,6 @@ class ThreadSnapshot {
 
 // The evaluator, of the shape TEvalProc, of the calling thread's snapshot.
 void EvalThreadSnapshot(int N, const TVector& X, TVector& F, TMatrix& J);
-
-enum class SolveOutcome : std::uint8_t {
-  Solved,        // every residual within the tolerance
-  LimitReached,  // the iteration limit ran out first
-  Singular,      // the Jacobian could not be inverted ("Jacobian invverse calc failed")
-  FloatError,    // a floating-point error ended the solve
-  Stopped,       // a stop was requested through the control
-};
 
 struct QuietResult {
   SolveOutcome outcome = SolveOutcome::LimitReached;

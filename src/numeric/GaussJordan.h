@@ -30,8 +30,23 @@ namespace gauss_jordan {
 // A is a pointer to rows (TMatrix::e, or a local N x N array); Result is one
 // too, or nullptr when the inverse is not wanted. V and Step are the leading
 // elements of vectors, as for InvertAndStep.
-template <int Cap, bool kStep, class Size, class Rows, class ResultRows>
-inline std::uint8_t Reduce(Size size, Rows A, ResultRows Result, const long double* V, long double* Step) {
+//
+// With kWithoutExchange, for a fixed N of 2 or more, the common case that no
+// pivot needs the search is reduced with less work and the same values, bit
+// for bit; at the first pivot below the threshold the reduction returns
+// kSingular having decided nothing, and the caller runs it again without
+// the mode. Without an exchange, the rows from the pivot's down keep the
+// identity in the columns right of the pivot until they become the pivot
+// row: the pivot row there holds +0, which the division by p makes a zero
+// of p's sign, and f * (that zero) + (1 or +0) gives back 1 or +0 exactly.
+// So those entries of the result are not computed at all, the pivot row's
+// own are the one zero +0 * p (exactly +0 / p for the finite, non-zero p
+// that passed the test), and its diagonal entry, still exactly 1, becomes
+// 1 / p. Every operation on the working matrix is the same in both modes.
+template <int Cap, bool kStep, bool kWithoutExchange, class Size, class Rows, class ResultRows>
+[[gnu::always_inline]] inline std::uint8_t ReduceInline(Size size, Rows A, ResultRows Result, const long double* V,
+                                                        long double* Step) {
+  static_assert(!kWithoutExchange || (Cap >= 2 && Cap <= 4));
   const int N = size;
   long double W[Cap][Cap];
   long double R[Cap][Cap];
@@ -47,6 +62,7 @@ inline std::uint8_t Reduce(Size size, Rows A, ResultRows Result, const long doub
 #pragma GCC unroll 4
   for (int i = 0; i < N; ++i) {
     if (std::fabs(W[i][i]) < kPivotThreshold) {
+      if constexpr (kWithoutExchange) return kSingular;
       // FindPivotRow: the first row below with an element greater than the
       // threshold, not the largest; rows above are never candidates.
       bool found = false;
@@ -80,8 +96,19 @@ inline std::uint8_t Reduce(Size size, Rows A, ResultRows Result, const long doub
     const long double p = W[i][i];
 #pragma GCC unroll 4
     for (int m = i + 1; m < N; ++m) W[i][m] = W[i][m] / p;
+    if constexpr (kWithoutExchange) {
 #pragma GCC unroll 4
-    for (int m = 0; m < N; ++m) R[i][m] = R[i][m] / p;
+      for (int m = 0; m < i; ++m) R[i][m] = R[i][m] / p;
+      R[i][i] = 1.0L / p;
+      if (i + 1 < N) {
+        const long double zero = 0.0L * p;
+#pragma GCC unroll 4
+        for (int m = i + 1; m < N; ++m) R[i][m] = zero;
+      }
+    } else {
+#pragma GCC unroll 4
+      for (int m = 0; m < N; ++m) R[i][m] = R[i][m] / p;
+    }
 
     // AddScaledRow into every other row whose element is above the threshold;
     // a smaller one stays where it is.
@@ -91,8 +118,9 @@ inline std::uint8_t Reduce(Size size, Rows A, ResultRows Result, const long doub
       const long double f = -W[j][i];
 #pragma GCC unroll 4
       for (int m = i + 1; m < N; ++m) W[j][m] = f * W[i][m] + W[j][m];
+      const int last = kWithoutExchange && j >= i ? i : N - 1;
 #pragma GCC unroll 4
-      for (int m = 0; m < N; ++m) R[j][m] = f * R[i][m] + R[j][m];
+      for (int m = 0; m <= last; ++m) R[j][m] = f * R[i][m] + R[j][m];
     }
   }
 
@@ -119,59 +147,11 @@ inline std::uint8_t Reduce(Size size, Rows A, ResultRows Result, const long doub
   return error;
 }
 
-// The inverse of Reduce, for a fixed N of 2 or more, in the common case that
-// no pivot needs the search: the same values, bit for bit, with less work.
-// Returns false at the first pivot below the threshold, having decided
-// nothing; the caller then runs Reduce from the start.
-//
-// Without an exchange, the rows from the pivot's down keep the identity in
-// the columns right of the pivot until they become the pivot row: the pivot
-// row there holds +0, which the division by p makes a zero of p's sign, and
-// f * (that zero) + (1 or +0) gives back 1 or +0 exactly. So those entries of
-// the result are not computed at all, the pivot row's own are the one zero
-// +0 * p (exactly +0 / p for the finite, non-zero p that passed the test), and
-// its diagonal entry, still exactly 1, becomes 1 / p. Everything else, and
-// every operation on the working matrix, is Reduce's.
-template <int N>
-[[gnu::always_inline]] inline bool InvertWithoutExchange(const long double (&A)[N][N], long double (&R)[N][N]) {
-  static_assert(N >= 2 && N <= 4);
-  long double W[N][N];
-#pragma GCC unroll 4
-  for (int r = 0; r < N; ++r)
-#pragma GCC unroll 4
-    for (int c = 0; c < N; ++c) {
-      W[r][c] = A[r][c];
-      R[r][c] = r == c ? 1.0L : 0.0L;
-    }
-
-#pragma GCC unroll 4
-  for (int i = 0; i < N; ++i) {
-    if (std::fabs(W[i][i]) < kPivotThreshold) return false;
-
-    const long double p = W[i][i];
-#pragma GCC unroll 4
-    for (int m = i + 1; m < N; ++m) W[i][m] = W[i][m] / p;
-#pragma GCC unroll 4
-    for (int m = 0; m < i; ++m) R[i][m] = R[i][m] / p;
-    R[i][i] = 1.0L / p;
-    if (i + 1 < N) {
-      const long double zero = 0.0L * p;
-#pragma GCC unroll 4
-      for (int m = i + 1; m < N; ++m) R[i][m] = zero;
-    }
-
-#pragma GCC unroll 4
-    for (int j = 0; j < N; ++j) {
-      if (j == i || !(std::fabs(W[j][i]) > kPivotThreshold)) continue;
-      const long double f = -W[j][i];
-#pragma GCC unroll 4
-      for (int m = i + 1; m < N; ++m) W[j][m] = f * W[i][m] + W[j][m];
-      const int last = j < i ? N - 1 : i;
-#pragma GCC unroll 4
-      for (int m = 0; m <= last; ++m) R[j][m] = f * R[i][m] + R[j][m];
-    }
-  }
-  return true;
+// The reduction with every exchange it may need, left to the compiler to
+// inline or not: only the fast path's common case must be inlined.
+template <int Cap, bool kStep, class Size, class Rows, class ResultRows>
+inline std::uint8_t Reduce(Size size, Rows A, ResultRows Result, const long double* V, long double* Step) {
+  return ReduceInline<Cap, kStep, false>(size, A, Result, V, Step);
 }
 
 // The inverse of A into R as InvertAndStep computes it, for a fixed N of 1
@@ -183,7 +163,8 @@ template <int N>
     R[0][0] = 1.0L / A[0][0];
     return kInverted;
   } else {
-    if (InvertWithoutExchange<N>(A, R)) return kInverted;
+    if (ReduceInline<N, false, true>(std::integral_constant<int, N>{}, A, R, nullptr, nullptr) == kInverted)
+      return kInverted;
     return Reduce<N, false>(std::integral_constant<int, N>{}, A, R, nullptr, nullptr);
   }
 }

@@ -3,6 +3,7 @@
 #include <cassert>
 #include <cmath>
 
+#include "numeric/NewtonCore.h"
 #include "numeric/NewtonStep.h"
 
 // Fills the compact storage of IterationRecords as the solve goes.
@@ -101,65 +102,72 @@ IterationRecord IterationRecords::Record(int index) const {
   return record;
 }
 
-// The traced NewtonMulti's iteration, phase by phase with the same checks of
-// the floating-point flags, so that what is recorded is what it writes, and
-// an error ends the records where it would end the trace.
+namespace {
+
+// The record taker, an observer of the iteration core that checks the flags
+// where the traced NewtonMulti does, so that what is recorded is what it
+// writes, and an error ends the records where it would end the trace.
+class RecordTaker : public NewtonObserver {
+ public:
+  static constexpr bool kReadsInverse = true;
+
+  RecordTaker(IterationRecords& records, int n, int maxIter, SolveControl* control)
+      : records_(records), recorder_(records, n, maxIter), control_(control) {}
+
+  bool Begin(int k) {
+    if (control_ == nullptr) return true;
+    StopWatch watch(*control_);
+    if (watch.StopRequested()) return false;
+    watch.Publish(k);
+    return true;
+  }
+
+  template <class M>
+  void TrialPoint(int k, const M& m) {
+    recorded_ = k <= kRecordCap;
+    if (recorded_)
+      recorder_.TrialPoint(m.X());
+    else
+      records_.capped = true;
+    rtl::ClearFloatErrors();
+  }
+
+  template <class M>
+  void Evaluated(const M& m) {
+    rtl::CheckFloatErrors();
+    if (recorded_) recorder_.Evaluated(m.F(), m.J());
+  }
+
+  template <class M>
+  void Stepped(const M& m) {
+    if (recorded_) recorder_.Stepped(m.Jinv(), m.dX());
+  }
+
+ private:
+  IterationRecords& records_;
+  IterationRecorder recorder_;
+  SolveControl* control_;
+  bool recorded_ = false;
+};
+
+}  // namespace
+
 IterationRecords RecordIterations(int N, int MaxIter, const TVector& Start, long double Tol,
                                   const RecordEvaluator& Eval, SolveControl* Control) {
   assert(N <= kMaxDim);
-  const int n = N < 0 ? 0 : N;
   IterationRecords records;
-  IterationRecorder recorder(records, n, MaxIter);
-
+  RecordTaker taker(records, N < 0 ? 0 : N, MaxIter, Control);
   TVector X = Start;
-  TVector F;
-  TMatrix J;
-  TMatrix Jinv;
-  TVector dX;
-  bool converged = false;
-  int k = 0;
-  records.outcome = RecordOutcome::LimitReached;
-
+  NewtonRun run;
   try {
-    do {
-      if (Control != nullptr) {
-        if (Control->stopRequested.load(std::memory_order_relaxed)) {
-          Control->stopped = true;
-          records.outcome = RecordOutcome::Stopped;
-          break;
-        }
-        Control->begun.store(k + 1, std::memory_order_relaxed);
-      }
-      ++k;
-      const bool recorded = k <= kRecordCap;
-      if (recorded)
-        recorder.TrialPoint(X);
-      else
-        records.capped = true;
-
-      rtl::ClearFloatErrors();
-      Eval(N, X, F, J);
-      rtl::CheckFloatErrors();
-      if (recorded) recorder.Evaluated(F, J);
-
-      const std::uint8_t code = N < 1 ? kBadSize : InvertAndStep(N, J, F, &Jinv, &dX);
-      rtl::CheckFloatErrors();
-      if (code != kInverted) {
-        records.outcome = RecordOutcome::Singular;
-        break;
-      }
-      if (recorded) recorder.Stepped(Jinv, dX);
-
-      MoveByStep(n, X, dX);
-
-      converged = WithinTolerance(n, F, Tol);
-    } while (!converged && k < MaxIter);
-    if (records.outcome == RecordOutcome::LimitReached && converged) records.outcome = RecordOutcome::Solved;
+    GeneralNewton<RecordEvaluator> method(N, X, Eval);
+    RunNewton(method, MaxIter, Tol, taker, run);
   } catch (const rtl::FloatError& error) {
-    records.outcome = RecordOutcome::FloatError;
+    run.outcome = SolveOutcome::FloatError;
     records.error = rtl::FloatErrorKindOf(error);
   }
-  records.iterations = k;
+  records.outcome = run.outcome;
+  records.iterations = run.iterations;
   records.finalX = X;
   return records;
 }

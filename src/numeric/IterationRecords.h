@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "numeric/SolveControl.h"
+#include "numeric/SolveOutcome.h"
 #include "numeric/UMatrix.h"
 #include "numeric/UNewtonMulti.h"
 #include "rtl/FloatErrors.h"
@@ -26,15 +27,6 @@ enum class RecordPart : std::uint8_t {
   TrialPoint,  // the evaluation failed (floating-point error)
   Evaluated,   // residuals and Jacobian; the inversion failed or raised an error
   Stepped,     // inverse and step as well
-};
-
-// How the solve ended; the same cases as the quiet solve's outcome.
-enum class RecordOutcome : std::uint8_t {
-  Solved,        // every residual within the tolerance
-  LimitReached,  // the iteration limit ran out first
-  Singular,      // the Jacobian could not be inverted
-  FloatError,    // a floating-point error ended the solve
-  Stopped,       // a stop was requested through the control
 };
 
 // One iteration, indexed from 1 in its matrices and vectors as the solver's.
@@ -68,7 +60,7 @@ class IterationRecords {
   long double Jinv(int index, int i, int j) const;
   long double dX(int index, int i) const;
 
-  RecordOutcome outcome = RecordOutcome::LimitReached;
+  SolveOutcome outcome = SolveOutcome::LimitReached;
   rtl::FloatErrorKind error = rtl::FloatErrorKind::None;  // with FloatError
   int iterations = 0;  // iterations begun, as NewtonMulti reports them (also past the cap)
   bool capped = false;  // more iterations were made than kRecordCap

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string_view>
 
+#include "numeric/NewtonCore.h"
 #include "numeric/NewtonStep.h"
 #include "rtl/FloatErrors.h"
 #include "rtl/Messages.h"
@@ -31,8 +32,6 @@ constexpr std::int64_t IterationLines(int n) { return 3 + 2 + 2 + (1 + n) + (1 +
 class Tracer {
  public:
   Tracer(rtl::LineList* box, int n) : box_(box), n_(n) {}
-
-  explicit operator bool() const { return box_ != nullptr; }
 
   void Line(std::string_view text) const { box_->Append(text); }
 
@@ -66,86 +65,77 @@ class Tracer {
   int n_;
 };
 
+// The trace as an observer of the iteration core, with the stop request and
+// the line cap when the solve has a control. Its values are written only
+// once the flags are checked, so that no infinity or NaN is ever written
+// out, and what its own formatting raises is lowered again.
+class TraceWriter : public NewtonObserver {
+ public:
+  static constexpr bool kReadsInverse = true;
+
+  TraceWriter(const Tracer& trace, int n, SolveControl* control) : trace_(trace), n_(n), control_(control) {}
+
+  bool Begin(int k) {
+    if (control_ == nullptr) return true;
+    StopWatch watch(*control_);
+    if (watch.StopRequested()) return false;
+    if ((k + 1) * IterationLines(n_) > control_->traceLineLimit) {
+      control_->traceFull = true;
+      return false;
+    }
+    watch.Publish(k);
+    return true;
+  }
+
+  template <class M>
+  void TrialPoint(int k, const M& m) {
+    trace_.Heading(k);
+    trace_.Vector(kTrialTitle, m.X());
+    rtl::ClearFloatErrors();
+  }
+
+  template <class M>
+  void Evaluated(const M& m) {
+    rtl::CheckFloatErrors();
+    trace_.Vector(kResidualsTitle, m.F());
+    trace_.Matrix(kJacobianTitle, m.J());
+    rtl::ClearFloatErrors();
+  }
+
+  // X moves only once the inverse and the step have been written out.
+  template <class M>
+  void Stepped(const M& m) {
+    trace_.Matrix(kInverseTitle, m.Jinv());
+    trace_.Vector(kStepTitle, m.dX());
+    rtl::ClearFloatErrors();
+  }
+
+ private:
+  const Tracer& trace_;
+  int n_;
+  SolveControl* control_;
+};
+
 }  // namespace
 
 bool NewtonMulti(int N, int MaxIter, TVector& X, long double Tol, int& Iterations,
                  rtl::LineList* Trace, TEvalProc Eval, SolveControl* Control) {
   assert(N <= kMaxDim);
   const int n = N < 0 ? 0 : N;
-  const Tracer trace(Trace, n);
-
-  // The evaluator may see what it left alone in F and J, so their leading
-  // parts start at zero; nothing beyond N is read or written by anyone. The
-  // inverse and the step are only ever read where this call wrote them.
-  TVector F{Uninitialized{}};
-  TMatrix J{Uninitialized{}};
-  for (int i = 0; i < n; ++i) {
-    F.e[i] = 0;
-    for (int j = 0; j < n; ++j) J.e[i][j] = 0;
+  GeneralNewton<TEvalProc> method(N, X, Eval);
+  NewtonRun run;
+  if (Trace != nullptr) {
+    const Tracer trace(Trace, n);
+    TraceWriter writer(trace, n, Control);
+    RunNewton(method, MaxIter, Tol, writer, run);
+  } else if (Control != nullptr) {
+    StopWatch watch(*Control);
+    RunNewton(method, MaxIter, Tol, watch, run);
+  } else {
+    NewtonObserver none;
+    RunNewton(method, MaxIter, Tol, none, run);
   }
-  TMatrix Jinv{Uninitialized{}};
-  TVector dX{Uninitialized{}};
-  bool converged = false;
-  int k = 0;
-
-  // With a trace, flags are checked after every phase (the evaluator, the
-  // inversion with its step, the update of X), so that no infinity or NaN is
-  // ever written out; the step is formed with the inverse, which is traced
-  // only after it. Without one nothing is shown in between, and one check
-  // after the inversion and its step, before its outcome is acted on, covers
-  // the evaluator as well: the flags are sticky and the cause is reported
-  // ahead of its echo, so the error is the same, and each check waits for
-  // the floating-point unit to drain. X moves only after that check, and by
-  // MoveByStep, so that an error leaves in X what the steps before it wrote.
-  // Flags raised by anyone else before a phase are not ours to report.
-  rtl::ClearFloatErrors();
-  do {
-    if (Control != nullptr) {
-      if (Control->stopRequested.load(std::memory_order_relaxed)) {
-        Control->stopped = true;
-        break;
-      }
-      if (trace && (k + 1) * IterationLines(n) > Control->traceLineLimit) {
-        Control->traceFull = true;
-        break;
-      }
-      Control->begun.store(k + 1, std::memory_order_relaxed);
-    }
-    ++k;
-    if (trace) {
-      trace.Heading(k);
-      trace.Vector(kTrialTitle, X);
-      rtl::ClearFloatErrors();
-    }
-
-    Eval(N, X, F, J);
-
-    if (trace) {
-      rtl::CheckFloatErrors();
-      trace.Vector(kResidualsTitle, F);
-      trace.Matrix(kJacobianTitle, J);
-      rtl::ClearFloatErrors();
-    }
-
-    // With a trace the inverse and the step are written out, and X moves
-    // only once they have been.
-    const std::uint8_t code = N < 1 ? kBadSize : InvertAndStep(N, J, F, trace ? &Jinv : nullptr, &dX);
-    rtl::CheckFloatErrors();
-    if (code != kInverted) {
-      rtl::ShowMessage(kJacobianFailedText);
-      break;
-    }
-
-    if (trace) {
-      trace.Matrix(kInverseTitle, Jinv);
-      trace.Vector(kStepTitle, dX);
-      rtl::ClearFloatErrors();
-    }
-    MoveByStep(n, X, dX);
-
-    converged = WithinTolerance(n, F, Tol);
-  } while (!converged && k < MaxIter);
-
-  Iterations = k;
-  return converged;
+  if (run.outcome == SolveOutcome::Singular) rtl::ShowMessage(kJacobianFailedText);
+  Iterations = run.iterations;
+  return run.outcome == SolveOutcome::Solved;
 }

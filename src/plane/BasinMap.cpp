@@ -73,21 +73,6 @@ bool WithinRadius(int n, const TVector& root, long double radius, const TVector&
   return true;
 }
 
-CellOutcome CellOutcomeOf(SolveOutcome outcome) {
-  switch (outcome) {
-    case SolveOutcome::Solved:
-      return CellOutcome::Solved;
-    case SolveOutcome::Singular:
-      return CellOutcome::Singular;
-    case SolveOutcome::FloatError:
-      return CellOutcome::FloatError;
-    case SolveOutcome::LimitReached:
-    case SolveOutcome::Stopped:
-      break;
-  }
-  return CellOutcome::LimitReached;
-}
-
 long double MaxResidual(const QuadraticSnapshot& system, const TVector& X) {
   TVector F;
   SnapshotResiduals(system, X, F);
@@ -261,7 +246,7 @@ class PassJob {
       const QuietResult result = QuietSolve(prepared_, SlicePoint(request_.slice, u, v), limit_, tol, control);
       if (result.outcome == SolveOutcome::Stopped) return false;
       BasinCell& cell = cells[i];
-      cell.outcome = CellOutcomeOf(result.outcome);
+      cell.outcome = result.outcome;
       cell.iterations = static_cast<std::uint16_t>(result.iterations);
       cell.root = kNoRoot;
       if (cell.outcome != CellOutcome::Solved) continue;

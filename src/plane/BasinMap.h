@@ -37,12 +37,8 @@ struct BasinRequest {
 // The limit a map applies for a case's limit: at least 1, at most the cap.
 int BasinLimit(int maxIter);
 
-enum class CellOutcome : std::uint8_t {
-  Solved,
-  LimitReached,
-  Singular,
-  FloatError,
-};
+// A cell's outcome is its solve's; a map's solves are never Stopped.
+using CellOutcome = SolveOutcome;
 
 inline constexpr std::uint8_t kNoRoot = 0xFF;        // not solved
 inline constexpr std::uint8_t kUnlistedRoot = 0xFE;  // solved, but the root table was full

@@ -69,34 +69,34 @@ struct TracedCase {
   TVector start;
   int maxIter;
   long double tol;
-  RecordOutcome outcome;
+  SolveOutcome outcome;
 };
 
 TEST(IterationRecords, HoldExactlyTheNumbersOfTheTrace) {
   const TracedCase cases[] = {
       {"default case", 2, {{1, 0, 1, 0, 0, 0, 0, 0, -4}, {1, 0, 0, -1, 0, 0, 0, 0, -1}}, Point({1, 2}), 10, 0.0001L,
-       RecordOutcome::Solved},
+       SolveOutcome::Solved},
       {"default case, limit 3", 2, {{1, 0, 1, 0, 0, 0, 0, 0, -4}, {1, 0, 0, -1, 0, 0, 0, 0, -1}}, Point({1, 2}), 3,
-       0.0001L, RecordOutcome::LimitReached},
+       0.0001L, SolveOutcome::LimitReached},
       {"default case below y = -1/2", 2, {{1, 0, 1, 0, 0, 0, 0, 0, -4}, {1, 0, 0, -1, 0, 0, 0, 0, -1}},
-       Point({0.3L, -3}), 10, 0.0001L, RecordOutcome::LimitReached},
+       Point({0.3L, -3}), 10, 0.0001L, SolveOutcome::LimitReached},
       {"one variable, double root", 1, {{1, -2, 0, 0, 0, 0, 0, 0, 1}}, Point({3}), 40, 1e-12L,
-       RecordOutcome::Solved},
+       SolveOutcome::Solved},
       {"singular at the start", 2, {{1, 0, 1, 0, 0, 0, 0, 0, -4}, {1, 0, 0, -1, 0, 0, 0, 0, -1}}, Point({0, -0.5L}),
-       10, 0.0001L, RecordOutcome::Singular},
+       10, 0.0001L, SolveOutcome::Singular},
       {"singular in iteration 3", 1, {{1, 0, 0, 0, 0, 0, 0, 0, 1}}, Point({1 + std::sqrt(2.0L)}), 10, 0.0001L,
-       RecordOutcome::Singular},
+       SolveOutcome::Singular},
       {"three unknowns", 3,
        {{1, 0.5L, 1, 0, 1, -0.25L, 0, 0, -3}, {2, 0, -1, 1, 0, 1, 0, 0, -1}, {0, 1, 1, 0, -1, 0.3L, 0, 0, -0.7L}},
-       Point({0.9L, 1.1L, -0.4L}), 25, 1e-9L, RecordOutcome::Solved},
+       Point({0.9L, 1.1L, -0.4L}), 25, 1e-9L, SolveOutcome::Solved},
       {"four unknowns", 4,
        {{1, 0, 1, 0, 1, 0, 1, 0, -4}, {1, 0, 0, -1, 1, 0, 1, 0, -1}, {1, 0.2L, 1, 0, 0, -1, 1, 0, -2},
         {0, 1, 1, 0, 1, 0, 0, -1, -1.5L}},
-       Point({1, 1, 1, 1}), 30, 1e-8L, RecordOutcome::Solved},
+       Point({1, 1, 1, 1}), 30, 1e-8L, SolveOutcome::Solved},
       {"limit below one", 2, {{1, 0, 1, 0, 0, 0, 0, 0, -4}, {1, 0, 0, -1, 0, 0, 0, 0, -1}}, Point({1, 2}), -5,
-       0.0001L, RecordOutcome::LimitReached},
+       0.0001L, SolveOutcome::LimitReached},
       {"huge coefficient overflows", 1, {{1e4900L, 0, 0, 0, 0, 0, 0, 0, 1}}, Point({1e100L}), 10, 0.0001L,
-       RecordOutcome::FloatError},
+       SolveOutcome::FloatError},
   };
   for (const TracedCase& c : cases) {
     LoadRows(c.n, c.rows);
@@ -114,10 +114,10 @@ TEST(IterationRecords, HoldExactlyTheNumbersOfTheTrace) {
     const IterationRecords records = RecordIterations(c.n, c.maxIter, c.start, c.tol, EvalQuadratics);
     EXPECT_EQ(TraceOf(records), trace.lines) << c.what;
     EXPECT_EQ(records.outcome, c.outcome) << c.what;
-    EXPECT_EQ(threw, records.outcome == RecordOutcome::FloatError) << c.what;
+    EXPECT_EQ(threw, records.outcome == SolveOutcome::FloatError) << c.what;
     if (!threw) {
       EXPECT_EQ(records.iterations, iterations) << c.what;
-      EXPECT_EQ(records.outcome == RecordOutcome::Solved, solved) << c.what;
+      EXPECT_EQ(records.outcome == SolveOutcome::Solved, solved) << c.what;
       for (int i = 1; i <= c.n; ++i) EXPECT_EQ(records.finalX[i], x[i]) << c.what << " X" << i;
     }
     EXPECT_FALSE(rtl::FloatErrorPending()) << c.what;
@@ -166,7 +166,7 @@ TEST(IterationRecords, FloatErrorsEndTheRecordsWhereTheTraceEnds) {
     int iterations = 0;
     EXPECT_THROW(NewtonMulti(1, 5, x, 0, iterations, &trace, c.eval), rtl::FloatError) << c.what;
     const IterationRecords records = RecordIterations(1, 5, Point({1}), 0, c.eval);
-    EXPECT_EQ(records.outcome, RecordOutcome::FloatError) << c.what;
+    EXPECT_EQ(records.outcome, SolveOutcome::FloatError) << c.what;
     EXPECT_EQ(records.error, c.kind) << c.what;
     EXPECT_EQ(records.Count(), c.count) << c.what;
     EXPECT_EQ(records.iterations, c.count) << c.what;
@@ -258,7 +258,7 @@ TEST(IterationRecords, StopRequestEndsBeforeTheNextIteration) {
         if (++calls == 7) control.stopRequested = true;
       },
       &control);
-  EXPECT_EQ(r.outcome, RecordOutcome::Stopped);
+  EXPECT_EQ(r.outcome, SolveOutcome::Stopped);
   EXPECT_TRUE(control.stopped);
   EXPECT_EQ(r.Count(), 7);
   EXPECT_EQ(r.iterations, 7);

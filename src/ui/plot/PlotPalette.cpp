@@ -62,6 +62,7 @@ QRgb CellColour(const plane::BasinCell& cell, int limit) {
         return QColor(255, 255, 255).rgb();
       return SolvedColour(cell.root, cell.iterations, limit).rgb();
     case plane::CellOutcome::LimitReached:
+    case plane::CellOutcome::Stopped:
       return kLimitColour.rgb();
     case plane::CellOutcome::Singular:
       return kSingularColour.rgb();

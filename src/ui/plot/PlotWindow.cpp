@@ -573,19 +573,19 @@ void TPlotWindow::UpdateStep() {
     }
     if (k == r.Count() - 1) {
       switch (r.outcome) {
-        case RecordOutcome::Solved:
+        case SolveOutcome::Solved:
           lines << QStringLiteral("Solved in %1 iterations").arg(r.iterations);
           break;
-        case RecordOutcome::LimitReached:
+        case SolveOutcome::LimitReached:
           lines << QStringLiteral("Limit of %1 iterations reached").arg(r.iterations);
           break;
-        case RecordOutcome::Singular:
+        case SolveOutcome::Singular:
           lines << QStringLiteral("The Jacobian cannot be inverted");
           break;
-        case RecordOutcome::FloatError:
+        case SolveOutcome::FloatError:
           lines << QStringLiteral("A floating-point error ends the solve");
           break;
-        case RecordOutcome::Stopped:
+        case SolveOutcome::Stopped:
           break;
       }
     }
@@ -596,23 +596,23 @@ void TPlotWindow::UpdateStep() {
       point << QString::fromStdString(rtl::FormatPrecision(r.finalX[j], SolutionDecimals(scene_.tolerance)));
     const QString at = QStringLiteral("(%1)").arg(point.join(QStringLiteral(", ")));
     switch (r.outcome) {
-      case RecordOutcome::Solved:
+      case SolveOutcome::Solved:
         lines << QStringLiteral("From the start: solved in %1 iterations,").arg(r.iterations)
               << QStringLiteral("at %1").arg(at);
         break;
-      case RecordOutcome::LimitReached:
+      case SolveOutcome::LimitReached:
         lines << QStringLiteral("From the start: the limit of %1").arg(r.iterations)
               << QStringLiteral("iterations runs out, at %1").arg(at);
         break;
-      case RecordOutcome::Singular:
+      case SolveOutcome::Singular:
         lines << QStringLiteral("From the start: the Jacobian cannot be")
               << QStringLiteral("inverted in iteration %1").arg(r.iterations);
         break;
-      case RecordOutcome::FloatError:
+      case SolveOutcome::FloatError:
         lines << QStringLiteral("From the start: a floating-point error")
               << QStringLiteral("in iteration %1").arg(r.iterations);
         break;
-      case RecordOutcome::Stopped:
+      case SolveOutcome::Stopped:
         break;
     }
     lines << QStringLiteral("Step mode walks the iterations.");

@@ -171,7 +171,7 @@ void PlotWindowTest::followsTheMainWindow() {
   QCOMPARE(plot->Scene().maxIter, 3);
   QCOMPARE(plot->Scene().tolerance, 1e-9L);
   QCOMPARE(plot->Scene().map->limit, 3);
-  QCOMPARE(plot->Scene().records.outcome, RecordOutcome::LimitReached);
+  QCOMPARE(plot->Scene().records.outcome, SolveOutcome::LimitReached);
 }
 
 void PlotWindowTest::followsALoadedCase() {
@@ -232,7 +232,7 @@ void PlotWindowTest::readsTheBoxesAsSolveDoes() {
   QTest::mouseClick(p.form.Solvebtn, Qt::LeftButton);
   const IterationRecords& r = plot->Scene().records;
   const QStringList lines = Lines(p.form.Memo1);
-  if (r.outcome == RecordOutcome::Solved) {
+  if (r.outcome == SolveOutcome::Solved) {
     QCOMPARE(lines[lines.size() - 3], QStringLiteral("Solved in %1 iterations").arg(r.iterations));
   } else if (r.iterations >= 2) {
     QCOMPARE(lines[lines.size() - 3], QStringLiteral("Residual tolerance not met in %1 iterations").arg(r.iterations));
@@ -263,7 +263,7 @@ void PlotWindowTest::clickSetsTheStartAndSolveAgrees() {
     QCOMPARE(plot->Scene().path.front().y, y);
     QTest::mouseClick(p.form.Solvebtn, Qt::LeftButton);
     const IterationRecords& r = plot->Scene().records;
-    if (r.outcome == RecordOutcome::Singular && r.iterations < 2) {
+    if (r.outcome == SolveOutcome::Singular && r.iterations < 2) {
       QCOMPARE(LastLine(p), QStringLiteral("Singular matrix prevents finding solution"));
     } else {
       QCOMPARE(LastLine(p), QString::fromStdString(SolutionLine(2, r.finalX.e, 4)));
@@ -710,7 +710,7 @@ void PlotWindowTest::capsAreSaid() {
   QVERIFY(map.limitCapped);
   QCOMPARE(map.limit, plane::kBasinIterationCap);
   const IterationRecords& r = plot->Scene().records;
-  QCOMPARE(r.outcome, RecordOutcome::LimitReached);
+  QCOMPARE(r.outcome, SolveOutcome::LimitReached);
   QCOMPARE(r.iterations, 20000);
   QVERIFY(r.capped);
   QCOMPARE(r.Count(), kRecordCap);
@@ -736,7 +736,7 @@ void PlotWindowTest::aLongPathNeverFreezesTheWindow() {
   p.form.MaxiterEdt->setText("10");
   QVERIFY(Settled(plot));
   QCOMPARE(plot->Scene().records.iterations, 10);
-  QCOMPARE(plot->Scene().records.outcome, RecordOutcome::LimitReached);
+  QCOMPARE(plot->Scene().records.outcome, SolveOutcome::LimitReached);
 }
 
 // The root number the status line gives under (u, v), or 0.

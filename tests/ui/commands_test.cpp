@@ -105,6 +105,8 @@ class CommandsTest : public QObject {
   void loadWarnsOnlyOfTheCellsItSet();
   void okWithAnInvalidHiddenCellKeepsTheEdits();
   void loadedMarkupShowsAsWritten();
+  void dialogBuiltLateShowsTheSameCase_data();
+  void dialogBuiltLateShowsTheSameCase();
   void longDescriptionIsSavedWhole_data();
   void longDescriptionIsSavedWhole();
 };
@@ -1040,6 +1042,64 @@ void CommandsTest::okWithAnInvalidHiddenCellKeepsTheEdits() {
   QVERIFY(TCoeffDlg::IsCellMarked(p.Dialog().Coeffs[4][1].Edit));
   QCOMPARE(p.Dialog().Coeffs[4][1].Edit->text(), QStringLiteral("abc"));
   QVERIFY(p.Dialog().Coeffs[4][1].Value == 0);
+}
+
+// The dialog is built when first needed; a load, a listing and a save before
+// that see the grid alone, and the dialog built afterwards shows the same
+// texts, marks, numbers and cells as one that was there all along.
+void CommandsTest::dialogBuiltLateShowsTheSameCase_data() {
+  QTest::addColumn<bool>("builtAtStart");
+  QTest::newRow("built at start") << true;
+  QTest::newRow("built after the load") << false;
+}
+
+void CommandsTest::dialogBuiltLateShowsTheSameCase() {
+  QFETCH(bool, builtAtStart);
+  QTemporaryDir folder;
+  QVERIFY(folder.isValid());
+  const QString four = folder.filePath("four.ini");
+  QVERIFY(WriteFile(four, FileText(CaseLines({"4", "10", "0.0001", "four"}, 4, 8, [](int i, int j) {
+                      if (i == 4 && j == 1) return QStringLiteral("abc");
+                      if (i == 1 && j == 2) return QStringLiteral("2.50");
+                      return QStringLiteral("%1").arg(i * 10 + j);
+                    }))));
+  const QString two = folder.filePath("two.ini");
+  QVERIFY(WriteFile(two, FileText(CaseLines({"2", "10", "0.0001", "two"}, 2, 4, InitialCell))));
+  const QString saved = folder.filePath("saved.ini");
+
+  Program p;
+  QVERIFY(p.Start());
+  QVERIFY(!p.DialogBuilt());
+  if (builtAtStart) p.Dialog();
+  LoadThroughDialog(p, four);
+  LoadThroughDialog(p, two);
+  p.services.saveAnswers.push_back(saved);
+  QTest::mouseClick(p.ui.SaveBtn, Qt::LeftButton);
+  QCOMPARE(p.DialogBuilt(), builtAtStart);
+
+  QCOMPARE(p.services.log, std::vector<QString>({"open: ", "message: Some coefficients in " + four +
+                                                               " are not valid numbers",
+                                                  "open: " + four, "input: Enter/change case description if desired",
+                                                  "save: " + two}));
+  QCOMPARE(ReadFile(saved), FileText(CaseLines({"2", "10", "0.0001", "two"}, 2, 4, InitialCell)));
+  // Row 4 kept the first case's texts, its invalid cell marked and holding
+  // the parse's value; rows 1 and 2 beyond column 4 too.
+  TCoeffDlg& dialog = p.Dialog();
+  QCOMPARE(RowTexts(dialog, 4), QStringList({"abc", "42", "43", "44", "45", "46", "47", "48", "49"}));
+  QCOMPARE(RowTexts(dialog, 1), QStringList({"1.0", "0.0", "1.0", "0.0", "15", "16", "17", "18", "-4.0"}));
+  QVERIFY(TCoeffDlg::IsCellMarked(dialog.Coeffs[4][1].Edit));
+  QVERIFY(dialog.Coeffs[4][1].Value == 0);
+  QVERIFY(dialog.Coeffs[4][2].Value == 42);
+  QVERIFY(dialog.Coeffs[1][5].Value == 15);
+  for (int i = 1; i <= kMaxVars; ++i) {
+    for (int j = 1; j <= kCoeffColumns; ++j) {
+      const bool shown = i <= 2 && (j <= 4 || j == kCoeffColumns);
+      QCOMPARE(dialog.Coeffs[i][j].Edit->isVisibleTo(&dialog), shown);
+      QCOMPARE(dialog.Coeffs[i][j].Lbl->isVisibleTo(&dialog), shown);
+      if (i != 4 || j != 1) QVERIFY(!TCoeffDlg::IsCellMarked(dialog.Coeffs[i][j].Edit));
+    }
+  }
+  QCOMPARE(Lines(p.ui.Memo1), kDefaultListing);
 }
 
 void CommandsTest::loadedMarkupShowsAsWritten() {

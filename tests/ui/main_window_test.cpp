@@ -171,6 +171,11 @@ class MainWindowTest : public QObject {
   void placedFrameTopLeft();
   void windowWiderThanTheScreenKeepsItsCornerOnIt();
   void coefficientDialogBelongsToTheMainWindow();
+  void dialogIsBuiltWhenFirstNeeded();
+  void inputsArePublishedOnEveryChange_data();
+  void inputsArePublishedOnEveryChange();
+  void startPointIsSetBox_data();
+  void startPointIsSetBox();
 };
 
 void MainWindowTest::createdWindowBeforeItsFirstActivation() {
@@ -1240,6 +1245,89 @@ void MainWindowTest::coefficientDialogBelongsToTheMainWindow() {
   QCOMPARE(p.Dialog().font().pixelSize(), 11);
   QCOMPARE(p.Dialog().Coeffs[1][1].Edit->font().pixelSize(), 13);
   QVERIFY(p.Dialog().Coeffs[1][1].Edit->font().bold());
+}
+
+void MainWindowTest::dialogIsBuiltWhenFirstNeeded() {
+  Program p;
+  QVERIFY(p.Start());
+  QVERIFY(!p.DialogBuilt());
+  ClickSolve(p);
+  TypeInto(p.ui.NbrVar, "3");
+  QVERIFY(!p.DialogBuilt());
+  WhenModal([](QWidget* modal) { QTest::keyClick(modal, Qt::Key_Escape); });
+  QTest::mouseClick(p.ui.SetCoeffBtn, Qt::LeftButton);
+  QVERIFY(p.DialogBuilt());
+  // Built for the count in use: rows 1 to 3, columns 1 to 6 and the constant.
+  for (int i = 1; i <= kMaxVars; ++i)
+    for (int j = 1; j <= kCoeffColumns; ++j)
+      QCOMPARE(p.Dialog().Coeffs[i][j].Edit->isVisibleTo(&p.Dialog()), i <= 3 && (j <= 6 || j == 9));
+}
+
+void MainWindowTest::inputsArePublishedOnEveryChange_data() {
+  QTest::addColumn<QString>("box");
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<QString>("field");
+  QTest::newRow("X") << "Xedt" << "0.5" << "start 1";
+  QTest::newRow("Y") << "YEdt" << "-3" << "start 2";
+  QTest::newRow("limit") << "MaxiterEdt" << "7" << "limit";
+  QTest::newRow("tolerance") << "MaxTolEdt" << "1e-3" << "tolerance";
+  QTest::newRow("count") << "NbrVar" << "3" << "count";
+}
+
+void MainWindowTest::inputsArePublishedOnEveryChange() {
+  QFETCH(QString, box);
+  QFETCH(QString, text);
+  QFETCH(QString, field);
+  Program p;
+  QVERIFY(p.Start());
+  std::vector<CaseInputs> published;
+  QObject::connect(&p.form, &TForm1::InputsChanged, [&](const CaseInputs& in) { published.push_back(in); });
+  TypeInto(p.ui.Find<QLineEdit>(box.toLatin1().constData()), text);
+  QVERIFY(!published.empty());
+  const CaseInputs& last = published.back();
+  const std::string typed = text.toStdString();
+  if (field == "start 1") QCOMPARE(last.start[0], typed);
+  if (field == "start 2") QCOMPARE(last.start[1], typed);
+  if (field == "limit") QCOMPARE(last.maxIter, typed);
+  if (field == "tolerance") QCOMPARE(last.tolerance, typed);
+  const int n = field == "count" ? 3 : 2;
+  QCOMPARE(last.n, n);
+  QCOMPARE(last.system.n, n);
+  // The case's name, then one line per equation.
+  QCOMPARE(last.caption.size(), static_cast<std::size_t>(n + 1));
+  QCOMPARE(last.caption[0], std::string("Current Case: Default: Circle intersects parabola opening upward"));
+  QCOMPARE(last.caption[1], std::string(n == 3 ? "Eq 1: X^2 + Y^2 + Z^2 - 4.00 = 0" : "Eq 1: X^2 + Y^2 - 4.00 = 0"));
+  // What was published is what the window holds now.
+  const CaseInputs now = p.form.Inputs();
+  QCOMPARE(now.caption, last.caption);
+  for (int j = 0; j < 4; ++j) QCOMPARE(now.start[j], last.start[j]);
+  QCOMPARE(now.maxIter, last.maxIter);
+  QCOMPARE(now.tolerance, last.tolerance);
+  QVERIFY(now.system == last.system);
+}
+
+void MainWindowTest::startPointIsSetBox_data() {
+  QTest::addColumn<int>("variable");
+  QTest::addColumn<double>("value");
+  QTest::addColumn<QString>("text");
+  QTest::newRow("X") << 1 << 0.25 << "0.25";
+  QTest::newRow("Y") << 2 << -3.0 << "-3";
+  QTest::newRow("Z") << 3 << 1e-5 << "1E-5";
+  QTest::newRow("W") << 4 << 1e15 << "1E15";
+}
+
+void MainWindowTest::startPointIsSetBox() {
+  QFETCH(int, variable);
+  QFETCH(double, value);
+  QFETCH(QString, text);
+  Program p;
+  QVERIFY(p.Start());
+  StartPointChange change;
+  change.coordinate[variable - 1] = value;
+  p.form.SetStartPoint(change);
+  QLineEdit* boxes[] = {p.ui.Xedt, p.ui.YEdt, p.ui.ZEdt, p.ui.WEdt};
+  const QString before[] = {"1.0", "2.0", "1.0", "2.0"};
+  for (int j = 1; j <= 4; ++j) QCOMPARE(boxes[j - 1]->text(), j == variable ? text : before[j - 1]);
 }
 
 QTEST_MAIN(MainWindowTest)

@@ -31,17 +31,19 @@ class SilentServices final : public Services {
 struct BenchWindows {
   SilentServices services;
   TForm1 form{services};
-  TCoeffDlg dialog{&form};
+  TCoeffDlg& dialog = form.CoeffDialog();
 
   BenchWindows() {
     Form1 = &form;
-    CoeffDlg = &dialog;
     form.show();
     QApplication::processEvents();
   }
-  ~BenchWindows() {
-    CoeffDlg = nullptr;
-    Form1 = nullptr;
+  ~BenchWindows() { Form1 = nullptr; }
+
+  // A control of the main window by its name in the layout.
+  template <class Control>
+  Control* Find(const char* name) const {
+    return form.findChild<Control*>(QString::fromLatin1(name));
   }
   BenchWindows(const BenchWindows&) = delete;
   BenchWindows& operator=(const BenchWindows&) = delete;

@@ -63,7 +63,7 @@ struct Program : BenchWindows {
       for (const auto& c : cells) dialog.Coeffs[c.row][c.column].Edit->setText(c.text);
       dialog.OKBtnClick();
     }
-    form.NbrVar->setText(QString::number(n));
+    Find<TNbrSpinEdit>("NbrVar")->setText(QString::number(n));
     Settle();
   }
 
@@ -90,7 +90,7 @@ std::unique_ptr<Program> program;
 void StartChange(benchmark::State& state, int n) {
   Program& p = *program;
   p.UseCount(n);
-  QLineEdit* box = n == 2 ? p.form.Xedt : p.form.ZEdt;
+  QLineEdit* box = n == 2 ? p.Find<QLineEdit>("Xedt") : p.Find<QLineEdit>("ZEdt");
   bool flip = false;
   for (auto _ : state) {
     flip = !flip;

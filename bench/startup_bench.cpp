@@ -1,5 +1,6 @@
-// Start-up of the program against a bare Qt window: an empty window of the
-// same size and title. Both are started in turn, in a private X server (Xvfb),
+// Start-up of the program against a bare Qt window (an empty window of the
+// same size and title) and against a window with the main window's widgets,
+// texts and fonts and nothing computed. All are started in turn, in a private X server (Xvfb),
 // from the moment the process is spawned to its first whole frame on screen,
 // and the peak memory of each is read at that moment.
 //
@@ -314,9 +315,10 @@ class Screen {
   size_t left_ = 0;
 };
 
-// The program, the bare window, and the bare window with one line of text.
-enum Which { kRootwise = 0, kBare = 1, kBareWithText = 2 };
-constexpr int kPrograms = 3;
+// The program, the bare window, the bare window with one line of text, and
+// the window with the program's widgets.
+enum Which { kRootwise = 0, kBare = 1, kBareWithText = 2, kWidgets = 3 };
+constexpr int kPrograms = 4;
 
 // Starts the programs in rounds, one start of each, with the first of a round
 // turning from round to round, so that all see the same machine; each
@@ -331,8 +333,8 @@ class AlternatingStarts {
     std::optional<Start> first = screen_.Measure({ROOTWISE_EXECUTABLE}, error);
     if (!first) return "the program's first start failed: " + error;
     shape_ = *first;
-    for (Which which : {kBare, kBareWithText})
-      if (!screen_.Measure(Command(which), error)) return "the bare window's first start failed: " + error;
+    for (Which which : {kBare, kBareWithText, kWidgets})
+      if (!screen_.Measure(Command(which), error)) return "a floor window's first start failed: " + error;
     return {};
   }
 
@@ -350,6 +352,7 @@ class AlternatingStarts {
 
   std::vector<std::string> Command(Which which) const {
     if (which == kRootwise) return {ROOTWISE_EXECUTABLE};
+    if (which == kWidgets) return {ROOTWISE_WIDGETS_WINDOW, shape_.title};
     std::vector<std::string> command = BareCommand();
     if (which == kBareWithText) command.push_back("Number of variables");
     return command;
@@ -402,6 +405,7 @@ void MeasureStarts(benchmark::State& state, Which which) {
 void BM_StartupRootwise(benchmark::State& state) { MeasureStarts(state, kRootwise); }
 void BM_StartupBareWindow(benchmark::State& state) { MeasureStarts(state, kBare); }
 void BM_StartupBareWindowWithText(benchmark::State& state) { MeasureStarts(state, kBareWithText); }
+void BM_StartupWidgetsWindow(benchmark::State& state) { MeasureStarts(state, kWidgets); }
 // A start now and then is slowed by the rest of the machine: the median of
 // several short means is compared.
 void Starts(benchmark::internal::Benchmark* b) {
@@ -411,6 +415,7 @@ void Starts(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_StartupRootwise)->Apply(Starts);
 BENCHMARK(BM_StartupBareWindow)->Apply(Starts);
 BENCHMARK(BM_StartupBareWindowWithText)->Apply(Starts);
+BENCHMARK(BM_StartupWidgetsWindow)->Apply(Starts);
 
 }  // namespace
 
@@ -421,8 +426,11 @@ int main(int argc, char** argv) {
   openError = starts->Open();
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatio("start-up to the first frame: rootwise / bare window (target: at most 1.4)",
-                      "BM_StartupRootwise", "BM_StartupBareWindow");
+  // What the program adds to its own widgets: the goal of start-up.
+  reporter.PrintRatio("start-up to the first frame: rootwise / window with the same widgets (target: at most 1.1)",
+                      "BM_StartupRootwise", "BM_StartupWidgetsWindow");
+  reporter.PrintRatio("start-up to the first frame: rootwise / bare window", "BM_StartupRootwise",
+                      "BM_StartupBareWindow");
   // What the first text of any window costs: the font configuration, the
   // font database and the first glyphs. It leaves the rest of the program
   // what remains below the goal.

@@ -31,13 +31,13 @@ namespace {
 // The windows with the limits of a long trace.
 struct Program : BenchWindows {
   Program() {
-    form.MaxTolEdt->setText(QStringLiteral("-1"));
-    form.MaxiterEdt->setText(QStringLiteral("20000"));
+    Find<QLineEdit>("MaxTolEdt")->setText(QStringLiteral("-1"));
+    Find<QLineEdit>("MaxiterEdt")->setText(QStringLiteral("20000"));
   }
 
   // One Solve as a click runs it, and the events it leaves (the repaint).
   void Solve(bool trace) {
-    form.VerboseBox->setChecked(trace);
+    Find<QCheckBox>("VerboseBox")->setChecked(trace);
     form.SolvebtnClick();
     QApplication::processEvents();
   }
@@ -52,7 +52,7 @@ constexpr int kTraceLines = 20000 * 15;
 void BM_SolveTraced(benchmark::State& state) {
   Program& p = TheProgram();
   for (auto _ : state) p.Solve(true);
-  const int blocks = p.form.Memo1->document()->blockCount();
+  const int blocks = p.Find<QPlainTextEdit>("Memo1")->document()->blockCount();
   state.counters["lines"] = blocks;
   if (blocks < kTraceLines || p.services.boxes != 0) state.SkipWithError("the trace did not run to the limit");
 }
@@ -62,19 +62,19 @@ BENCHMARK(BM_SolveTraced)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 void BM_SetPlainTextFloor(benchmark::State& state) {
   Program& p = TheProgram();
   p.Solve(true);
-  const QString text = p.form.Memo1->toPlainText();
+  const QString text = p.Find<QPlainTextEdit>("Memo1")->toPlainText();
   for (auto _ : state) {
-    p.form.Memo1->setPlainText(text);
+    p.Find<QPlainTextEdit>("Memo1")->setPlainText(text);
     QApplication::processEvents();
   }
-  state.counters["lines"] = p.form.Memo1->document()->blockCount();
+  state.counters["lines"] = p.Find<QPlainTextEdit>("Memo1")->document()->blockCount();
 }
 BENCHMARK(BM_SetPlainTextFloor)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 void BM_SolveUntraced(benchmark::State& state) {
   Program& p = TheProgram();
   for (auto _ : state) p.Solve(false);
-  if (p.form.Memo1->document()->blockCount() > 20 || p.services.boxes != 0)
+  if (p.Find<QPlainTextEdit>("Memo1")->document()->blockCount() > 20 || p.services.boxes != 0)
     state.SkipWithError("the report is not the short one");
 }
 BENCHMARK(BM_SolveUntraced)->Unit(benchmark::kMillisecond);
@@ -83,7 +83,7 @@ BENCHMARK(BM_SolveUntraced)->Unit(benchmark::kMillisecond);
 // of the click handler with the report complete.
 void CancelLatency(benchmark::State& state, bool trace) {
   Program& p = TheProgram();
-  p.form.MaxiterEdt->setText(QStringLiteral("2000000000"));
+  p.Find<QLineEdit>("MaxiterEdt")->setText(QStringLiteral("2000000000"));
   using Clock = std::chrono::steady_clock;
   for (auto _ : state) {
     Clock::time_point cancelled{};
@@ -104,7 +104,7 @@ void CancelLatency(benchmark::State& state, bool trace) {
     }
     state.SetIterationTime(std::chrono::duration<double>(ended - cancelled).count());
   }
-  p.form.MaxiterEdt->setText(QStringLiteral("20000"));
+  p.Find<QLineEdit>("MaxiterEdt")->setText(QStringLiteral("20000"));
   if (p.services.boxes != 0) state.SkipWithError("a box was shown");
 }
 void BM_CancelUntraced(benchmark::State& state) { CancelLatency(state, false); }

@@ -1,5 +1,6 @@
-// Rootwise: the main window and the coefficient dialog live from start to
-// end; closing the main window ends the program. The command line may name
+// Rootwise: the main window lives from start to end and builds its
+// coefficient dialog when first needed; closing the main window ends the
+// program. The command line may name
 // a case file to open, or ask for a solve, the help or the version, which
 // need no window and no display.
 
@@ -12,7 +13,6 @@
 #include "ui/FontWarmUp.h"
 #include "ui/MainWindow.h"
 #include "ui/QtServices.h"
-#include "ui/U_CoeffDlg1.h"
 
 int main(int argc, char* argv[]) {
   QStringList arguments;
@@ -28,16 +28,11 @@ int main(int argc, char* argv[]) {
   TForm1 form(services);
   Form1 = &form;
   services.SetOwner(&form);
-  // A dialog of the main window, so the window manager keeps it with its
-  // owner (no minimising it alone); only ever shown modally.
-  TCoeffDlg dialog(&form);
-  CoeffDlg = &dialog;
 
   if (!line.caseFile.isEmpty())
     form.OpenAtStart(QDir::cleanPath(QFileInfo(line.caseFile).absoluteFilePath()));
   form.show();
   const int status = QApplication::exec();
-  CoeffDlg = nullptr;
   Form1 = nullptr;
   return status;
 }

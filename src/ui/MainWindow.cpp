@@ -1,6 +1,11 @@
 #include "ui/MainWindow.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
+#include <QHideEvent>
+#include <QLineEdit>
+#include <QMetaMethod>
+#include <QPlainTextEdit>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -17,12 +22,15 @@
 
 #include "model/CaseFile.h"
 #include "model/EquationText.h"
+#include "model/QuietSolve.h"
 #include "model/Quadratics.h"
 #include "model/SolveReport.h"
 #include "rtl/IniFile.h"
 #include "rtl/NumberText.h"
 #include "ui/Application.h"
 #include "ui/EditBoxLimit.h"
+#include "ui/ExplanatoryText.h"
+#include "ui/LinkLabel.h"
 #include "ui/NbrSpinEdit.h"
 #include "ui/PixelFonts.h"
 #include "ui/SolveProgress.h"
@@ -39,59 +47,23 @@ TForm1* Form1 = nullptr;
 
 namespace {
 
-const char* const kExplanatoryText[] = {
-    "This is an intial version to test our NewtonMulti",
-    "procedure which finds zeros of a system of non-linear ",
-    "(or linear) equations.  It works by successively ",
-    "estimating variable values which satisfy the equations.  ",
-    "Each estimate moves closer to the solution by ",
-    "calculating where the function would equal zero if it ",
-    "were on a straight line passing through the previous ",
-    "estimate and with a slope represented by the partial ",
-    "derivative of that variable at that point.",
-    "",
-    "For simplicity, this program solves a 1 to 4  variable ",
-    "systems with the same number of quadratic ",
-    "equations.  The initial equations are:  ",
-    "",
-    "   f1(x,y) = x^2 + y^2 - 4 = 0  (A circle with radius 2 ",
-    "                                        centered at the origin)",
-    "",
-    "   f2(x,y) = x^2 - y - 1 = 0  (A parabola opening upward ",
-    "                                and crossing the Y axis at (0,-1)",
-    "",
-    "This example is adapted from lecture notes found at",
-    "https://en.wikipedia.org/wiki/Newton%27s_method#Systems_of_equations.  ",
-    "The code was developed based largely on information ",
-    "contained there. ",
-    "",
-    "The \"Nbr of Variables\" field  sets the size of the ",
-    "system ",
-    "to be solved.  A \"Set Coefficients\" button allows ",
-    "equation coeffiecients to be  set for the specified ",
-    "system size.",
-    "",
-    "For the above initial equations, the partial derivatives",
-    "are:",
-    "",
-    "   d(f1)/d(x)= 2x  d(f1)/d(y) = 2y",
-    "   d(f2)/d(x)= 2X  d(f2)/d(y))= -1",
-    "",
-    "This matrix, called the Jacobian matrix, is required to ",
-    "calculate the next guess for each variable as the ",
-    "Newton-Raphson method is applied.  For this demo ",
-    "the code to evaluate the Jacobian for quadratic ",
-    "equations is included in the code.  It is possible to ",
-    "define a set of coordinates for which no solution ",
-    "exists, specifically if the Jacobian is \"singular\", it ",
-    "determinant =0 which occurs if any row of column of ",
-    "coefficients is zero, or ant two row or columns of ",
-    "coefficients have matching values.   ",
-    "",
-    "The user can set the maximum error for any variable ",
-    "value before terminatinbg the N-R search as well as ",
-    "the maximum number of iterations before stopping..",
-};
+// With N unknowns rows 1 to N show columns 1 to 2N and the constant.
+void ShowCellsFor(TCoeffDlg& dialog, int n) {
+  for (int i = 1; i <= kMaxVars; ++i) {
+    for (int j = 1; j <= kCoeffColumns; ++j) {
+      const bool shown = IsCaseCell(n, i, j);
+      const TCoeffCell cell = dialog.Coeffs[i][j];
+      cell.Edit->setVisible(shown);
+      cell.Lbl->setVisible(shown);
+    }
+  }
+}
+
+// A text as an edit box of the layout holds it once set: cut to the longest
+// text the box takes.
+std::string AsEditBoxText(const std::string& text) {
+  return QString::fromStdString(text).left(kEditBoxMaxLength).toStdString();
+}
 
 const QStringList kIniFilter = {QStringLiteral("Ini files (*.ini)"),
                                 QStringLiteral("All files(*.*)")};
@@ -113,65 +85,39 @@ TForm1::TForm1(Services& services, QWidget* parent)
   ui->setupUi(this);
   UsePixelFontSizes(this);
 
-  XLbl = ui->XLbl;
-  YLbl = ui->YLbl;
-  Label3 = ui->Label3;
-  Label5 = ui->Label5;
-  Label4 = ui->Label4;
-  ZLbl = ui->ZLbl;
-  WLbl = ui->WLbl;
-  Label8 = ui->Label8;
-  CurrentLbl = ui->CurrentLbl;
-  DescLbl = ui->DescLbl;
-  Solvebtn = ui->Solvebtn;
-  Memo1 = ui->Memo1;
-  Memo2 = ui->Memo2;
-  Xedt = ui->Xedt;
-  YEdt = ui->YEdt;
-  MaxiterEdt = ui->MaxiterEdt;
-  MaxTolEdt = ui->MaxTolEdt;
-  StaticText1 = ui->StaticText1;
-  VerboseBox = ui->VerboseBox;
-  SetCoeffBtn = ui->SetCoeffBtn;
-  ZEdt = ui->ZEdt;
-  WEdt = ui->WEdt;
-  NbrVar = ui->NbrVar;
-  LoadBtn = ui->LoadBtn;
-  SaveBtn = ui->SaveBtn;
-  PlotBtn = ui->PlotBtn;
-
-  for (QLineEdit* edit : {Xedt, YEdt, ZEdt, WEdt, MaxiterEdt, MaxTolEdt,
-                          static_cast<QLineEdit*>(NbrVar)})
+  for (QLineEdit* edit : {ui->Xedt, ui->YEdt, ui->ZEdt, ui->WEdt, ui->MaxiterEdt, ui->MaxTolEdt,
+                          static_cast<QLineEdit*>(ui->NbrVar)})
     edit->setMaxLength(kEditBoxMaxLength);
 
-  for (QLabel* label : {XLbl, YLbl, ZLbl, WLbl, Label8, CurrentLbl})
+  for (QLabel* label : {ui->XLbl, ui->YLbl, ui->ZLbl, ui->WLbl, ui->Label8, ui->CurrentLbl})
     autoSizeLabels_.emplace_back(label, label->size());
   FitAutoSizeLabels();
 
-  QStringList lines;
-  for (const char* line : kExplanatoryText) lines << QString::fromUtf8(line);
-  Memo2->setPlainText(lines.join(QLatin1Char('\n')));
+  ui->Memo2->setPlainText(ExplanatoryText());
 
   OpenDialog1 = IniDialogSettings();
   SaveDialog1 = IniDialogSettings();
 
-  memo1Lines_ = std::make_unique<TMemoLines>(Memo1);
+  memo1Lines_ = std::make_unique<TMemoLines>(ui->Memo1);
   services_.SetBeforeModal([this] { memo1Lines_->Flush(); });
   previousMessageHook_ = rtl::SetMessageHandler(&messageHook_);
 
   // The first control of the tab order has the focus when the window opens.
-  Solvebtn->setFocus();
+  ui->Solvebtn->setFocus();
 
   FormCreate();
 
   // Connected only now: loading the layout raises no change of the count.
-  connect(NbrVar, &TNbrSpinEdit::Change, this, &TForm1::NbrVarChange);
-  connect(StaticText1, &TLinkLabel::clicked, this, &TForm1::StaticText1Click);
-  connect(Solvebtn, &QPushButton::clicked, this, &TForm1::SolvebtnClick);
-  connect(SetCoeffBtn, &QPushButton::clicked, this, &TForm1::SetCoeffBtnClick);
-  connect(LoadBtn, &QPushButton::clicked, this, &TForm1::LoadBtnClick);
-  connect(SaveBtn, &QPushButton::clicked, this, &TForm1::SaveBtnClick);
-  connect(PlotBtn, &QPushButton::clicked, this, &TForm1::PlotBtnClick);
+  connect(ui->NbrVar, &TNbrSpinEdit::Change, this, &TForm1::NbrVarChange);
+  connect(ui->StaticText1, &TLinkLabel::clicked, this, &TForm1::StaticText1Click);
+  connect(ui->Solvebtn, &QPushButton::clicked, this, &TForm1::SolvebtnClick);
+  connect(ui->SetCoeffBtn, &QPushButton::clicked, this, &TForm1::SetCoeffBtnClick);
+  connect(ui->LoadBtn, &QPushButton::clicked, this, &TForm1::LoadBtnClick);
+  connect(ui->SaveBtn, &QPushButton::clicked, this, &TForm1::SaveBtnClick);
+  connect(ui->PlotBtn, &QPushButton::clicked, this, &TForm1::PlotBtnClick);
+  for (QLineEdit* edit : {ui->Xedt, ui->YEdt, ui->ZEdt, ui->WEdt, ui->MaxiterEdt, ui->MaxTolEdt})
+    connect(edit, &QLineEdit::textChanged, this, &TForm1::PublishInputs);
+  connect(ui->VerboseBox, &QCheckBox::toggled, this, &TForm1::PublishInputs);
 }
 
 TForm1::~TForm1() {
@@ -179,15 +125,54 @@ TForm1::~TForm1() {
   services_.SetBeforeModal({});
 }
 
-int TForm1::VariableCountInUse() const { return NbrVar->Value(); }
+int TForm1::VariableCountInUse() const { return ui->NbrVar->Value(); }
 
-TForm1::SolveBoxes TForm1::ReadSolveBoxes(bool trace) const {
-  return {VariableCountInUse(),
-          {Xedt->text().toStdString(), YEdt->text().toStdString(), ZEdt->text().toStdString(),
-           WEdt->text().toStdString()},
-          MaxiterEdt->text().toStdString(),
-          MaxTolEdt->text().toStdString(),
-          trace};
+CaseInputs TForm1::Inputs() const {
+  CaseInputs inputs;
+  inputs.n = VariableCountInUse();
+  const QLineEdit* start[4] = {ui->Xedt, ui->YEdt, ui->ZEdt, ui->WEdt};
+  for (int j = 0; j < 4; ++j) inputs.start[j] = start[j]->text().toStdString();
+  inputs.maxIter = ui->MaxiterEdt->text().toStdString();
+  inputs.tolerance = ui->MaxTolEdt->text().toStdString();
+  inputs.trace = ui->VerboseBox->isChecked();
+  inputs.system = TakeSnapshot(inputs.n);
+  QString name = ui->CurrentLbl->text();
+  const QString description = ui->DescLbl->text().simplified();
+  if (!description.isEmpty()) name += QStringLiteral(": ") + description;
+  inputs.caption.push_back(name.toStdString());
+  for (int i = 1; i <= inputs.n; ++i)
+    inputs.caption.push_back(
+        QStringLiteral("Eq %1: %2").arg(i).arg(QString::fromStdString(EquationText(i)).trimmed()).toStdString());
+  return inputs;
+}
+
+void TForm1::PublishInputs() {
+  // Nobody follows the case until the plot window opens.
+  if (isSignalConnected(QMetaMethod::fromSignal(&TForm1::InputsChanged))) emit InputsChanged(Inputs());
+}
+
+void TForm1::SetStartPoint(const StartPointChange& change) {
+  QLineEdit* boxes[4] = {ui->Xedt, ui->YEdt, ui->ZEdt, ui->WEdt};
+  for (int j = 0; j < 4; ++j)
+    if (change.coordinate[j]) boxes[j]->setText(QString::fromStdString(rtl::FormatGeneral(*change.coordinate[j])));
+}
+
+TCoeffDlg& TForm1::CoeffDialog() {
+  if (coeffDlg_ == nullptr) {
+    // A dialog of this window, so the window manager keeps it with its owner
+    // (no minimising it alone); only ever shown modally.
+    coeffDlg_ = new TCoeffDlg(coeffs_, this);
+    if (cellsShownFor_ > 0) ShowCellsFor(*coeffDlg_, cellsShownFor_);
+  }
+  return *coeffDlg_;
+}
+
+bool TForm1::ValidateCells(int n) {
+  if (coeffDlg_ != nullptr)
+    coeffDlg_->OKBtnClick();
+  else
+    coeffs_.Validate();
+  return coeffs_.CaseCellsValid(n);
 }
 
 void TForm1::FormCreate() {
@@ -211,37 +196,27 @@ void TForm1::NbrVarChange() {
   RunHandler([this] {
     const int n = VariableCountInUse();
     NbrVars = n;
-    if (CoeffDlg != nullptr) {
-      for (int i = 1; i <= kMaxVars; ++i) {
-        for (int j = 1; j <= kCoeffColumns; ++j) {
-          const bool shown = i <= n && (j <= 2 * n || j == kCoeffColumns);
-          TCoeffCell& cell = CoeffDlg->Coeffs[i][j];
-          cell.Edit->setVisible(shown);
-          cell.Lbl->setVisible(shown);
-        }
-      }
-    }
-    WLbl->setVisible(n >= 4);
-    WEdt->setVisible(n >= 4);
-    ZLbl->setVisible(n >= 3);
-    ZEdt->setVisible(n >= 3);
-    YLbl->setVisible(n >= 2);
-    YEdt->setVisible(n >= 2);
+    cellsShownFor_ = n;
+    if (coeffDlg_ != nullptr) ShowCellsFor(*coeffDlg_, n);
+    ui->WLbl->setVisible(n >= 4);
+    ui->WEdt->setVisible(n >= 4);
+    ui->ZLbl->setVisible(n >= 3);
+    ui->ZEdt->setVisible(n >= 3);
+    ui->YLbl->setVisible(n >= 2);
+    ui->YEdt->setVisible(n >= 2);
     memo1Lines_->Clear();
     ShowEquations();
   });
 }
 
 void TForm1::ShowEquations() {
-  if (CoeffDlg != nullptr) {
-    for (int i = 1; i <= NbrVars; ++i) {
-      long double row[kCoeffColumns];
-      for (int j = 1; j <= kCoeffColumns; ++j) row[j - 1] = CoeffDlg->Coeffs[i][j].Value;
-      SetModelRow(i, row);
-    }
+  for (int i = 1; i <= NbrVars; ++i) {
+    long double row[kCoeffColumns];
+    coeffs_.GetRow(i, row);
+    SetModelRow(i, row);
   }
   ListEquations(*memo1Lines_);
-  emit EquationsShown();
+  PublishInputs();
 }
 
 void TForm1::StaticText1Click() {
@@ -258,8 +233,8 @@ void TForm1::SolvebtnClick() {
     const QScopedValueRollback<TSolveProgress*> during(solveProgress_, &progress);
     RunHandler([this, &progress] {
       ShowEquations();
-      const SolveBoxes boxes = ReadSolveBoxes(VerboseBox->isChecked());
-      SolveSetup setup = boxes.Setup();
+      const CaseInputs inputs = Inputs();
+      SolveSetup setup = inputs.Setup();
       setup.lineRoom = resultsBoxLines_ - memo1Lines_->LineCount();
       SolveRun run(setup, *memo1Lines_);
       progress.Run(run);
@@ -274,13 +249,9 @@ void TForm1::LoadDialogCells() {
   for (int i = 1; i <= n; ++i) {
     long double row[kCoeffColumns];
     GetModelRow(i, row);
-    for (int j = 1; j <= kCoeffColumns; ++j) {
-      TCoeffCell& cell = CoeffDlg->Coeffs[i][j];
-      cell.Value = row[j - 1];
-      cell.Edit->setText(QString::fromStdString(rtl::FormatGeneral(cell.Value)));
-      TCoeffDlg::SetCellMarked(cell.Edit, false);
-    }
+    coeffs_.LoadRow(i, row);
   }
+  if (coeffDlg_ != nullptr) coeffDlg_->ShowGrid();
 }
 
 void TForm1::SetCoeffBtnClick() {
@@ -289,7 +260,7 @@ void TForm1::SetCoeffBtnClick() {
     // The dialog is modal like the boxes: the window behind it shows all
     // that was written.
     memo1Lines_->Flush();
-    if (CoeffDlg->exec() == QDialog::Accepted) {
+    if (CoeffDialog().exec() == QDialog::Accepted) {
       ShowEquations();
     } else {
       LoadDialogCells();
@@ -329,23 +300,23 @@ void TForm1::LoadChosenCase(const QString& proposed) {
 
     // The case as --solve reads it too.
     const CaseTexts loaded = ReadCase(ini);
-    NbrVar->SetValue(loaded.nbrVars);
-    MaxiterEdt->setText(QString::fromStdString(loaded.maxIter));
-    MaxTolEdt->setText(QString::fromStdString(loaded.maxTol));
-    DescLbl->setText(QString::fromStdString(loaded.description));
+    ui->NbrVar->SetValue(loaded.nbrVars);
+    ui->MaxiterEdt->setText(QString::fromStdString(loaded.maxIter));
+    ui->MaxTolEdt->setText(QString::fromStdString(loaded.maxTol));
+    ui->DescLbl->setText(QString::fromStdString(loaded.description));
 
     NbrVars = VariableCountInUse();
     const int n = NbrVars;
     for (int i = 1; i <= n; ++i)
       for (int j = 1; j <= kCoeffColumns; ++j)
-        if (IsCaseCell(n, i, j))
-          CoeffDlg->Coeffs[i][j].Edit->setText(QString::fromStdString(loaded.cells[i - 1][j - 1]));
+        if (IsCaseCell(n, i, j)) coeffs_.SetText(i, j, AsEditBoxText(loaded.cells[i - 1][j - 1]));
+    if (coeffDlg_ != nullptr) coeffDlg_->ShowGrid();
 
-    CoeffDlg->OKBtnClick();
     // Only the cells this file set: a hidden cell may keep an earlier case's text.
-    const bool allValid = CoeffDlg->CaseCellsValid(n);
+    const bool allValid = ValidateCells(n);
     ShowEquations();
-    CurrentLbl->setText(QStringLiteral("Current case: ") + QFileInfo(path).fileName());
+    ui->CurrentLbl->setText(QStringLiteral("Current case: ") + QFileInfo(path).fileName());
+    PublishInputs();
     // A text that is no number reaches the model as the parse's failure
     // value; the user must not solve a system the file does not hold unawares.
     if (!allValid)
@@ -357,7 +328,7 @@ void TForm1::SaveBtnClick() {
   RunHandler([this] {
     const QString description =
         services_.InputBox(QStringLiteral("Enter/change case description if desired"), QString(),
-                           DescLbl->text());
+                           ui->DescLbl->text());
     const QString proposed = SaveDialog1.FileName;
     if (!services_.ExecuteSave(SaveDialog1)) return;
     const QString path = SaveDialog1.FileName;
@@ -370,12 +341,12 @@ void TForm1::SaveBtnClick() {
     if (saved) {
       CaseTexts texts;
       texts.nbrVars = NbrVars;
-      texts.maxIter = MaxiterEdt->text().toStdString();
-      texts.maxTol = MaxTolEdt->text().toStdString();
+      texts.maxIter = ui->MaxiterEdt->text().toStdString();
+      texts.maxTol = ui->MaxTolEdt->text().toStdString();
       texts.description = description.toStdString();
       for (int i = 1; i <= NbrVars; ++i)
         for (int j = 1; j <= kCoeffColumns; ++j)
-          texts.cells[i - 1][j - 1] = CoeffDlg->Coeffs[i][j].Edit->text().toStdString();
+          texts.cells[i - 1][j - 1] = coeffs_.Text(i, j);
       WriteCase(ini, texts);
       saved = ini.Save(target);
     }
@@ -386,15 +357,20 @@ void TForm1::SaveBtnClick() {
     }
 
     OpenDialog1.FileName = path;
-    CurrentLbl->setText(QStringLiteral("Current case: ") + QFileInfo(path).fileName());
+    ui->CurrentLbl->setText(QStringLiteral("Current case: ") + QFileInfo(path).fileName());
     // As the file holds it: a line break typed or pasted was written as a blank.
-    DescLbl->setText(
+    ui->DescLbl->setText(
         QString::fromStdString(ini.ReadString(kGeneralSection, kDescriptionKey, "")));
+    PublishInputs();
   });
 }
 
 void TForm1::PlotBtnClick() {
-  if (!plotWindow_) plotWindow_ = std::make_unique<TPlotWindow>(*this);
+  if (!plotWindow_) {
+    plotWindow_ = std::make_unique<TPlotWindow>(services_, Inputs());
+    connect(this, &TForm1::InputsChanged, plotWindow_.get(), &TPlotWindow::TakeInputs);
+    connect(plotWindow_.get(), &TPlotWindow::StartPointRequested, this, &TForm1::SetStartPoint);
+  }
   plotWindow_->show();
   plotWindow_->raise();
   plotWindow_->activateWindow();
@@ -463,6 +439,13 @@ void TForm1::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
 }
 
+void TForm1::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  // Closing this window ends the program: the plot window goes with it, once
+  // this one has really gone (a close during a Solve waits for the Solve).
+  if (plotWindow_ && !event->spontaneous()) plotWindow_->close();
+}
+
 void TForm1::keyPressEvent(QKeyEvent* event) {
   // A button outside a dialog takes Space only; Return and Enter reach the
   // window, which presses the focused button as Space does (once per press).
@@ -481,6 +464,6 @@ void TForm1::keyPressEvent(QKeyEvent* event) {
 void TForm1::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   // Docked at the bottom over the full width; the other controls stay put.
-  const int height = StaticText1->height();
-  StaticText1->setGeometry(0, this->height() - height, width(), height);
+  const int height = ui->StaticText1->height();
+  ui->StaticText1->setGeometry(0, this->height() - height, width(), height);
 }

@@ -9,18 +9,15 @@
 #include <utility>
 #include <vector>
 
+#include "model/CaseInputs.h"
+#include "model/CoeffGrid.h"
 #include "model/SolveReport.h"
 #include "rtl/FloatErrors.h"
 #include "ui/MemoLines.h"
 #include "ui/Services.h"
 
-class QCheckBox;
 class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
-class QPushButton;
-class TLinkLabel;
-class TNbrSpinEdit;
+class TCoeffDlg;
 class TPlotWindow;
 class TSolveProgress;
 
@@ -35,57 +32,23 @@ class TForm1 : public QWidget {
   explicit TForm1(Services& services, QWidget* parent = nullptr);
   ~TForm1() override;
 
-  // The controls, by the names of the layout.
-  QLabel* XLbl;
-  QLabel* YLbl;
-  QLabel* Label3;
-  QLabel* Label5;
-  QLabel* Label4;
-  QLabel* ZLbl;
-  QLabel* WLbl;
-  QLabel* Label8;
-  QLabel* CurrentLbl;
-  QLabel* DescLbl;
-  QPushButton* Solvebtn;
-  QPlainTextEdit* Memo1;
-  QPlainTextEdit* Memo2;
-  QLineEdit* Xedt;
-  QLineEdit* YEdt;
-  QLineEdit* MaxiterEdt;
-  QLineEdit* MaxTolEdt;
-  TLinkLabel* StaticText1;
-  QCheckBox* VerboseBox;
-  QPushButton* SetCoeffBtn;
-  QLineEdit* ZEdt;
-  QLineEdit* WEdt;
-  TNbrSpinEdit* NbrVar;
-  QPushButton* LoadBtn;
-  QPushButton* SaveBtn;
-  QPushButton* PlotBtn;
-
   TFileDialogSettings OpenDialog1;
   TFileDialogSettings SaveDialog1;
 
   // Memo1 as the core's list of lines; appends show at the next Flush.
   TMemoLines& Memo1Lines() { return *memo1Lines_; }
-  Services& AppServices() { return services_; }
 
   // The number of variables as every reader takes it: the spin box's text
   // as a whole number, brought into 1 to 4.
   int VariableCountInUse() const;
 
-  // The boxes a Solve reads, as texts of their own, and the setup that views
-  // them: Solve and the plot window read the boxes alike through it.
-  struct SolveBoxes {
-    int n;
-    std::string start[4];
-    std::string maxIter;
-    std::string tolerance;
-    bool trace;
-    // Valid while this object lives.
-    SolveSetup Setup() const { return {n, {start[0], start[1], start[2], start[3]}, maxIter, tolerance, trace}; }
-  };
-  SolveBoxes ReadSolveBoxes(bool trace) const;
+  // What a Solve would read now: the boxes, the model's system and the
+  // case's caption.
+  CaseInputs Inputs() const;
+
+  // The coefficient dialog, built when first asked for; its cells show the
+  // grid, which lives from the start.
+  TCoeffDlg& CoeffDialog();
 
   // Loads the case file at `path` (a full path) as the Load command loads a
   // file chosen in its dialog, right after the first activation has listed
@@ -124,11 +87,13 @@ class TForm1 : public QWidget {
   void SaveBtnClick();
   // Opens the plot window, or raises it when it is open.
   void PlotBtnClick();
+  // Writes the coordinates given into the initial-value boxes.
+  void SetStartPoint(const StartPointChange& change);
 
  signals:
-  // The model holds the equations just listed: after a change of the count,
-  // the coefficients, a load, and at every Solve.
-  void EquationsShown();
+  // Any of what Inputs() gives has changed: a box, the count, the equations
+  // listed, the case's name or description.
+  void InputsChanged(const CaseInputs& inputs);
 
  public:
   // The plot window once it has been opened, else null.
@@ -142,6 +107,7 @@ class TForm1 : public QWidget {
   // report is written.
   void closeEvent(QCloseEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
@@ -159,6 +125,10 @@ class TForm1 : public QWidget {
   // Copies the model back into rows 1 to N of the dialog's grid, each cell
   // in the general form and unmarked; rows above N stay as they are.
   void LoadDialogCells();
+  // Runs the dialog's validation over the grid, on the dialog when it is
+  // built; true when every cell of a case of `n` unknowns is valid.
+  bool ValidateCells(int n);
+  void PublishInputs();
   void ShowFloatError(const rtl::FloatError& error);
   void ShowOutOfMemory();
   // Labels that are not word-wrapped grow to show their whole text (a case
@@ -167,6 +137,11 @@ class TForm1 : public QWidget {
 
   std::unique_ptr<Ui::TForm1> ui;
   Services& services_;
+  CoeffGrid coeffs_;
+  TCoeffDlg* coeffDlg_ = nullptr;  // a child of this window once built
+  // The count whose cells the dialog shows; 0 before the first change, when
+  // all cells are shown.
+  int cellsShownFor_ = 0;
   std::unique_ptr<TMemoLines> memo1Lines_;
   ServicesMessageHandler messageHook_;
   rtl::MessageHandler* previousMessageHook_ = nullptr;

@@ -14,14 +14,10 @@
 #include <QVariant>
 #include <string>
 
-#include "model/CaseFile.h"
-#include "rtl/NumberText.h"
 #include "ui/EditBoxLimit.h"
 #include "ui/PixelFonts.h"
 #include "ui/WindowPlacement.h"
 #include "ui_U_CoeffDlg1.h"
-
-TCoeffDlg* CoeffDlg = nullptr;
 
 namespace {
 
@@ -33,13 +29,6 @@ constexpr int kModalResultNone = -1;
 // tells a panel apart.
 bool IsPanel(const QObject* object) {
   return object->metaObject() == &QFrame::staticMetaObject;
-}
-
-bool IsBlank(const QString& text) {
-  for (QChar ch : text) {
-    if (ch.unicode() > 32) return false;
-  }
-  return true;
 }
 
 // A fixed dialog frame: a close box, no minimise, maximise or help button.
@@ -95,7 +84,15 @@ void FitLabelsToTexts(QDialog* dialog) {
 
 }  // namespace
 
-TCoeffDlg::TCoeffDlg(QWidget* parent) : QDialog(parent, kDialogFrame), ui(new Ui::TCoeffDlg) {
+TCoeffDlg::TCoeffDlg(QWidget* parent)
+    : QDialog(parent, kDialogFrame), ownGrid_(std::make_unique<CoeffGrid>()), grid_(*ownGrid_) {
+  Build();
+}
+
+TCoeffDlg::TCoeffDlg(CoeffGrid& grid, QWidget* parent) : QDialog(parent, kDialogFrame), grid_(grid) { Build(); }
+
+void TCoeffDlg::Build() {
+  ui = new Ui::TCoeffDlg;
   ui->setupUi(this);
   setFixedSize(size());
 
@@ -105,12 +102,14 @@ TCoeffDlg::TCoeffDlg(QWidget* parent) : QDialog(parent, kDialogFrame), ui(new Ui
   connect(ui->CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
 
   FormCreate();
+  ShowGrid();
 
   SetLayoutFonts(this);
   FitLabelsToTexts(this);
 }
 
 TCoeffDlg::~TCoeffDlg() { delete ui; }
+
 
 void TCoeffDlg::FormCreate() {
   for (QObject* child : children()) {
@@ -120,16 +119,12 @@ void TCoeffDlg::FormCreate() {
       const int row = tag / 10;
       const int column = tag % 10;
       if (row < 1 || row > kMaxVars || column < 1 || column > kCoeffColumns) continue;
-      TCoeffCell& cell = Coeffs[row][column];
       if (auto* edit = qobject_cast<QLineEdit*>(control)) {
-        cell.Edit = edit;
+        edits_[row][column] = edit;
         edit->setMaxLength(kEditBoxMaxLength);
-        cellValid_[row][column] = true;
-        // A text that is no number counts as 0 rather than failing the start.
-        cell.Value = rtl::ReadReal(edit->text().toStdString()).value_or(0.0L);
         connect(edit, &QLineEdit::textChanged, this, &TCoeffDlg::CoeffChange);
       } else if (auto* label = qobject_cast<QLabel*>(control)) {
-        cell.Lbl = label;
+        labels_[row][column] = label;
       }
     }
   }
@@ -142,35 +137,34 @@ void TCoeffDlg::OKBtnPressed() {
 }
 
 void TCoeffDlg::OKBtnClick() {
+  grid_.Validate();
+  ShowGrid();
   bool shown_valid = true;
-  for (int row = 1; row <= kMaxVars; ++row) {
-    for (int column = 1; column <= kCoeffColumns; ++column) {
-      TCoeffCell& cell = Coeffs[row][column];
-      if (IsBlank(cell.Edit->text())) cell.Edit->setText(QStringLiteral("0.0"));
-      const std::string text = cell.Edit->text().toStdString();
-      const rtl::CellNumber number = rtl::ParseCell(text);
-      cell.Value = number.value;
-      cellValid_[row][column] = number.valid;
-      if (!number.valid) {
-        SetCellMarked(cell.Edit, true);
-        if (cell.Edit->isVisibleTo(this)) shown_valid = false;
-      }
-    }
-  }
+  for (int row = 1; row <= kMaxVars; ++row)
+    for (int column = 1; column <= kCoeffColumns; ++column)
+      if (!grid_.Valid(row, column) && edits_[row][column]->isVisibleTo(this)) shown_valid = false;
   if (!shown_valid) setResult(kModalResultNone);
 }
 
-bool TCoeffDlg::CaseCellsValid(int n) const {
-  for (int row = 1; row <= n; ++row) {
+void TCoeffDlg::ShowGrid() {
+  for (int row = 1; row <= kMaxVars; ++row) {
     for (int column = 1; column <= kCoeffColumns; ++column) {
-      if (IsCaseCell(n, row, column) && !cellValid_[row][column]) return false;
+      QLineEdit* edit = edits_[row][column];
+      // Compared as the grid holds it, so that a text is written back only
+      // when it really differs.
+      if (edit->text().toStdString() != grid_.Text(row, column))
+        edit->setText(QString::fromStdString(grid_.Text(row, column)));
+      if (IsCellMarked(edit) != grid_.Marked(row, column)) SetCellMarked(edit, grid_.Marked(row, column));
     }
   }
-  return true;
 }
 
 void TCoeffDlg::CoeffChange() {
-  if (auto* edit = qobject_cast<QLineEdit*>(sender())) SetCellMarked(edit, false);
+  auto* edit = qobject_cast<QLineEdit*>(sender());
+  if (edit == nullptr) return;
+  const int tag = edit->property("tag").toInt();
+  grid_.SetText(tag / 10, tag % 10, edit->text().toStdString());
+  SetCellMarked(edit, grid_.Marked(tag / 10, tag % 10));
 }
 
 void TCoeffDlg::SetCellMarked(QLineEdit* edit, bool marked) {

@@ -4,6 +4,7 @@
 // reads back from them.
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -17,27 +18,73 @@
 #include <vector>
 
 #include "ui/FakeServices.h"
+#include "ui/LinkLabel.h"
 #include "ui/MainWindow.h"
 #include "ui/NbrSpinEdit.h"
 #include "ui/U_CoeffDlg1.h"
+
+// The main window's controls, found by their names in the layout, as a test
+// reaches them; the window keeps them to itself.
+struct MainWindowControls {
+  explicit MainWindowControls(TForm1& form) : form_(form) {}
+
+  template <class Control>
+  Control* Find(const char* name) const {
+    auto* control = form_.findChild<Control*>(QString::fromLatin1(name));
+    if (control == nullptr) qFatal("the main window has no control %s", name);
+    return control;
+  }
+
+ private:
+  TForm1& form_;
+
+ public:
+  QLabel* const XLbl = Find<QLabel>("XLbl");
+  QLabel* const YLbl = Find<QLabel>("YLbl");
+  QLabel* const Label3 = Find<QLabel>("Label3");
+  QLabel* const Label5 = Find<QLabel>("Label5");
+  QLabel* const Label4 = Find<QLabel>("Label4");
+  QLabel* const ZLbl = Find<QLabel>("ZLbl");
+  QLabel* const WLbl = Find<QLabel>("WLbl");
+  QLabel* const Label8 = Find<QLabel>("Label8");
+  QLabel* const CurrentLbl = Find<QLabel>("CurrentLbl");
+  QLabel* const DescLbl = Find<QLabel>("DescLbl");
+  QPushButton* const Solvebtn = Find<QPushButton>("Solvebtn");
+  QPlainTextEdit* const Memo1 = Find<QPlainTextEdit>("Memo1");
+  QPlainTextEdit* const Memo2 = Find<QPlainTextEdit>("Memo2");
+  QLineEdit* const Xedt = Find<QLineEdit>("Xedt");
+  QLineEdit* const YEdt = Find<QLineEdit>("YEdt");
+  QLineEdit* const MaxiterEdt = Find<QLineEdit>("MaxiterEdt");
+  QLineEdit* const MaxTolEdt = Find<QLineEdit>("MaxTolEdt");
+  TLinkLabel* const StaticText1 = Find<TLinkLabel>("StaticText1");
+  QCheckBox* const VerboseBox = Find<QCheckBox>("VerboseBox");
+  QPushButton* const SetCoeffBtn = Find<QPushButton>("SetCoeffBtn");
+  QLineEdit* const ZEdt = Find<QLineEdit>("ZEdt");
+  QLineEdit* const WEdt = Find<QLineEdit>("WEdt");
+  TNbrSpinEdit* const NbrVar = Find<TNbrSpinEdit>("NbrVar");
+  QPushButton* const LoadBtn = Find<QPushButton>("LoadBtn");
+  QPushButton* const SaveBtn = Find<QPushButton>("SaveBtn");
+  QPushButton* const PlotBtn = Find<QPushButton>("PlotBtn");
+};
 
 template <class ServicesType>
 struct ProgramOn {
   ServicesType services;
   TForm1 form{services};
-  TCoeffDlg dialog{&form};
+  MainWindowControls ui{form};
   int beeps = 0;  // refused keys of the spin box
 
   template <class... Args>
   explicit ProgramOn(Args&&... args) : services(std::forward<Args>(args)...) {
     Form1 = &form;
-    CoeffDlg = &dialog;
-    form.NbrVar->SetBeep([this] { ++beeps; });
+    ui.NbrVar->SetBeep([this] { ++beeps; });
   }
-  ~ProgramOn() {
-    CoeffDlg = nullptr;
-    Form1 = nullptr;
-  }
+  ~ProgramOn() { Form1 = nullptr; }
+
+  // The coefficient dialog, built as the program builds it when first needed.
+  TCoeffDlg& Dialog() { return form.CoeffDialog(); }
+  // Whether anything has needed the dialog yet.
+  bool DialogBuilt() const { return form.findChild<TCoeffDlg*>() != nullptr; }
 
   // Shows the main window and waits for its first activation.
   [[nodiscard]] bool Start() {
@@ -93,12 +140,12 @@ inline void WhenModal(std::function<void(QWidget*)> act) {
   timer->start();
 }
 
-inline void ClickSolve(Program& p) { QTest::mouseClick(p.form.Solvebtn, Qt::LeftButton); }
+inline void ClickSolve(Program& p) { QTest::mouseClick(p.ui.Solvebtn, Qt::LeftButton); }
 
 // "Load" with `path` chosen in the open dialog.
 inline void LoadThroughDialog(Program& p, const QString& path) {
   p.services.openAnswers.push_back(path);
-  QTest::mouseClick(p.form.LoadBtn, Qt::LeftButton);
+  QTest::mouseClick(p.ui.LoadBtn, Qt::LeftButton);
 }
 
 inline QPushButton* DialogButton(TCoeffDlg& dialog, const char* name) {
@@ -114,10 +161,10 @@ struct CellText {
 // "Set coefficients": types the texts into the shown dialog and presses OK.
 inline void EditCoefficients(Program& p, const std::vector<CellText>& cells) {
   WhenModal([&p, cells](QWidget*) {
-    for (const CellText& cell : cells) TypeInto(p.dialog.Coeffs[cell.row][cell.column].Edit, cell.text);
-    QTest::mouseClick(DialogButton(p.dialog, "OKBtn"), Qt::LeftButton);
+    for (const CellText& cell : cells) TypeInto(p.Dialog().Coeffs[cell.row][cell.column].Edit, cell.text);
+    QTest::mouseClick(DialogButton(p.Dialog(), "OKBtn"), Qt::LeftButton);
   });
-  QTest::mouseClick(p.form.SetCoeffBtn, Qt::LeftButton);
+  QTest::mouseClick(p.ui.SetCoeffBtn, Qt::LeftButton);
 }
 
 inline QStringList RowTexts(const TCoeffDlg& dialog, int row) {
@@ -143,10 +190,10 @@ struct Snapshot {
 };
 
 inline Snapshot Take(Program& p) {
-  Snapshot s{Lines(p.form.Memo1), p.form.NbrVar->text(), p.form.MaxiterEdt->text(),
-             p.form.MaxTolEdt->text(), p.form.DescLbl->text(), p.form.CurrentLbl->text(),
-             p.form.OpenDialog1.FileName, p.form.SaveDialog1.FileName, {}, AnyCellMarked(p.dialog)};
-  for (int i = 1; i <= kMaxVars; ++i) s.cells << RowTexts(p.dialog, i);
+  Snapshot s{Lines(p.ui.Memo1), p.ui.NbrVar->text(), p.ui.MaxiterEdt->text(),
+             p.ui.MaxTolEdt->text(), p.ui.DescLbl->text(), p.ui.CurrentLbl->text(),
+             p.form.OpenDialog1.FileName, p.form.SaveDialog1.FileName, {}, AnyCellMarked(p.Dialog())};
+  for (int i = 1; i <= kMaxVars; ++i) s.cells << RowTexts(p.Dialog(), i);
   return s;
 }
 

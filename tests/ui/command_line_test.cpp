@@ -89,12 +89,12 @@ WindowState State(Program& p) {
   WindowState s{Take(p), {}, {}, BoxTexts(p.services)};
   for (int i = 1; i <= kMaxVars; ++i)
     for (int j = 1; j <= kCoeffColumns; ++j) {
-      const TCoeffCell& cell = p.dialog.Coeffs[i][j];
+      const TCoeffCell& cell = p.Dialog().Coeffs[i][j];
       s.marked << TCoeffDlg::IsCellMarked(cell.Edit);
       s.shown << !cell.Edit->isHidden();
     }
-  for (QWidget* box : {static_cast<QWidget*>(p.form.YEdt), static_cast<QWidget*>(p.form.ZEdt),
-                       static_cast<QWidget*>(p.form.WEdt)})
+  for (QWidget* box : {static_cast<QWidget*>(p.ui.YEdt), static_cast<QWidget*>(p.ui.ZEdt),
+                       static_cast<QWidget*>(p.ui.WEdt)})
     s.shown << !box->isHidden();
   return s;
 }
@@ -105,7 +105,7 @@ WindowState State(Program& p) {
   p.form.OpenAtStart(path);
   if (!p.Start()) return false;
   return QTest::qWaitFor([&p] {
-    return p.form.CurrentLbl->text() != QStringLiteral("Current Case: Default") ||
+    return p.ui.CurrentLbl->text() != QStringLiteral("Current Case: Default") ||
            !p.services.log.empty();
   });
 }
@@ -181,11 +181,11 @@ void CommandLineTest::solveWritesWhatTheWindowShows() {
 
   Program p;
   QVERIFY(StartWith(p, path));
-  QLineEdit* boxes[] = {p.form.Xedt, p.form.YEdt, p.form.ZEdt, p.form.WEdt};
+  QLineEdit* boxes[] = {p.ui.Xedt, p.ui.YEdt, p.ui.ZEdt, p.ui.WEdt};
   for (int i = 0; i < start.size(); ++i) boxes[i]->setText(start[i]);
-  p.form.VerboseBox->setChecked(trace);
-  QTest::mouseClick(p.form.Solvebtn, Qt::LeftButton);
-  const QStringList memo = Lines(p.form.Memo1);
+  p.ui.VerboseBox->setChecked(trace);
+  QTest::mouseClick(p.ui.Solvebtn, Qt::LeftButton);
+  const QStringList memo = Lines(p.ui.Memo1);
   const QStringList shown = BoxTexts(p.services);
 
   QStringList arguments = {"--solve", path};
@@ -223,7 +223,7 @@ void CommandLineTest::openingAtStartIsTheLoadCommand() {
   Program atStart;
   QVERIFY(StartWith(atStart, path));
   QCOMPARE(State(atStart), State(byCommand));
-  QCOMPARE(atStart.form.CurrentLbl->text(), QStringLiteral("Current case: case.ini"));
+  QCOMPARE(atStart.ui.CurrentLbl->text(), QStringLiteral("Current case: case.ini"));
 }
 
 void CommandLineTest::anUnreadableFileAtStartKeepsTheStartUpCase_data() {
@@ -243,7 +243,7 @@ void CommandLineTest::anUnreadableFileAtStartKeepsTheStartUpCase() {
   QVERIFY(plain.Start());
   Program p;
   std::vector<QStringList> behindTheBox;
-  p.services.whileModal = [&] { behindTheBox.push_back(Lines(p.form.Memo1)); };
+  p.services.whileModal = [&] { behindTheBox.push_back(Lines(p.ui.Memo1)); };
   QVERIFY(StartWith(p, path));
 
   QCOMPARE(p.services.log, std::vector<QString>{"message: Unable to read " + path});

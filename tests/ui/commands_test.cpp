@@ -105,6 +105,8 @@ class CommandsTest : public QObject {
   void loadWarnsOnlyOfTheCellsItSet();
   void okWithAnInvalidHiddenCellKeepsTheEdits();
   void loadedMarkupShowsAsWritten();
+  void dialogBuiltLateShowsTheSameCase_data();
+  void dialogBuiltLateShowsTheSameCase();
   void longDescriptionIsSavedWhole_data();
   void longDescriptionIsSavedWhole();
 };
@@ -160,23 +162,23 @@ void CommandsTest::solveReport() {
 
   ClickSolve(p);
 
-  QCOMPARE(Lines(p.form.Memo1), kDefaultListing + report);
+  QCOMPARE(Lines(p.ui.Memo1), kDefaultListing + report);
   QCOMPARE(p.services.log, std::vector<QString>{});
 
   // A second Solve reads the boxes again and replaces the report.
   ClickSolve(p);
-  QCOMPARE(Lines(p.form.Memo1), kDefaultListing + report);
+  QCOMPARE(Lines(p.ui.Memo1), kDefaultListing + report);
 }
 
 void CommandsTest::solveWithTheTraceOn() {
   Program p;
   QVERIFY(p.Start());
-  QTest::mouseClick(p.form.VerboseBox, Qt::LeftButton, {}, QPoint(6, p.form.VerboseBox->height() / 2));
-  QVERIFY(p.form.VerboseBox->isChecked());
+  QTest::mouseClick(p.ui.VerboseBox, Qt::LeftButton, {}, QPoint(6, p.ui.VerboseBox->height() / 2));
+  QVERIFY(p.ui.VerboseBox->isChecked());
 
   ClickSolve(p);
 
-  const QStringList lines = Lines(p.form.Memo1);
+  const QStringList lines = Lines(p.ui.Memo1);
   const qsizetype listing = kDefaultListing.size();
   QCOMPARE(lines.size(), listing + 1 + 5 * 15 + 3);
   QCOMPARE(lines.mid(0, listing), kDefaultListing);
@@ -203,9 +205,9 @@ void CommandsTest::solveWithTheTraceOn() {
   QCOMPARE(lines.mid(listing + 1 + 75), kDefaultSolved.mid(1));
 
   // Unticked again: the next report has no trace.
-  QTest::mouseClick(p.form.VerboseBox, Qt::LeftButton, {}, QPoint(6, p.form.VerboseBox->height() / 2));
+  QTest::mouseClick(p.ui.VerboseBox, Qt::LeftButton, {}, QPoint(6, p.ui.VerboseBox->height() / 2));
   ClickSolve(p);
-  QCOMPARE(Lines(p.form.Memo1), kDefaultListing + kDefaultSolved);
+  QCOMPARE(Lines(p.ui.Memo1), kDefaultListing + kDefaultSolved);
 }
 
 void CommandsTest::solveFromAStartWithASingularJacobian_data() {
@@ -220,16 +222,16 @@ void CommandsTest::solveFromAStartWithASingularJacobian() {
   QFETCH(int, traceLines);
   Program p;
   QVERIFY(p.Start());
-  TypeInto(p.form.Xedt, "0");
-  if (trace) QTest::mouseClick(p.form.VerboseBox, Qt::LeftButton, {}, QPoint(6, p.form.VerboseBox->height() / 2));
-  QCOMPARE(p.form.VerboseBox->isChecked(), trace);
+  TypeInto(p.ui.Xedt, "0");
+  if (trace) QTest::mouseClick(p.ui.VerboseBox, Qt::LeftButton, {}, QPoint(6, p.ui.VerboseBox->height() / 2));
+  QCOMPARE(p.ui.VerboseBox->isChecked(), trace);
   std::vector<QStringList> behindTheBox;
-  p.services.whileModal = [&] { behindTheBox.push_back(Lines(p.form.Memo1)); };
+  p.services.whileModal = [&] { behindTheBox.push_back(Lines(p.ui.Memo1)); };
 
   ClickSolve(p);
 
   QCOMPARE(p.services.log, std::vector<QString>{"message: Jacobian invverse calc failed"});
-  const QStringList lines = Lines(p.form.Memo1);
+  const QStringList lines = Lines(p.ui.Memo1);
   QCOMPARE(lines.size(), kDefaultListing.size() + 1 + traceLines + 1);
   QCOMPARE(lines.mid(0, kDefaultListing.size() + 1), kDefaultListing + QStringList{kRule});
   QCOMPARE(lines.last(), kSingularLine);
@@ -244,9 +246,9 @@ void CommandsTest::solveOneAndFourVariables() {
   Program p;
   QVERIFY(p.Start());
 
-  TypeInto(p.form.NbrVar, "1");
+  TypeInto(p.ui.NbrVar, "1");
   ClickSolve(p);
-  QCOMPARE(Lines(p.form.Memo1),
+  QCOMPARE(Lines(p.ui.Memo1),
            QStringList({"Current equations:", "Eq 1: ", " X^2 - 4.00 = 0", "", kRule, "Solved in 5 iterations",
                         "SOLUTION", "  X = 2.0000"}));
 
@@ -257,9 +259,9 @@ void CommandsTest::solveOneAndFourVariables() {
                       return QString(j == 2 * i - 1 ? "1" : "0");
                     }))));
   LoadThroughDialog(p, path);
-  QCOMPARE(p.form.NbrVar->text(), QStringLiteral("4"));
+  QCOMPARE(p.ui.NbrVar->text(), QStringLiteral("4"));
   ClickSolve(p);
-  const QStringList lines = Lines(p.form.Memo1);
+  const QStringList lines = Lines(p.ui.Memo1);
   QVERIFY(lines.size() >= 3);
   QVERIFY2(lines[lines.size() - 3].startsWith("Solved in "), qPrintable(lines[lines.size() - 3]));
   QCOMPARE(lines.last(), QStringLiteral("  X = 1.0000  Y = 2.0000  Z = 3.0000  W = 4.0000"));
@@ -283,16 +285,16 @@ void CommandsTest::overflowShowsTheErrorBoxAndKeepsTheReport() {
   QVERIFY(p.Start());
   EditCoefficients(p, {{1, column, typed}});
   QCOMPARE(p.services.log, std::vector<QString>{});
-  const QStringList listing = Lines(p.form.Memo1);
+  const QStringList listing = Lines(p.ui.Memo1);
   QCOMPARE(listing.size(), kDefaultListing.size());
-  QTest::mouseClick(p.form.VerboseBox, Qt::LeftButton, {}, QPoint(6, p.form.VerboseBox->height() / 2));
+  QTest::mouseClick(p.ui.VerboseBox, Qt::LeftButton, {}, QPoint(6, p.ui.VerboseBox->height() / 2));
   std::vector<QStringList> behindTheBox;
-  p.services.whileModal = [&] { behindTheBox.push_back(Lines(p.form.Memo1)); };
+  p.services.whileModal = [&] { behindTheBox.push_back(Lines(p.ui.Memo1)); };
 
   ClickSolve(p);
 
   QCOMPARE(p.services.log, std::vector<QString>{"float error: Floating point overflow"});
-  const QStringList lines = Lines(p.form.Memo1);
+  const QStringList lines = Lines(p.ui.Memo1);
   QCOMPARE(lines.size(), listing.size() + linesKept);
   QCOMPARE(lines.mid(0, listing.size()), listing);
   QCOMPARE(lines[listing.size()], kRule);
@@ -304,9 +306,9 @@ void CommandsTest::overflowShowsTheErrorBoxAndKeepsTheReport() {
   // The program goes on: with the coefficient put back, Solve works again.
   p.services.whileModal = {};
   EditCoefficients(p, {{1, column, InitialCell(1, column)}});
-  QTest::mouseClick(p.form.VerboseBox, Qt::LeftButton, {}, QPoint(6, p.form.VerboseBox->height() / 2));
+  QTest::mouseClick(p.ui.VerboseBox, Qt::LeftButton, {}, QPoint(6, p.ui.VerboseBox->height() / 2));
   ClickSolve(p);
-  QCOMPARE(Lines(p.form.Memo1), kDefaultListing + kDefaultSolved);
+  QCOMPARE(Lines(p.ui.Memo1), kDefaultListing + kDefaultSolved);
   QCOMPARE(p.services.log.size(), 1u);
 }
 
@@ -314,9 +316,9 @@ void CommandsTest::overflowBoxOnTheRealServices() {
   ProgramOn<QtServices> p(ApplicationTitle(QCoreApplication::applicationFilePath()));
   p.services.SetOwner(&p.form);
   QVERIFY(p.Start());
-  p.dialog.Coeffs[1][9].Edit->setText("1e4000");
-  p.dialog.OKBtnClick();
-  QVERIFY(p.dialog.AllCellsValid());
+  p.Dialog().Coeffs[1][9].Edit->setText("1e4000");
+  p.Dialog().OKBtnClick();
+  QVERIFY(p.Dialog().AllCellsValid());
 
   struct Seen {
     QString title, text;
@@ -326,15 +328,15 @@ void CommandsTest::overflowBoxOnTheRealServices() {
   WhenModal([&](QWidget* modal) {
     auto* box = qobject_cast<QMessageBox*>(modal);
     QVERIFY(box != nullptr);
-    seen = {box->windowTitle(), box->text(), box->icon(), Lines(p.form.Memo1)};
+    seen = {box->windowTitle(), box->text(), box->icon(), Lines(p.ui.Memo1)};
     QTest::keyClick(box, Qt::Key_Return);
   });
-  QTest::mouseClick(p.form.Solvebtn, Qt::LeftButton);
+  QTest::mouseClick(p.ui.Solvebtn, Qt::LeftButton);
 
   QCOMPARE(seen.title, QStringLiteral("commands_test"));
   QCOMPARE(seen.text, QStringLiteral("Floating point overflow."));
   QCOMPARE(seen.icon, QMessageBox::Critical);
-  QCOMPARE(seen.memo, Lines(p.form.Memo1));
+  QCOMPARE(seen.memo, Lines(p.ui.Memo1));
   QCOMPARE(seen.memo.size(), kDefaultListing.size() + 1);
   QCOMPARE(seen.memo.last(), kRule);
 }
@@ -347,23 +349,23 @@ void CommandsTest::setCoefficientsAtStart() {
   QStringList shown[kMaxVars + 1];
   bool anyRed = true;
   WhenModal([&](QWidget* modal) {
-    QCOMPARE(modal, &p.dialog);
-    for (int i = 1; i <= kMaxVars; ++i) shown[i] = RowTexts(p.dialog, i);
-    anyRed = AnyCellMarked(p.dialog);
+    QCOMPARE(modal, &p.Dialog());
+    for (int i = 1; i <= kMaxVars; ++i) shown[i] = RowTexts(p.Dialog(), i);
+    anyRed = AnyCellMarked(p.Dialog());
     // Clicked rather than Return: a dialog not yet active gives a click no
     // focus, and Return would press whichever button kept it.
-    QTest::mouseClick(DialogButton(p.dialog, "OKBtn"), Qt::LeftButton);
+    QTest::mouseClick(DialogButton(p.Dialog(), "OKBtn"), Qt::LeftButton);
   });
 
-  QTest::mouseClick(p.form.SetCoeffBtn, Qt::LeftButton);
+  QTest::mouseClick(p.ui.SetCoeffBtn, Qt::LeftButton);
 
   QCOMPARE(shown[1], QStringList({"1", "0", "1", "0", "1", "0", "1", "0", "-4"}));
   QCOMPARE(shown[2], QStringList({"1", "0", "0", "-1", "1", "0", "1", "0", "-1"}));
   QCOMPARE(shown[3], kInitialCells[3]);
   QCOMPARE(shown[4], kInitialCells[4]);
   QVERIFY(!anyRed);
-  QVERIFY(!p.dialog.isVisible());
-  QCOMPARE(Lines(p.form.Memo1), kDefaultListing);
+  QVERIFY(!p.Dialog().isVisible());
+  QCOMPARE(Lines(p.ui.Memo1), kDefaultListing);
   QCOMPARE(p.services.log, std::vector<QString>{});
 }
 
@@ -379,45 +381,45 @@ void CommandsTest::closingWithoutOkRestoresAndWarns() {
   QFETCH(QString, how);
   Program p;
   QVERIFY(p.Start());
-  TypeInto(p.form.NbrVar, "4");
+  TypeInto(p.ui.NbrVar, "4");
   EditCoefficients(p, {{1, 6, "0.5"}});
   ClickSolve(p);
   p.services.log.clear();
-  const QStringList report = Lines(p.form.Memo1);
+  const QStringList report = Lines(p.ui.Memo1);
   long double model[kMaxVars + 1][kCoeffColumns];
   for (int i = 1; i <= kMaxVars; ++i) GetModelRow(i, model[i]);
   std::vector<QStringList> behindTheBox;
-  p.services.whileModal = [&] { behindTheBox.push_back(Lines(p.form.Memo1)); };
+  p.services.whileModal = [&] { behindTheBox.push_back(Lines(p.ui.Memo1)); };
   bool stayedOpen = false;
 
   WhenModal([&](QWidget* modal) {
     if (how != "untouched") {
-      TypeInto(p.dialog.Coeffs[1][9].Edit, "12");
-      TypeInto(p.dialog.Coeffs[3][7].Edit, "-3.25");
-      TypeInto(p.dialog.Coeffs[4][8].Edit, "2,5");
-      QTest::mouseClick(DialogButton(p.dialog, "OKBtn"), Qt::LeftButton);
-      stayedOpen = modal->isVisible() && TCoeffDlg::IsCellMarked(p.dialog.Coeffs[4][8].Edit);
+      TypeInto(p.Dialog().Coeffs[1][9].Edit, "12");
+      TypeInto(p.Dialog().Coeffs[3][7].Edit, "-3.25");
+      TypeInto(p.Dialog().Coeffs[4][8].Edit, "2,5");
+      QTest::mouseClick(DialogButton(p.Dialog(), "OKBtn"), Qt::LeftButton);
+      stayedOpen = modal->isVisible() && TCoeffDlg::IsCellMarked(p.Dialog().Coeffs[4][8].Edit);
     }
     if (how == "Esc") {
-      QTest::keyClick(p.dialog.Coeffs[1][1].Edit, Qt::Key_Escape);
+      QTest::keyClick(p.Dialog().Coeffs[1][1].Edit, Qt::Key_Escape);
     } else if (how == "close box") {
       modal->windowHandle()->close();
     } else {
-      QTest::mouseClick(DialogButton(p.dialog, "CancelBtn"), Qt::LeftButton);
+      QTest::mouseClick(DialogButton(p.Dialog(), "CancelBtn"), Qt::LeftButton);
     }
   });
-  QTest::mouseClick(p.form.SetCoeffBtn, Qt::LeftButton);
+  QTest::mouseClick(p.ui.SetCoeffBtn, Qt::LeftButton);
 
-  QVERIFY(!p.dialog.isVisible());
+  QVERIFY(!p.Dialog().isVisible());
   QCOMPARE(stayedOpen, how != "untouched");
   QCOMPARE(p.services.log, std::vector<QString>{"message: " + kNotChanged});
   QCOMPARE(behindTheBox, std::vector<QStringList>{report});
-  QCOMPARE(Lines(p.form.Memo1), report);
-  QVERIFY(!AnyCellMarked(p.dialog));
-  QCOMPARE(RowTexts(p.dialog, 1), QStringList({"1", "0", "1", "0", "1", "0.5", "1", "0", "-4"}));
-  QCOMPARE(RowTexts(p.dialog, 2), QStringList({"1", "0", "0", "-1", "1", "0", "1", "0", "-1"}));
-  QCOMPARE(RowTexts(p.dialog, 3), QStringList({"1", "0", "1", "0", "1", "0", "1", "0", "-4"}));
-  QCOMPARE(RowTexts(p.dialog, 4), QStringList({"1", "0", "1", "0", "1", "0", "1", "0", "-4"}));
+  QCOMPARE(Lines(p.ui.Memo1), report);
+  QVERIFY(!AnyCellMarked(p.Dialog()));
+  QCOMPARE(RowTexts(p.Dialog(), 1), QStringList({"1", "0", "1", "0", "1", "0.5", "1", "0", "-4"}));
+  QCOMPARE(RowTexts(p.Dialog(), 2), QStringList({"1", "0", "0", "-1", "1", "0", "1", "0", "-1"}));
+  QCOMPARE(RowTexts(p.Dialog(), 3), QStringList({"1", "0", "1", "0", "1", "0", "1", "0", "-4"}));
+  QCOMPARE(RowTexts(p.Dialog(), 4), QStringList({"1", "0", "1", "0", "1", "0", "1", "0", "-4"}));
 
   // A later OK without edits leaves the model as it was.
   p.services.whileModal = {};
@@ -434,17 +436,17 @@ void CommandsTest::acceptedValuesShowInTheGeneralForm() {
   Program p;
   QVERIFY(p.Start());
   EditCoefficients(p, {{1, 1, "0.00001"}, {1, 2, "123.456"}, {2, 4, "2.50"}, {2, 9, "-1e20"}});
-  QCOMPARE(p.dialog.Coeffs[2][4].Edit->text(), QStringLiteral("2.50"));
+  QCOMPARE(p.Dialog().Coeffs[2][4].Edit->text(), QStringLiteral("2.50"));
 
   QStringList shown[3];
   WhenModal([&](QWidget*) {
-    shown[1] = RowTexts(p.dialog, 1);
-    shown[2] = RowTexts(p.dialog, 2);
+    shown[1] = RowTexts(p.Dialog(), 1);
+    shown[2] = RowTexts(p.Dialog(), 2);
     // Clicked rather than Return: a dialog not yet active gives a click no
     // focus, and Return would press whichever button kept it.
-    QTest::mouseClick(DialogButton(p.dialog, "OKBtn"), Qt::LeftButton);
+    QTest::mouseClick(DialogButton(p.Dialog(), "OKBtn"), Qt::LeftButton);
   });
-  QTest::mouseClick(p.form.SetCoeffBtn, Qt::LeftButton);
+  QTest::mouseClick(p.ui.SetCoeffBtn, Qt::LeftButton);
   QCOMPARE(shown[1], QStringList({"1E-5", "123.456", "1", "0", "1", "0", "1", "0", "-4"}));
   QCOMPARE(shown[2], QStringList({"1", "0", "0", "2.5", "1", "0", "1", "0", "-1E20"}));
   QCOMPARE(p.services.log, std::vector<QString>{});
@@ -454,18 +456,18 @@ void CommandsTest::oneVariableRewritesOnlyRowOne() {
   Program p;
   QVERIFY(p.Start());
   EditCoefficients(p, {{2, 4, "-1.50"}});
-  TypeInto(p.form.NbrVar, "1");
+  TypeInto(p.ui.NbrVar, "1");
 
   QStringList shown[3];
   WhenModal([&](QWidget* modal) {
-    shown[1] = RowTexts(p.dialog, 1);
-    shown[2] = RowTexts(p.dialog, 2);
+    shown[1] = RowTexts(p.Dialog(), 1);
+    shown[2] = RowTexts(p.Dialog(), 2);
     QTest::keyClick(modal, Qt::Key_Escape);
   });
-  QTest::mouseClick(p.form.SetCoeffBtn, Qt::LeftButton);
+  QTest::mouseClick(p.ui.SetCoeffBtn, Qt::LeftButton);
   QCOMPARE(shown[1], QStringList({"1", "0", "1", "0", "1", "0", "1", "0", "-4"}));
   QCOMPARE(shown[2], QStringList({"1", "0", "0", "-1.50", "1", "0", "1", "0", "-1"}));
-  QCOMPARE(RowTexts(p.dialog, 2), shown[2]);
+  QCOMPARE(RowTexts(p.Dialog(), 2), shown[2]);
   QCOMPARE(p.services.messages, std::vector<QString>{kNotChanged});
 }
 
@@ -480,7 +482,7 @@ void CommandsTest::saveAtStartWritesTheExampleFile() {
   p.services.inputAnswers.push_back(std::nullopt);  // the description as proposed
   p.services.saveAnswers.push_back(path);
 
-  QTest::mouseClick(p.form.SaveBtn, Qt::LeftButton);
+  QTest::mouseClick(p.ui.SaveBtn, Qt::LeftButton);
 
   QCOMPARE(p.services.inputCalls.size(), 1u);
   QCOMPARE(p.services.inputCalls[0].caption, QStringLiteral("Enter/change case description if desired"));
@@ -489,17 +491,17 @@ void CommandsTest::saveAtStartWritesTheExampleFile() {
   const QByteArray expected = FileText(CaseLines({"2", "10", "0.0001", kDescription}, 2, 4, InitialCell));
   QCOMPARE(expected.count("\r\n"), 17);
   QCOMPARE(ReadFile(path), expected);
-  QCOMPARE(p.form.CurrentLbl->text(), QStringLiteral("Current case: case.ini"));
-  QCOMPARE(p.form.DescLbl->text(), kDescription);
+  QCOMPARE(p.ui.CurrentLbl->text(), QStringLiteral("Current case: case.ini"));
+  QCOMPARE(p.ui.DescLbl->text(), kDescription);
   QCOMPARE(p.form.OpenDialog1.FileName, path);
   QCOMPARE(p.form.SaveDialog1.FileName, path);
   QCOMPARE(p.services.messages, std::vector<QString>{});
-  QCOMPARE(Lines(p.form.Memo1), kDefaultListing);
+  QCOMPARE(Lines(p.ui.Memo1), kDefaultListing);
 
   // After the dialog has been shown, rows 1 to N hold the general form.
   EditCoefficients(p, {});
   p.services.saveAnswers.push_back(path);
-  QTest::mouseClick(p.form.SaveBtn, Qt::LeftButton);
+  QTest::mouseClick(p.ui.SaveBtn, Qt::LeftButton);
   QCOMPARE(p.services.fileCalls.back().settings.FileName, path);
   QCOMPARE(ReadFile(path), FileText(CaseLines({"2", "10", "0.0001", kDescription}, 2, 4, [](int i, int j) {
              const QStringList rows[] = {{}, {"1", "0", "1", "0", "", "", "", "", "-4"},
@@ -513,17 +515,17 @@ void CommandsTest::saveOneVariable() {
   QVERIFY(folder.isValid());
   Program p;
   QVERIFY(p.Start());
-  TypeInto(p.form.NbrVar, "1");
-  TypeInto(p.form.MaxiterEdt, "7 ");
+  TypeInto(p.ui.NbrVar, "1");
+  TypeInto(p.ui.MaxiterEdt, "7 ");
   const QString path = folder.filePath("one.ini");
   p.services.inputAnswers.push_back(QStringLiteral("one unknown"));
   p.services.saveAnswers.push_back(path);
 
-  QTest::mouseClick(p.form.SaveBtn, Qt::LeftButton);
+  QTest::mouseClick(p.ui.SaveBtn, Qt::LeftButton);
 
   QCOMPARE(ReadFile(path), FileText({"[General]", "NbrVars=1", "MaxIter=7 ", "MaxTol=0.0001", "Description=one unknown",
                                      "[Eq1]", "VarNbr1=1.0", "VarNbr2=0.0", "Constant=-4.0"}));
-  QCOMPARE(p.form.DescLbl->text(), QStringLiteral("one unknown"));
+  QCOMPARE(p.ui.DescLbl->text(), QStringLiteral("one unknown"));
 }
 
 void CommandsTest::saveTwoOverFourKeepsTheLeftovers() {
@@ -537,20 +539,20 @@ void CommandsTest::saveTwoOverFourKeepsTheLeftovers() {
   p.services.inputAnswers.push_back(std::nullopt);
   p.services.saveAnswers.push_back(path);
 
-  QTest::mouseClick(p.form.SaveBtn, Qt::LeftButton);
+  QTest::mouseClick(p.ui.SaveBtn, Qt::LeftButton);
 
   QCOMPARE(ReadFile(path), FileText(CaseLines({"2", "10", "0.0001", kDescription}, 4, 8, [&](int i, int j) {
              return i <= 2 && (j <= 4 || j == kCoeffColumns) ? InitialCell(i, j) : old(i, j);
            })));
 
   // Loading it back gives the case with two variables.
-  TypeInto(p.form.NbrVar, "3");
-  TypeInto(p.form.MaxiterEdt, "99");
+  TypeInto(p.ui.NbrVar, "3");
+  TypeInto(p.ui.MaxiterEdt, "99");
   LoadThroughDialog(p, path);
-  QCOMPARE(p.form.NbrVar->text(), QStringLiteral("2"));
+  QCOMPARE(p.ui.NbrVar->text(), QStringLiteral("2"));
   QCOMPARE(NbrVars, 2);
-  QCOMPARE(p.form.MaxiterEdt->text(), QStringLiteral("10"));
-  QCOMPARE(Lines(p.form.Memo1), kDefaultListing);
+  QCOMPARE(p.ui.MaxiterEdt->text(), QStringLiteral("10"));
+  QCOMPARE(Lines(p.ui.Memo1), kDefaultListing);
   QCOMPARE(p.services.messages, std::vector<QString>{});
 }
 
@@ -578,15 +580,15 @@ void CommandsTest::saveDescriptions() {
   p.services.inputAnswers.push_back(cancelled ? std::nullopt : std::optional<QString>(typed));
   p.services.saveAnswers.push_back(path);
 
-  QTest::mouseClick(p.form.SaveBtn, Qt::LeftButton);
+  QTest::mouseClick(p.ui.SaveBtn, Qt::LeftButton);
 
   QCOMPARE(ReadFile(path), FileText(CaseLines({"2", "10", "0.0001", written}, 2, 4, InitialCell)));
-  QCOMPARE(p.form.DescLbl->text(), written);
+  QCOMPARE(p.ui.DescLbl->text(), written);
 
   // It loads back as written.
-  p.form.DescLbl->setText("something else");
+  p.ui.DescLbl->setText("something else");
   LoadThroughDialog(p, path);
-  QCOMPARE(p.form.DescLbl->text(), written);
+  QCOMPARE(p.ui.DescLbl->text(), written);
 }
 
 void CommandsTest::cancelledSaveDialogWritesNothing() {
@@ -598,7 +600,7 @@ void CommandsTest::cancelledSaveDialogWritesNothing() {
   p.services.inputAnswers.push_back(QStringLiteral("typed, then dropped"));
   p.services.saveAnswers.push_back(std::nullopt);
 
-  QTest::mouseClick(p.form.SaveBtn, Qt::LeftButton);
+  QTest::mouseClick(p.ui.SaveBtn, Qt::LeftButton);
 
   QCOMPARE(p.services.log, std::vector<QString>({"input: Enter/change case description if desired", "save: "}));
   QCOMPARE(Take(p), before);
@@ -646,17 +648,17 @@ void CommandsTest::failedSaveChangesNothing() {
   // An earlier save made "prev.ini" the current case.
   const QString previous = folder.filePath("prev.ini");
   p.services.saveAnswers.push_back(previous);
-  QTest::mouseClick(p.form.SaveBtn, Qt::LeftButton);
-  QCOMPARE(p.form.CurrentLbl->text(), QStringLiteral("Current case: prev.ini"));
+  QTest::mouseClick(p.ui.SaveBtn, Qt::LeftButton);
+  QCOMPARE(p.ui.CurrentLbl->text(), QStringLiteral("Current case: prev.ini"));
   ClickSolve(p);
   const Snapshot before = Take(p);
   std::vector<QStringList> behindTheBox;
-  p.services.whileModal = [&] { behindTheBox.push_back(Lines(p.form.Memo1)); };
+  p.services.whileModal = [&] { behindTheBox.push_back(Lines(p.ui.Memo1)); };
   p.services.log.clear();
 
   p.services.inputAnswers.push_back(QStringLiteral("a new description"));
   p.services.saveAnswers.push_back(path);
-  QTest::mouseClick(p.form.SaveBtn, Qt::LeftButton);
+  QTest::mouseClick(p.ui.SaveBtn, Qt::LeftButton);
 
   QCOMPARE(p.services.log.back(), "message: Unable to write to " + path);
   QCOMPARE(p.services.messages.size(), 1u);
@@ -699,23 +701,23 @@ void CommandsTest::loadNbrVars() {
 
   LoadThroughDialog(p, path);
 
-  QCOMPARE(p.form.NbrVar->text(), QString::number(count));
+  QCOMPARE(p.ui.NbrVar->text(), QString::number(count));
   QCOMPARE(NbrVars, count);
-  QCOMPARE(p.form.MaxiterEdt->text(), QStringLiteral("20"));
-  QCOMPARE(p.form.MaxTolEdt->text(), QStringLiteral("1E-4"));
-  QCOMPARE(p.form.DescLbl->text(), QString());
-  QCOMPARE(p.form.CurrentLbl->text(), QStringLiteral("Current case: nbr.ini"));
+  QCOMPARE(p.ui.MaxiterEdt->text(), QStringLiteral("20"));
+  QCOMPARE(p.ui.MaxTolEdt->text(), QStringLiteral("1E-4"));
+  QCOMPARE(p.ui.DescLbl->text(), QString());
+  QCOMPARE(p.ui.CurrentLbl->text(), QStringLiteral("Current case: nbr.ini"));
   QCOMPARE(p.form.SaveDialog1.FileName, path);
   QCOMPARE(p.form.OpenDialog1.FileName, path);
   for (int i = 1; i <= count; ++i) {
     for (int j = 1; j <= kCoeffColumns; ++j) {
       if (j > 2 * count && j != kCoeffColumns) continue;
-      QCOMPARE(p.dialog.Coeffs[i][j].Edit->text(), QStringLiteral("0.0"));
-      QVERIFY(p.dialog.Coeffs[i][j].Value == 0);
+      QCOMPARE(p.Dialog().Coeffs[i][j].Edit->text(), QStringLiteral("0.0"));
+      QVERIFY(p.Dialog().Coeffs[i][j].Value == 0);
     }
   }
   for (int i = 1; i <= count; ++i) QVERIFY(ConstCoef[i] == 0 && QuadCoef(i, 1) == 0);
-  const QStringList lines = Lines(p.form.Memo1);
+  const QStringList lines = Lines(p.ui.Memo1);
   QCOMPARE(lines.size(), 1 + 3 * count);
   QCOMPARE(lines[0], QStringLiteral("Current equations:"));
   QCOMPARE(lines[1 + 3 * (count - 1)], QStringLiteral("Eq %1: ").arg(count));
@@ -735,22 +737,22 @@ void CommandsTest::loadSetsOnlyTheCaseCells() {
   // Texts outside the case, as an earlier case with more equations left them.
   for (int i = 1; i <= kMaxVars; ++i)
     for (int j = 1; j <= kCoeffColumns; ++j)
-      if (i > 2 || (j > 4 && j < kCoeffColumns)) p.dialog.Coeffs[i][j].Edit->setText(QStringLiteral("%1%2").arg(i).arg(j));
+      if (i > 2 || (j > 4 && j < kCoeffColumns)) p.Dialog().Coeffs[i][j].Edit->setText(QStringLiteral("%1%2").arg(i).arg(j));
 
   LoadThroughDialog(p, path);
 
-  QCOMPARE(RowTexts(p.dialog, 1), QStringList({"2", "3", "4", "5", "15", "16", "17", "18", "-6"}));
+  QCOMPARE(RowTexts(p.Dialog(), 1), QStringList({"2", "3", "4", "5", "15", "16", "17", "18", "-6"}));
   // A key the section lacks reads "0.0".
-  QCOMPARE(RowTexts(p.dialog, 2), QStringList({"1.5", "-2", "0.0", "7e1", "25", "26", "27", "28", "8"}));
+  QCOMPARE(RowTexts(p.Dialog(), 2), QStringList({"1.5", "-2", "0.0", "7e1", "25", "26", "27", "28", "8"}));
   for (int i = 3; i <= kMaxVars; ++i)
     for (int j = 1; j <= kCoeffColumns; ++j)
-      QCOMPARE(p.dialog.Coeffs[i][j].Edit->text(), QStringLiteral("%1%2").arg(i).arg(j));
-  QCOMPARE(p.form.MaxiterEdt->text(), QStringLiteral("15"));
-  QCOMPARE(p.form.MaxTolEdt->text(), QStringLiteral("1e-8"));
-  QCOMPARE(p.form.DescLbl->text(), QStringLiteral("two"));
+      QCOMPARE(p.Dialog().Coeffs[i][j].Edit->text(), QStringLiteral("%1%2").arg(i).arg(j));
+  QCOMPARE(p.ui.MaxiterEdt->text(), QStringLiteral("15"));
+  QCOMPARE(p.ui.MaxTolEdt->text(), QStringLiteral("1e-8"));
+  QCOMPARE(p.ui.DescLbl->text(), QStringLiteral("two"));
   QVERIFY(QuadCoef(1, 1) == 2 && LinCoef(1, 2) == 5 && ConstCoef[1] == -6);
   QVERIFY(QuadCoef(2, 1) == 1.5L && QuadCoef(2, 2) == 0 && LinCoef(2, 2) == 70 && ConstCoef[2] == 8);
-  QVERIFY(!AnyCellMarked(p.dialog));
+  QVERIFY(!AnyCellMarked(p.Dialog()));
   QCOMPARE(p.services.log, std::vector<QString>{"open: "});
 }
 
@@ -762,13 +764,13 @@ void CommandsTest::loadWithTheSameCountListsAfresh() {
   Program p;
   QVERIFY(p.Start());
   ClickSolve(p);
-  QSignalSpy changes(p.form.NbrVar, &TNbrSpinEdit::Change);
+  QSignalSpy changes(p.ui.NbrVar, &TNbrSpinEdit::Change);
 
   LoadThroughDialog(p, path);
 
   QCOMPARE(changes.count(), 0);
-  QCOMPARE(Lines(p.form.Memo1), kDefaultListing);
-  QCOMPARE(p.form.CurrentLbl->text(), QStringLiteral("Current case: same.ini"));
+  QCOMPARE(Lines(p.ui.Memo1), kDefaultListing);
+  QCOMPARE(p.ui.CurrentLbl->text(), QStringLiteral("Current case: same.ini"));
 }
 
 void CommandsTest::failedLoadChangesNothing_data() {
@@ -804,8 +806,8 @@ void CommandsTest::failedLoadChangesNothing() {
   }
   Program p;
   QVERIFY(p.Start());
-  TypeInto(p.form.MaxiterEdt, "12");
-  p.dialog.Coeffs[3][3].Edit->setText("typed");
+  TypeInto(p.ui.MaxiterEdt, "12");
+  p.Dialog().Coeffs[3][3].Edit->setText("typed");
   ClickSolve(p);
   const Snapshot before = Take(p);
 
@@ -832,8 +834,8 @@ void CommandsTest::loadOfAnInvalidCoefficientWarns() {
   };
   std::vector<Seen> behindTheBox;
   p.services.whileModal = [&] {
-    behindTheBox.push_back({Lines(p.form.Memo1), p.form.CurrentLbl->text(),
-                            TCoeffDlg::IsCellMarked(p.dialog.Coeffs[1][1].Edit)});
+    behindTheBox.push_back({Lines(p.ui.Memo1), p.ui.CurrentLbl->text(),
+                            TCoeffDlg::IsCellMarked(p.Dialog().Coeffs[1][1].Edit)});
   };
 
   LoadThroughDialog(p, path);
@@ -847,23 +849,23 @@ void CommandsTest::loadOfAnInvalidCoefficientWarns() {
   QCOMPARE(behindTheBox[1].memo, listing);
   QCOMPARE(behindTheBox[1].current, QStringLiteral("Current case: bad.ini"));
   QVERIFY(behindTheBox[1].red);
-  QCOMPARE(Lines(p.form.Memo1), listing);
-  QCOMPARE(p.dialog.Coeffs[1][1].Edit->text(), QStringLiteral("2.5x"));
-  QVERIFY(p.dialog.Coeffs[1][1].Value == 25);
+  QCOMPARE(Lines(p.ui.Memo1), listing);
+  QCOMPARE(p.Dialog().Coeffs[1][1].Edit->text(), QStringLiteral("2.5x"));
+  QVERIFY(p.Dialog().Coeffs[1][1].Value == 25);
   QVERIFY(QuadCoef(1, 1) == 25);
 
   // The next showing of the dialog puts the model's value in its place.
   p.services.whileModal = {};
   QString shown;
   WhenModal([&](QWidget*) {
-    shown = p.dialog.Coeffs[1][1].Edit->text();
+    shown = p.Dialog().Coeffs[1][1].Edit->text();
     // Clicked rather than Return: a dialog not yet active gives a click no
     // focus, and Return would press whichever button kept it.
-    QTest::mouseClick(DialogButton(p.dialog, "OKBtn"), Qt::LeftButton);
+    QTest::mouseClick(DialogButton(p.Dialog(), "OKBtn"), Qt::LeftButton);
   });
-  QTest::mouseClick(p.form.SetCoeffBtn, Qt::LeftButton);
+  QTest::mouseClick(p.ui.SetCoeffBtn, Qt::LeftButton);
   QCOMPARE(shown, QStringLiteral("25"));
-  QVERIFY(!AnyCellMarked(p.dialog));
+  QVERIFY(!AnyCellMarked(p.Dialog()));
 }
 
 // Blanks typed around values in a hand-edited file are no part of them: the
@@ -882,15 +884,15 @@ void CommandsTest::loadReadsValuesWithoutTheirBlanks() {
   LoadThroughDialog(p, path);
 
   QCOMPARE(p.services.log, std::vector<QString>{"open: "});
-  QCOMPARE(p.form.MaxiterEdt->text(), QStringLiteral("10"));
-  QCOMPARE(p.form.MaxTolEdt->text(), QStringLiteral("0.0001"));
-  QCOMPARE(p.form.DescLbl->text(), QStringLiteral("Circle and parabola"));
-  QCOMPARE(RowTexts(p.dialog, 1).mid(0, 4) << RowTexts(p.dialog, 1).last(),
+  QCOMPARE(p.ui.MaxiterEdt->text(), QStringLiteral("10"));
+  QCOMPARE(p.ui.MaxTolEdt->text(), QStringLiteral("0.0001"));
+  QCOMPARE(p.ui.DescLbl->text(), QStringLiteral("Circle and parabola"));
+  QCOMPARE(RowTexts(p.Dialog(), 1).mid(0, 4) << RowTexts(p.Dialog(), 1).last(),
            QStringList({"1", "0", "1", "0", "-4"}));
-  QCOMPARE(RowTexts(p.dialog, 2)[3], QStringLiteral("-1"));
-  QVERIFY(!AnyCellMarked(p.dialog));
+  QCOMPARE(RowTexts(p.Dialog(), 2)[3], QStringLiteral("-1"));
+  QVERIFY(!AnyCellMarked(p.Dialog()));
   ClickSolve(p);
-  QCOMPARE(Lines(p.form.Memo1).mid(kDefaultListing.size()), kDefaultSolved);
+  QCOMPARE(Lines(p.ui.Memo1).mid(kDefaultListing.size()), kDefaultSolved);
 }
 
 void CommandsTest::openDialogTakesExistingFilesOnly() {
@@ -954,9 +956,9 @@ void CommandsTest::hostileFilesLoad() {
   LoadThroughDialog(p, path);
 
   QCOMPARE(p.form.VariableCountInUse(), count);
-  QCOMPARE(p.form.MaxiterEdt->text(), maxIter);
-  QCOMPARE(Lines(p.form.Memo1).first(), QStringLiteral("Current equations:"));
-  QCOMPARE(p.form.CurrentLbl->text(), QStringLiteral("Current case: hostile.ini"));
+  QCOMPARE(p.ui.MaxiterEdt->text(), maxIter);
+  QCOMPARE(Lines(p.ui.Memo1).first(), QStringLiteral("Current equations:"));
+  QCOMPARE(p.ui.CurrentLbl->text(), QStringLiteral("Current case: hostile.ini"));
 }
 
 void CommandsTest::loadWarnsOnlyOfTheCellsItSet_data() {
@@ -1004,7 +1006,7 @@ void CommandsTest::loadWarnsOnlyOfTheCellsItSet() {
 
   const std::vector<QString> warning = {"Some coefficients in " + watched + " are not valid numbers"};
   QCOMPARE(p.services.messages, warns ? warning : std::vector<QString>{});
-  QCOMPARE(p.form.CurrentLbl->text(), QStringLiteral("Current case: watched.ini"));
+  QCOMPARE(p.ui.CurrentLbl->text(), QStringLiteral("Current case: watched.ini"));
 }
 
 void CommandsTest::okWithAnInvalidHiddenCellKeepsTheEdits() {
@@ -1024,22 +1026,80 @@ void CommandsTest::okWithAnInvalidHiddenCellKeepsTheEdits() {
 
   bool stayedOpen = false;
   WhenModal([&](QWidget* modal) {
-    TypeInto(p.dialog.Coeffs[1][9].Edit, "-9");
-    QTest::mouseClick(DialogButton(p.dialog, "OKBtn"), Qt::LeftButton);
+    TypeInto(p.Dialog().Coeffs[1][9].Edit, "-9");
+    QTest::mouseClick(DialogButton(p.Dialog(), "OKBtn"), Qt::LeftButton);
     stayedOpen = modal->isVisible();
-    if (stayedOpen) QTest::mouseClick(DialogButton(p.dialog, "CancelBtn"), Qt::LeftButton);
+    if (stayedOpen) QTest::mouseClick(DialogButton(p.Dialog(), "CancelBtn"), Qt::LeftButton);
   });
-  QTest::mouseClick(p.form.SetCoeffBtn, Qt::LeftButton);
+  QTest::mouseClick(p.ui.SetCoeffBtn, Qt::LeftButton);
 
   QVERIFY(!stayedOpen);
-  QVERIFY(!p.dialog.isVisible());
+  QVERIFY(!p.Dialog().isVisible());
   QCOMPARE(p.services.log, std::vector<QString>{});
-  QCOMPARE(Lines(p.form.Memo1), QStringList({"Current equations:", "Eq 1: ", " X^2 + Y^2 - 9.00 = 0", "", "Eq 2: ",
+  QCOMPARE(Lines(p.ui.Memo1), QStringList({"Current equations:", "Eq 1: ", " X^2 + Y^2 - 9.00 = 0", "", "Eq 2: ",
                                              " X^2 - Y - 1.00 = 0", ""}));
   // The hidden cell was validated all the same: marked, with the parse's value.
-  QVERIFY(TCoeffDlg::IsCellMarked(p.dialog.Coeffs[4][1].Edit));
-  QCOMPARE(p.dialog.Coeffs[4][1].Edit->text(), QStringLiteral("abc"));
-  QVERIFY(p.dialog.Coeffs[4][1].Value == 0);
+  QVERIFY(TCoeffDlg::IsCellMarked(p.Dialog().Coeffs[4][1].Edit));
+  QCOMPARE(p.Dialog().Coeffs[4][1].Edit->text(), QStringLiteral("abc"));
+  QVERIFY(p.Dialog().Coeffs[4][1].Value == 0);
+}
+
+// The dialog is built when first needed; a load, a listing and a save before
+// that see the grid alone, and the dialog built afterwards shows the same
+// texts, marks, numbers and cells as one that was there all along.
+void CommandsTest::dialogBuiltLateShowsTheSameCase_data() {
+  QTest::addColumn<bool>("builtAtStart");
+  QTest::newRow("built at start") << true;
+  QTest::newRow("built after the load") << false;
+}
+
+void CommandsTest::dialogBuiltLateShowsTheSameCase() {
+  QFETCH(bool, builtAtStart);
+  QTemporaryDir folder;
+  QVERIFY(folder.isValid());
+  const QString four = folder.filePath("four.ini");
+  QVERIFY(WriteFile(four, FileText(CaseLines({"4", "10", "0.0001", "four"}, 4, 8, [](int i, int j) {
+                      if (i == 4 && j == 1) return QStringLiteral("abc");
+                      if (i == 1 && j == 2) return QStringLiteral("2.50");
+                      return QStringLiteral("%1").arg(i * 10 + j);
+                    }))));
+  const QString two = folder.filePath("two.ini");
+  QVERIFY(WriteFile(two, FileText(CaseLines({"2", "10", "0.0001", "two"}, 2, 4, InitialCell))));
+  const QString saved = folder.filePath("saved.ini");
+
+  Program p;
+  QVERIFY(p.Start());
+  QVERIFY(!p.DialogBuilt());
+  if (builtAtStart) p.Dialog();
+  LoadThroughDialog(p, four);
+  LoadThroughDialog(p, two);
+  p.services.saveAnswers.push_back(saved);
+  QTest::mouseClick(p.ui.SaveBtn, Qt::LeftButton);
+  QCOMPARE(p.DialogBuilt(), builtAtStart);
+
+  QCOMPARE(p.services.log, std::vector<QString>({"open: ", "message: Some coefficients in " + four +
+                                                               " are not valid numbers",
+                                                  "open: " + four, "input: Enter/change case description if desired",
+                                                  "save: " + two}));
+  QCOMPARE(ReadFile(saved), FileText(CaseLines({"2", "10", "0.0001", "two"}, 2, 4, InitialCell)));
+  // Row 4 kept the first case's texts, its invalid cell marked and holding
+  // the parse's value; rows 1 and 2 beyond column 4 too.
+  TCoeffDlg& dialog = p.Dialog();
+  QCOMPARE(RowTexts(dialog, 4), QStringList({"abc", "42", "43", "44", "45", "46", "47", "48", "49"}));
+  QCOMPARE(RowTexts(dialog, 1), QStringList({"1.0", "0.0", "1.0", "0.0", "15", "16", "17", "18", "-4.0"}));
+  QVERIFY(TCoeffDlg::IsCellMarked(dialog.Coeffs[4][1].Edit));
+  QVERIFY(dialog.Coeffs[4][1].Value == 0);
+  QVERIFY(dialog.Coeffs[4][2].Value == 42);
+  QVERIFY(dialog.Coeffs[1][5].Value == 15);
+  for (int i = 1; i <= kMaxVars; ++i) {
+    for (int j = 1; j <= kCoeffColumns; ++j) {
+      const bool shown = i <= 2 && (j <= 4 || j == kCoeffColumns);
+      QCOMPARE(dialog.Coeffs[i][j].Edit->isVisibleTo(&dialog), shown);
+      QCOMPARE(dialog.Coeffs[i][j].Lbl->isVisibleTo(&dialog), shown);
+      if (i != 4 || j != 1) QVERIFY(!TCoeffDlg::IsCellMarked(dialog.Coeffs[i][j].Edit));
+    }
+  }
+  QCOMPARE(Lines(p.ui.Memo1), kDefaultListing);
 }
 
 void CommandsTest::loadedMarkupShowsAsWritten() {
@@ -1055,10 +1115,10 @@ void CommandsTest::loadedMarkupShowsAsWritten() {
 
   // Read as an assistive reader reads what the label shows.
   auto shown = [](QWidget* label) { return QAccessible::queryAccessibleInterface(label)->text(QAccessible::Name); };
-  QCOMPARE(shown(p.form.DescLbl), description);
-  QCOMPARE(shown(p.form.CurrentLbl), QStringLiteral("Current case: <b>x.ini"));
+  QCOMPARE(shown(p.ui.DescLbl), description);
+  QCOMPARE(shown(p.ui.CurrentLbl), QStringLiteral("Current case: <b>x.ini"));
   // One line of the label's own font, not a heading.
-  QVERIFY(p.form.DescLbl->heightForWidth(p.form.DescLbl->width()) <= 2 * p.form.DescLbl->fontMetrics().height());
+  QVERIFY(p.ui.DescLbl->heightForWidth(p.ui.DescLbl->width()) <= 2 * p.ui.DescLbl->fontMetrics().height());
 }
 
 void CommandsTest::longDescriptionIsSavedWhole_data() {
@@ -1092,8 +1152,8 @@ void CommandsTest::longDescriptionIsSavedWhole() {
   };
 
   WhenModal(choose);
-  QTest::mouseClick(p.form.LoadBtn, Qt::LeftButton);
-  QCOMPARE(p.form.DescLbl->text(), description);
+  QTest::mouseClick(p.ui.LoadBtn, Qt::LeftButton);
+  QCOMPARE(p.ui.DescLbl->text(), description);
 
   QString proposed;
   WhenModal([&](QWidget* modal) {
@@ -1101,11 +1161,11 @@ void CommandsTest::longDescriptionIsSavedWhole() {
     WhenModal(choose);  // the save dialog that follows
     QTest::keyClick(modal, Qt::Key_Return);
   });
-  QTest::mouseClick(p.form.SaveBtn, Qt::LeftButton);
+  QTest::mouseClick(p.ui.SaveBtn, Qt::LeftButton);
 
   QCOMPARE(proposed, description);
   QCOMPARE(ReadFile(path), text);
-  QCOMPARE(p.form.DescLbl->text(), description);
+  QCOMPARE(p.ui.DescLbl->text(), description);
 }
 
 QTEST_MAIN(CommandsTest)

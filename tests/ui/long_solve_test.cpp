@@ -40,16 +40,16 @@ namespace {
 const char* const kLongLimit = "2000000000";
 
 void TickTrace(Program& p) {
-  QTest::mouseClick(p.form.VerboseBox, Qt::LeftButton, {}, QPoint(6, p.form.VerboseBox->height() / 2));
+  QTest::mouseClick(p.ui.VerboseBox, Qt::LeftButton, {}, QPoint(6, p.ui.VerboseBox->height() / 2));
 }
 
 // A Solve that would run for ever: the limit 2,000,000,000 and a tolerance
 // that is never met.
 void SetUpALongSolve(Program& p, bool trace) {
-  TypeInto(p.form.MaxiterEdt, kLongLimit);
-  TypeInto(p.form.MaxTolEdt, "-1");
+  TypeInto(p.ui.MaxiterEdt, kLongLimit);
+  TypeInto(p.ui.MaxTolEdt, "-1");
   if (trace) TickTrace(p);
-  QCOMPARE(p.form.VerboseBox->isChecked(), trace);
+  QCOMPARE(p.ui.VerboseBox->isChecked(), trace);
 }
 
 TSolveProgressDlg* ShownProgress(Program& p) {
@@ -121,7 +121,7 @@ void LongSolveTest::aQuickSolveShowsNoDialog() {
   TickTrace(p);
   ClickSolve(p);
   QCOMPARE(progress.shows, 0);
-  QCOMPARE(Lines(p.form.Memo1).size(), kDefaultListing.size() + 1 + 5 * 15 + 3);
+  QCOMPARE(Lines(p.ui.Memo1).size(), kDefaultListing.size() + 1 + 5 * 15 + 3);
   QCOMPARE(p.services.log, std::vector<QString>{});
 }
 
@@ -149,7 +149,7 @@ void LongSolveTest::cancelStopsTheSolveAndKeepsTheReport() {
       [&](TSolveProgressDlg* dialog) {
         label = dialog->IterationsLbl->text();
         maximum = dialog->ProgressBar->maximum();
-        linesShown = Lines(p.form.Memo1).size();
+        linesShown = Lines(p.ui.Memo1).size();
         if (how == "Cancel button") {
           QTest::mouseClick(dialog->CancelBtn, Qt::LeftButton);
         } else if (how == "Esc") {
@@ -160,14 +160,14 @@ void LongSolveTest::cancelStopsTheSolveAndKeepsTheReport() {
         QVERIFY(!dialog->CancelBtn->isEnabled());
       },
       // Far enough for the trace to have reached the results box.
-      [&](TSolveProgressDlg*) { return !trace || Lines(p.form.Memo1).size() > 1000; });
+      [&](TSolveProgressDlg*) { return !trace || Lines(p.ui.Memo1).size() > 1000; });
 
   ClickSolve(p);
 
   QVERIFY2(label.contains(QRegularExpression("^Iteration [1-9][0-9]* of 2000000000$")), qPrintable(label));
   QCOMPARE(maximum, 2000000000);
   QVERIFY(ShownProgress(p) == nullptr);
-  const QStringList lines = Lines(p.form.Memo1);
+  const QStringList lines = Lines(p.ui.Memo1);
   QVERIFY(lines.size() >= linesShown);
   QCOMPARE(lines.mid(0, kDefaultListing.size() + 1), kDefaultListing + QStringList{kRule});
   const int k = IterationsIn(lines[lines.size() - 3], "Stopped by the user after ");
@@ -180,10 +180,10 @@ void LongSolveTest::cancelStopsTheSolveAndKeepsTheReport() {
 
   // The solution line is that of the point reached: as a Solve limited to k.
   const QString solution = lines.last();
-  TypeInto(p.form.MaxiterEdt, QString::number(k));
+  TypeInto(p.ui.MaxiterEdt, QString::number(k));
   if (trace) TickTrace(p);
   ClickSolve(p);
-  QCOMPARE(Lines(p.form.Memo1).mid(kDefaultListing.size()),
+  QCOMPARE(Lines(p.ui.Memo1).mid(kDefaultListing.size()),
            QStringList({kRule, QStringLiteral("Residual tolerance not met in %1 iterations").arg(k), "SOLUTION",
                         solution}));
 }
@@ -202,7 +202,7 @@ void LongSolveTest::closingTheMainWindowDuringARunEndsIt() {
     // The window stays until the report is written, then closes.
     QVERIFY(stillShown);
     QVERIFY(!p.form.isVisible());
-    const QStringList lines = Lines(p.form.Memo1);
+    const QStringList lines = Lines(p.ui.Memo1);
     QVERIFY2(IterationsIn(lines[lines.size() - 3], "Stopped by the user after ") >= 1,
              qPrintable(lines[lines.size() - 3]));
   }
@@ -217,22 +217,22 @@ void LongSolveTest::noInputReachesTheWindowsDuringARun() {
     bool dialogOpen = false;
   } seen;
   WhenProgressShown(p, [&](TSolveProgressDlg* dialog) {
-    seen.early = Lines(p.form.Memo1).size();
+    seen.early = Lines(p.ui.Memo1).size();
     // Every command, the boxes, the spin box and the trace switch.
     ClickSolve(p);
-    QTest::mouseClick(p.form.SetCoeffBtn, Qt::LeftButton);
-    QTest::mouseClick(p.form.LoadBtn, Qt::LeftButton);
-    QTest::mouseClick(p.form.SaveBtn, Qt::LeftButton);
-    TypeInto(p.form.Xedt, "5");
-    QTest::keyClick(p.form.NbrVar, Qt::Key_Up);
+    QTest::mouseClick(p.ui.SetCoeffBtn, Qt::LeftButton);
+    QTest::mouseClick(p.ui.LoadBtn, Qt::LeftButton);
+    QTest::mouseClick(p.ui.SaveBtn, Qt::LeftButton);
+    TypeInto(p.ui.Xedt, "5");
+    QTest::keyClick(p.ui.NbrVar, Qt::Key_Up);
     TickTrace(p);
-    QTest::keyClick(p.form.Solvebtn, Qt::Key_Space);
-    seen.dialogOpen = p.dialog.isVisible();
+    QTest::keyClick(p.ui.Solvebtn, Qt::Key_Space);
+    seen.dialogOpen = p.Dialog().isVisible();
     // The windows are painted meanwhile: the trace goes on reaching Memo1.
     WhenProgressShown(
         p, [&](TSolveProgressDlg* d) { QTest::mouseClick(d->CancelBtn, Qt::LeftButton); },
         [&](TSolveProgressDlg*) {
-          seen.later = Lines(p.form.Memo1).size();
+          seen.later = Lines(p.ui.Memo1).size();
           return seen.later > seen.early;
         });
     Q_UNUSED(dialog);
@@ -243,10 +243,10 @@ void LongSolveTest::noInputReachesTheWindowsDuringARun() {
   QVERIFY(!seen.dialogOpen);
   QVERIFY(seen.later > seen.early);
   QCOMPARE(p.services.log, std::vector<QString>{});
-  QCOMPARE(p.form.Xedt->text(), QStringLiteral("1.0"));
-  QCOMPARE(p.form.NbrVar->text(), QStringLiteral("2"));
-  QVERIFY(p.form.VerboseBox->isChecked());
-  const QStringList lines = Lines(p.form.Memo1);
+  QCOMPARE(p.ui.Xedt->text(), QStringLiteral("1.0"));
+  QCOMPARE(p.ui.NbrVar->text(), QStringLiteral("2"));
+  QVERIFY(p.ui.VerboseBox->isChecked());
+  const QStringList lines = Lines(p.ui.Memo1);
   QCOMPARE(lines.count(kRule), 1);
   QVERIFY(IterationsIn(lines[lines.size() - 3], "Stopped by the user after ") >= 1);
 }
@@ -259,16 +259,16 @@ void LongSolveTest::noCommittedTextReachesTheBoxesDuringARun() {
   WhenProgressShown(p, [&](TSolveProgressDlg* dialog) {
     QInputMethodEvent commit;
     commit.setCommitString(QStringLiteral("5"));
-    QCoreApplication::sendEvent(p.form.Xedt, &commit);
+    QCoreApplication::sendEvent(p.ui.Xedt, &commit);
     QTest::mouseClick(dialog->CancelBtn, Qt::LeftButton);
   });
   ClickSolve(p);
-  QCOMPARE(p.form.Xedt->text(), QStringLiteral("1.0"));
+  QCOMPARE(p.ui.Xedt->text(), QStringLiteral("1.0"));
   // Afterwards the box takes it as ever.
   QInputMethodEvent commit;
   commit.setCommitString(QStringLiteral("5"));
-  QCoreApplication::sendEvent(p.form.Xedt, &commit);
-  QVERIFY(p.form.Xedt->text().contains(QLatin1Char('5')));
+  QCoreApplication::sendEvent(p.ui.Xedt, &commit);
+  QVERIFY(p.ui.Xedt->text().contains(QLatin1Char('5')));
 }
 
 void LongSolveTest::inputQueuedDuringAQuickSolveIsDropped() {
@@ -276,22 +276,22 @@ void LongSolveTest::inputQueuedDuringAQuickSolveIsDropped() {
   // and the space bar on it wait in the queue.
   Program p;
   QVERIFY(p.Start());
-  TypeInto(p.form.Xedt, "0");
+  TypeInto(p.ui.Xedt, "0");
   p.services.whileModal = [&p] {
-    const QPointF centre(p.form.Solvebtn->width() / 2.0, p.form.Solvebtn->height() / 2.0);
+    const QPointF centre(p.ui.Solvebtn->width() / 2.0, p.ui.Solvebtn->height() / 2.0);
     for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-      QCoreApplication::postEvent(p.form.Solvebtn, new QMouseEvent(type, centre, p.form.Solvebtn->mapToGlobal(centre),
+      QCoreApplication::postEvent(p.ui.Solvebtn, new QMouseEvent(type, centre, p.ui.Solvebtn->mapToGlobal(centre),
                                                                    Qt::LeftButton, Qt::LeftButton, {}));
     }
     for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
-      QCoreApplication::postEvent(p.form.Solvebtn, new QKeyEvent(type, Qt::Key_Space, {}, QStringLiteral(" ")));
+      QCoreApplication::postEvent(p.ui.Solvebtn, new QKeyEvent(type, Qt::Key_Space, {}, QStringLiteral(" ")));
   };
   ClickSolve(p);
   p.services.whileModal = {};
   QCoreApplication::processEvents();
 
   QCOMPARE(p.services.log, std::vector<QString>{"message: Jacobian invverse calc failed"});
-  QCOMPARE(Lines(p.form.Memo1), kDefaultListing + QStringList({kRule, "Singular matrix prevents finding solution"}));
+  QCOMPARE(Lines(p.ui.Memo1), kDefaultListing + QStringList({kRule, "Singular matrix prevents finding solution"}));
 
   // Afterwards the button works as ever.
   ClickSolve(p);
@@ -318,13 +318,13 @@ void LongSolveTest::theTraceStopsWhenTheResultsBoxIsFull() {
   Program p;
   QVERIFY(p.Start());
   p.form.SetResultsBoxLines(lines);
-  TypeInto(p.form.MaxiterEdt, limit);
-  TypeInto(p.form.MaxTolEdt, "-1");
+  TypeInto(p.ui.MaxiterEdt, limit);
+  TypeInto(p.ui.MaxTolEdt, "-1");
   TickTrace(p);
 
   ClickSolve(p);
 
-  const QStringList shown = Lines(p.form.Memo1);
+  const QStringList shown = Lines(p.ui.Memo1);
   QVERIFY(shown.size() <= lines);
   QCOMPARE(shown[shown.size() - 3], outcome);
   QCOMPARE(shown[shown.size() - 2], QStringLiteral("SOLUTION"));
@@ -348,13 +348,13 @@ void LongSolveTest::anAllocationFailureShowsABoxAndTheProgramGoesOn() {
   QVERIFY(p.Start());
   SetUpALongSolve(p, true);
   std::vector<QStringList> behindTheBox;
-  p.services.whileModal = [&] { behindTheBox.push_back(Lines(p.form.Memo1)); };
+  p.services.whileModal = [&] { behindTheBox.push_back(Lines(p.ui.Memo1)); };
   {
     const FailingAllocations failing(static_cast<FailOn>(where), 32 * 1024);
     ClickSolve(p);
   }
   QCOMPARE(p.services.log, std::vector<QString>{"message: Not enough memory to finish this command"});
-  const QStringList lines = Lines(p.form.Memo1);
+  const QStringList lines = Lines(p.ui.Memo1);
   QCOMPARE(lines.mid(0, kDefaultListing.size() + 1), kDefaultListing + QStringList{kRule});
   QVERIFY2(lines.size() >= kDefaultListing.size() + linesKept, qPrintable(QString::number(lines.size())));
   QVERIFY(!lines.last().startsWith("Stopped"));
@@ -362,11 +362,11 @@ void LongSolveTest::anAllocationFailureShowsABoxAndTheProgramGoesOn() {
 
   // The program goes on.
   p.services.whileModal = {};
-  TypeInto(p.form.MaxiterEdt, "10");
-  TypeInto(p.form.MaxTolEdt, "0.0001");
+  TypeInto(p.ui.MaxiterEdt, "10");
+  TypeInto(p.ui.MaxTolEdt, "0.0001");
   TickTrace(p);
   ClickSolve(p);
-  QCOMPARE(Lines(p.form.Memo1), kDefaultListing + kDefaultSolved);
+  QCOMPARE(Lines(p.ui.Memo1), kDefaultListing + kDefaultSolved);
 }
 
 QTEST_MAIN(LongSolveTest)

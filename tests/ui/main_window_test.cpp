@@ -97,15 +97,15 @@ void ExpectShownFor(Program& p, int n) {
   for (int i = 1; i <= kMaxVars; ++i) {
     for (int j = 1; j <= kCoeffColumns; ++j) {
       const bool expected = i <= n && kShownFor[n].columns.contains(j);
-      const TCoeffCell& cell = p.dialog.Coeffs[i][j];
+      const TCoeffCell& cell = p.Dialog().Coeffs[i][j];
       QVERIFY2(cell.Edit->isHidden() != expected, qPrintable(QStringLiteral("cell %1,%2").arg(i).arg(j)));
       QVERIFY2(cell.Lbl->isHidden() != expected, qPrintable(QStringLiteral("label %1,%2").arg(i).arg(j)));
     }
   }
-  const std::pair<QLabel*, QLineEdit*> boxes[] = {{p.form.XLbl, p.form.Xedt},
-                                                  {p.form.YLbl, p.form.YEdt},
-                                                  {p.form.ZLbl, p.form.ZEdt},
-                                                  {p.form.WLbl, p.form.WEdt}};
+  const std::pair<QLabel*, QLineEdit*> boxes[] = {{p.ui.XLbl, p.ui.Xedt},
+                                                  {p.ui.YLbl, p.ui.YEdt},
+                                                  {p.ui.ZLbl, p.ui.ZEdt},
+                                                  {p.ui.WLbl, p.ui.WEdt}};
   for (int k = 0; k < 4; ++k) {
     const bool expected = kShownFor[n].boxes.contains(QLatin1Char("XYZW"[k]));
     QCOMPARE(boxes[k].first->isHidden(), !expected);
@@ -171,6 +171,11 @@ class MainWindowTest : public QObject {
   void placedFrameTopLeft();
   void windowWiderThanTheScreenKeepsItsCornerOnIt();
   void coefficientDialogBelongsToTheMainWindow();
+  void dialogIsBuiltWhenFirstNeeded();
+  void inputsArePublishedOnEveryChange_data();
+  void inputsArePublishedOnEveryChange();
+  void startPointIsSetBox_data();
+  void startPointIsSetBox();
 };
 
 void MainWindowTest::createdWindowBeforeItsFirstActivation() {
@@ -187,18 +192,18 @@ void MainWindowTest::createdWindowBeforeItsFirstActivation() {
       QCOMPARE(LinCoef(i, j), 0.0L);
     }
   }
-  QCOMPARE(Lines(p.form.Memo1), QStringList{"Results display here"});
-  QVERIFY(!p.form.ZLbl->isHidden());
-  QVERIFY(!p.form.ZEdt->isHidden());
-  QVERIFY(p.form.WLbl->isHidden());
-  QVERIFY(p.form.WEdt->isHidden());
-  QCOMPARE(p.form.NbrVar->text(), QStringLiteral("2"));
+  QCOMPARE(Lines(p.ui.Memo1), QStringList{"Results display here"});
+  QVERIFY(!p.ui.ZLbl->isHidden());
+  QVERIFY(!p.ui.ZEdt->isHidden());
+  QVERIFY(p.ui.WLbl->isHidden());
+  QVERIFY(p.ui.WEdt->isHidden());
+  QCOMPARE(p.ui.NbrVar->text(), QStringLiteral("2"));
 }
 
 void MainWindowTest::firstActivationListsTheDefaultCase() {
   Program p;
   QVERIFY(p.Start());
-  QCOMPARE(Lines(p.form.Memo1), kDefaultListing);
+  QCOMPARE(Lines(p.ui.Memo1), kDefaultListing);
   ExpectShownFor(p, 2);
   QCOMPARE(QuadCoef(1, 2), 1.0L);
   QCOMPARE(ConstCoef[1], -4.0L);
@@ -222,13 +227,13 @@ void MainWindowTest::changingTheCountShowsItsCellsAndListsAfresh() {
   QFETCH(int, count);
   Program p;
   QVERIFY(p.Start());
-  p.form.Memo1->setPlainText(kSolveReport);
+  p.ui.Memo1->setPlainText(kSolveReport);
 
-  TypeInto(p.form.NbrVar, typed);
+  TypeInto(p.ui.NbrVar, typed);
 
-  QCOMPARE(p.form.NbrVar->text(), typed);
+  QCOMPARE(p.ui.NbrVar->text(), typed);
   QCOMPARE(NbrVars, count);
-  QCOMPARE(Lines(p.form.Memo1), DefaultListing(count));
+  QCOMPARE(Lines(p.ui.Memo1), DefaultListing(count));
   ExpectShownFor(p, count);
   QCOMPARE(p.beeps, 0);
 }
@@ -236,42 +241,42 @@ void MainWindowTest::changingTheCountShowsItsCellsAndListsAfresh() {
 void MainWindowTest::typedSevenActsAsFourAndBecomesFourOnLeaving() {
   Program p;
   QVERIFY(p.Start());
-  QSignalSpy changes(p.form.NbrVar, &TNbrSpinEdit::Change);
+  QSignalSpy changes(p.ui.NbrVar, &TNbrSpinEdit::Change);
 
-  TypeInto(p.form.NbrVar, "7");
+  TypeInto(p.ui.NbrVar, "7");
   QCOMPARE(NbrVars, 4);
-  QCOMPARE(Lines(p.form.Memo1), DefaultListing(4));
+  QCOMPARE(Lines(p.ui.Memo1), DefaultListing(4));
   ExpectShownFor(p, 4);
 
-  p.form.Memo1->setPlainText(kSolveReport);
-  QTest::keyClick(p.form.NbrVar, Qt::Key_Tab);
-  QCOMPARE(p.form.NbrVar->text(), QStringLiteral("4"));
+  p.ui.Memo1->setPlainText(kSolveReport);
+  QTest::keyClick(p.ui.NbrVar, Qt::Key_Tab);
+  QCOMPARE(p.ui.NbrVar->text(), QStringLiteral("4"));
   QCOMPARE(changes.count(), 2);
-  QCOMPARE(Lines(p.form.Memo1), DefaultListing(4));
+  QCOMPARE(Lines(p.ui.Memo1), DefaultListing(4));
   ExpectShownFor(p, 4);
 }
 
 void MainWindowTest::typedZeroActsAsOne() {
   Program p;
   QVERIFY(p.Start());
-  TypeInto(p.form.NbrVar, "0");
+  TypeInto(p.ui.NbrVar, "0");
   QCOMPARE(NbrVars, 1);
-  QCOMPARE(Lines(p.form.Memo1), DefaultListing(1));
+  QCOMPARE(Lines(p.ui.Memo1), DefaultListing(1));
   ExpectShownFor(p, 1);
 }
 
 void MainWindowTest::emptiedBoxActsAsOneAndStaysEmpty() {
   Program p;
   QVERIFY(p.Start());
-  TypeInto(p.form.NbrVar, "");
-  QCOMPARE(p.form.NbrVar->text(), QString());
+  TypeInto(p.ui.NbrVar, "");
+  QCOMPARE(p.ui.NbrVar->text(), QString());
   QCOMPARE(NbrVars, 1);
-  QCOMPARE(Lines(p.form.Memo1), DefaultListing(1));
+  QCOMPARE(Lines(p.ui.Memo1), DefaultListing(1));
 
-  QSignalSpy changes(p.form.NbrVar, &TNbrSpinEdit::Change);
-  QTest::keyClick(p.form.NbrVar, Qt::Key_Tab);
-  QVERIFY(!p.form.NbrVar->hasFocus());
-  QCOMPARE(p.form.NbrVar->text(), QString());
+  QSignalSpy changes(p.ui.NbrVar, &TNbrSpinEdit::Change);
+  QTest::keyClick(p.ui.NbrVar, Qt::Key_Tab);
+  QVERIFY(!p.ui.NbrVar->hasFocus());
+  QCOMPARE(p.ui.NbrVar->text(), QString());
   QCOMPARE(changes.count(), 0);
 }
 
@@ -297,15 +302,15 @@ void MainWindowTest::leavingTheBox() {
   QFETCH(QString, after);
   Program p;
   QVERIFY(p.Start());
-  PasteInto(p.form.NbrVar, text);
-  QCOMPARE(p.form.NbrVar->text(), text);
-  QSignalSpy changes(p.form.NbrVar, &TNbrSpinEdit::Change);
+  PasteInto(p.ui.NbrVar, text);
+  QCOMPARE(p.ui.NbrVar->text(), text);
+  QSignalSpy changes(p.ui.NbrVar, &TNbrSpinEdit::Change);
 
   // Leaving by the mouse, into another control of the window.
-  QTest::mouseClick(p.form.MaxiterEdt, Qt::LeftButton);
-  QVERIFY(p.form.MaxiterEdt->hasFocus());
+  QTest::mouseClick(p.ui.MaxiterEdt, Qt::LeftButton);
+  QVERIFY(p.ui.MaxiterEdt->hasFocus());
 
-  QCOMPARE(p.form.NbrVar->text(), after);
+  QCOMPARE(p.ui.NbrVar->text(), after);
   QCOMPARE(changes.count(), text == after ? 0 : 1);
   QCOMPARE(NbrVars, VariableCountFromText(after.toStdString()));
 }
@@ -340,26 +345,26 @@ void MainWindowTest::stepping() {
   QFETCH(QString, after);
   Program p;
   QVERIFY(p.Start());
-  PasteInto(p.form.NbrVar, start);
-  p.form.Memo1->setPlainText(kSolveReport);
-  QSignalSpy changes(p.form.NbrVar, &TNbrSpinEdit::Change);
+  PasteInto(p.ui.NbrVar, start);
+  p.ui.Memo1->setPlainText(kSolveReport);
+  QSignalSpy changes(p.ui.NbrVar, &TNbrSpinEdit::Change);
 
-  if (how == "Up key") QTest::keyClick(p.form.NbrVar, Qt::Key_Up);
-  if (how == "Down key") QTest::keyClick(p.form.NbrVar, Qt::Key_Down);
-  if (how == "up button") QTest::mouseClick(p.form.NbrVar->UpButton(), Qt::LeftButton);
-  if (how == "down button") QTest::mouseClick(p.form.NbrVar->DownButton(), Qt::LeftButton);
+  if (how == "Up key") QTest::keyClick(p.ui.NbrVar, Qt::Key_Up);
+  if (how == "Down key") QTest::keyClick(p.ui.NbrVar, Qt::Key_Down);
+  if (how == "up button") QTest::mouseClick(p.ui.NbrVar->UpButton(), Qt::LeftButton);
+  if (how == "down button") QTest::mouseClick(p.ui.NbrVar->DownButton(), Qt::LeftButton);
 
-  QCOMPARE(p.form.NbrVar->text(), after);
+  QCOMPARE(p.ui.NbrVar->text(), after);
   if (after == start) {
     // Nothing changed, so nothing ran: the report stays.
     QCOMPARE(changes.count(), 0);
-    QCOMPARE(Lines(p.form.Memo1), QStringList{kSolveReport});
+    QCOMPARE(Lines(p.ui.Memo1), QStringList{kSolveReport});
   } else {
     QCOMPARE(changes.count(), 1);
-    QCOMPARE(Lines(p.form.Memo1), DefaultListing(after.toInt()));
+    QCOMPARE(Lines(p.ui.Memo1), DefaultListing(after.toInt()));
     ExpectShownFor(p, after.toInt());
   }
-  QVERIFY(p.form.NbrVar->hasFocus());
+  QVERIFY(p.ui.NbrVar->hasFocus());
   QCOMPARE(p.beeps, 0);
 }
 
@@ -376,13 +381,13 @@ void MainWindowTest::typedCharacters() {
   QFETCH(bool, accepted);
   Program p;
   QVERIFY(p.Start());
-  QTest::mouseClick(p.form.NbrVar, Qt::LeftButton, {}, QPoint(4, 10));
-  QTest::keyClick(p.form.NbrVar, Qt::Key_End);
-  QSignalSpy changes(p.form.NbrVar, &TNbrSpinEdit::Change);
+  QTest::mouseClick(p.ui.NbrVar, Qt::LeftButton, {}, QPoint(4, 10));
+  QTest::keyClick(p.ui.NbrVar, Qt::Key_End);
+  QSignalSpy changes(p.ui.NbrVar, &TNbrSpinEdit::Change);
 
-  TypeKeys(p.form.NbrVar, typed);
+  TypeKeys(p.ui.NbrVar, typed);
 
-  QCOMPARE(p.form.NbrVar->text(), accepted ? "2" + typed : QStringLiteral("2"));
+  QCOMPARE(p.ui.NbrVar->text(), accepted ? "2" + typed : QStringLiteral("2"));
   QCOMPARE(p.beeps, accepted ? 0 : 1);
   QCOMPARE(changes.count(), accepted ? 1 : 0);
 }
@@ -390,13 +395,13 @@ void MainWindowTest::typedCharacters() {
 void MainWindowTest::pasteTakesAnyText() {
   Program p;
   QVERIFY(p.Start());
-  PasteInto(p.form.NbrVar, "three");
-  QCOMPARE(p.form.NbrVar->text(), QStringLiteral("three"));
+  PasteInto(p.ui.NbrVar, "three");
+  QCOMPARE(p.ui.NbrVar->text(), QStringLiteral("three"));
   QCOMPARE(p.beeps, 0);
   QCOMPARE(NbrVars, 1);
-  QCOMPARE(Lines(p.form.Memo1), DefaultListing(1));
+  QCOMPARE(Lines(p.ui.Memo1), DefaultListing(1));
 
-  PasteInto(p.form.NbrVar, "0x3");
+  PasteInto(p.ui.NbrVar, "0x3");
   QCOMPARE(NbrVars, 3);
   ExpectShownFor(p, 3);
 }
@@ -421,19 +426,19 @@ void MainWindowTest::setValueClampsAndChangesOnlyOnNewText() {
   QFETCH(QString, after);
   Program p;
   QVERIFY(p.Start());
-  p.form.NbrVar->setText(start);
-  p.form.Memo1->setPlainText(kSolveReport);
-  QSignalSpy changes(p.form.NbrVar, &TNbrSpinEdit::Change);
+  p.ui.NbrVar->setText(start);
+  p.ui.Memo1->setPlainText(kSolveReport);
+  QSignalSpy changes(p.ui.NbrVar, &TNbrSpinEdit::Change);
 
-  p.form.NbrVar->SetValue(value);
+  p.ui.NbrVar->SetValue(value);
 
-  QCOMPARE(p.form.NbrVar->text(), after);
+  QCOMPARE(p.ui.NbrVar->text(), after);
   if (after == start) {
     QCOMPARE(changes.count(), 0);
-    QCOMPARE(Lines(p.form.Memo1), QStringList{kSolveReport});
+    QCOMPARE(Lines(p.ui.Memo1), QStringList{kSolveReport});
   } else {
     QCOMPARE(changes.count(), 1);
-    QCOMPARE(Lines(p.form.Memo1), DefaultListing(after.toInt()));
+    QCOMPARE(Lines(p.ui.Memo1), DefaultListing(after.toInt()));
   }
 }
 
@@ -464,7 +469,7 @@ void MainWindowTest::countInUse() {
   QFETCH(int, count);
   QCOMPARE(VariableCountFromText(text.toStdString()), count);
   Program p;
-  p.form.NbrVar->setText(text);
+  p.ui.NbrVar->setText(text);
   QCOMPARE(p.form.VariableCountInUse(), count);
   QCOMPARE(NbrVars, count);
 }
@@ -472,8 +477,8 @@ void MainWindowTest::countInUse() {
 void MainWindowTest::activationRunsOnceOnly() {
   Program p;
   QVERIFY(p.Start());
-  QCOMPARE(Lines(p.form.Memo1), kDefaultListing);
-  p.form.Memo1->setPlainText(kSolveReport);
+  QCOMPARE(Lines(p.ui.Memo1), kDefaultListing);
+  p.ui.Memo1->setPlainText(kSolveReport);
 
   // The window manager gives the focus back to the main window after each
   // modal box; the box itself had it meanwhile.
@@ -487,11 +492,11 @@ void MainWindowTest::activationRunsOnceOnly() {
 
   // The coefficient dialog, closed with Cancel.
   WhenModal(closeWith(Qt::Key_Escape));
-  p.dialog.exec();
+  p.Dialog().exec();
   QVERIFY(formInactiveMeanwhile);
   p.form.activateWindow();
   QVERIFY(QTest::qWaitForWindowActive(&p.form));
-  QCOMPARE(Lines(p.form.Memo1), QStringList{kSolveReport});
+  QCOMPARE(Lines(p.ui.Memo1), QStringList{kSolveReport});
 
   // A message box of the program.
   QtServices real(QStringLiteral("rootwise"));
@@ -501,7 +506,7 @@ void MainWindowTest::activationRunsOnceOnly() {
   QVERIFY(formInactiveMeanwhile);
   p.form.activateWindow();
   QVERIFY(QTest::qWaitForWindowActive(&p.form));
-  QCOMPARE(Lines(p.form.Memo1), QStringList{kSolveReport});
+  QCOMPARE(Lines(p.ui.Memo1), QStringList{kSolveReport});
 
   // Another application's window, and back.
   QWidget other;
@@ -512,8 +517,8 @@ void MainWindowTest::activationRunsOnceOnly() {
   QVERIFY(!p.form.isActiveWindow());
   p.form.activateWindow();
   QVERIFY(QTest::qWaitForWindowActive(&p.form));
-  QCOMPARE(Lines(p.form.Memo1), QStringList{kSolveReport});
-  QCOMPARE(p.form.NbrVar->text(), QStringLiteral("2"));
+  QCOMPARE(Lines(p.ui.Memo1), QStringList{kSolveReport});
+  QCOMPARE(p.ui.NbrVar->text(), QStringLiteral("2"));
 }
 
 void MainWindowTest::layout_data() {
@@ -619,8 +624,8 @@ void MainWindowTest::fonts() {
 void MainWindowTest::tabOrder() {
   Program p;
   QVERIFY(p.Start());
-  TypeInto(p.form.NbrVar, "4");
-  p.form.Solvebtn->setFocus(Qt::TabFocusReason);
+  TypeInto(p.ui.NbrVar, "4");
+  p.ui.Solvebtn->setFocus(Qt::TabFocusReason);
   const QStringList expected = {"Memo1",      "Memo2",  "Xedt",    "YEdt",    "MaxiterEdt",
                                 "MaxTolEdt",  "VerboseBox", "SetCoeffBtn", "ZEdt", "WEdt",
                                 "NbrVar",     "LoadBtn", "SaveBtn", "PlotBtn", "Solvebtn"};
@@ -630,13 +635,13 @@ void MainWindowTest::tabOrder() {
     visited << QApplication::focusWidget()->objectName();
   }
   QCOMPARE(visited, expected);
-  for (QWidget* label : {static_cast<QWidget*>(p.form.XLbl), static_cast<QWidget*>(p.form.StaticText1)})
+  for (QWidget* label : {static_cast<QWidget*>(p.ui.XLbl), static_cast<QWidget*>(p.ui.StaticText1)})
     QCOMPARE(label->focusPolicy(), Qt::NoFocus);
 }
 
 void MainWindowTest::explanatoryText() {
   Program p;
-  const QStringList lines = Lines(p.form.Memo2);
+  const QStringList lines = Lines(p.ui.Memo2);
   QCOMPARE(lines.size(), 51);
   QCOMPARE(lines[0], QStringLiteral("This is an intial version to test our NewtonMulti"));
   QCOMPARE(lines[9], QString());
@@ -648,8 +653,8 @@ void MainWindowTest::explanatoryText() {
   QCOMPARE(lines[46], QStringLiteral("coefficients have matching values.   "));
   QCOMPARE(lines[50], QStringLiteral("the maximum number of iterations before stopping.."));
 
-  QCOMPARE(p.form.Memo2->palette().color(QPalette::Base), QColor(255, 255, 221));
-  for (QPlainTextEdit* memo : {p.form.Memo1, p.form.Memo2}) {
+  QCOMPARE(p.ui.Memo2->palette().color(QPalette::Base), QColor(255, 255, 221));
+  for (QPlainTextEdit* memo : {p.ui.Memo1, p.ui.Memo2}) {
     QVERIFY(!memo->isReadOnly());
     QCOMPARE(memo->lineWrapMode(), QPlainTextEdit::WidgetWidth);
     QCOMPARE(memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
@@ -659,36 +664,36 @@ void MainWindowTest::explanatoryText() {
 
 void MainWindowTest::resultsBoxStartsWithOneLine() {
   Program p;
-  QCOMPARE(p.form.Memo1->document()->blockCount(), 1);
-  QCOMPARE(p.form.Memo1->toPlainText(), QStringLiteral("Results display here"));
+  QCOMPARE(p.ui.Memo1->document()->blockCount(), 1);
+  QCOMPARE(p.ui.Memo1->toPlainText(), QStringLiteral("Results display here"));
 }
 
 void MainWindowTest::linkLabelOpensTheHomepage() {
   Program p;
   QVERIFY(p.Start());
-  const QString credit = p.form.StaticText1->text();
+  const QString credit = p.ui.StaticText1->text();
   QVERIFY(credit.contains("2026"));
   QVERIFY(credit.contains("Rootwise"));
-  QCOMPARE(p.form.StaticText1->cursor().shape(), Qt::PointingHandCursor);
-  QCOMPARE(p.form.StaticText1->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
-  QCOMPARE(p.form.StaticText1->palette().color(QPalette::WindowText), QColor(0, 0, 255));
+  QCOMPARE(p.ui.StaticText1->cursor().shape(), Qt::PointingHandCursor);
+  QCOMPARE(p.ui.StaticText1->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+  QCOMPARE(p.ui.StaticText1->palette().color(QPalette::WindowText), QColor(0, 0, 255));
 
-  QTest::mouseClick(p.form.StaticText1, Qt::LeftButton);
+  QTest::mouseClick(p.ui.StaticText1, Qt::LeftButton);
   QCOMPARE(p.services.openedUrls, std::vector<QString>{QStringLiteral(ROOTWISE_HOMEPAGE_URL)});
-  QTest::mouseClick(p.form.StaticText1, Qt::RightButton);
+  QTest::mouseClick(p.ui.StaticText1, Qt::RightButton);
   QCOMPARE(p.services.openedUrls.size(), 1u);
-  QCOMPARE(Lines(p.form.Memo1), kDefaultListing);
+  QCOMPARE(Lines(p.ui.Memo1), kDefaultListing);
 }
 
 void MainWindowTest::resizingMovesOnlyTheLinkLabel() {
   Program p;
   QVERIFY(p.Start());
   p.form.resize(1200, 800);
-  QTRY_COMPARE(p.form.StaticText1->geometry(), QRect(0, 780, 1200, 20));
-  QCOMPARE(p.form.Solvebtn->geometry(), QRect(392, 392, 75, 25));
-  QCOMPARE(p.form.Memo1->geometry(), QRect(528, 24, 369, 385));
+  QTRY_COMPARE(p.ui.StaticText1->geometry(), QRect(0, 780, 1200, 20));
+  QCOMPARE(p.ui.Solvebtn->geometry(), QRect(392, 392, 75, 25));
+  QCOMPARE(p.ui.Memo1->geometry(), QRect(528, 24, 369, 385));
   p.form.resize(906, 564);
-  QTRY_COMPARE(p.form.StaticText1->geometry(), QRect(0, 544, 906, 20));
+  QTRY_COMPARE(p.ui.StaticText1->geometry(), QRect(0, 544, 906, 20));
 }
 
 void MainWindowTest::fileDialogSettings() {
@@ -708,7 +713,7 @@ void MainWindowTest::floatErrorEndsTheHandlerAndShowsItsBox() {
   Program p;
   QVERIFY(p.Start());
   QStringList behindTheBox;
-  p.services.whileModal = [&] { behindTheBox = Lines(p.form.Memo1); };
+  p.services.whileModal = [&] { behindTheBox = Lines(p.ui.Memo1); };
   bool ranOn = false;
 
   p.form.RunHandler([&] {
@@ -720,18 +725,18 @@ void MainWindowTest::floatErrorEndsTheHandlerAndShowsItsBox() {
   QVERIFY(!ranOn);
   QCOMPARE(p.services.floatErrors, std::vector<QString>{"Floating point division by zero"});
   QCOMPARE(behindTheBox, kDefaultListing + QStringList{"SOLUTION"});
-  QCOMPARE(Lines(p.form.Memo1), kDefaultListing + QStringList{"SOLUTION"});
+  QCOMPARE(Lines(p.ui.Memo1), kDefaultListing + QStringList{"SOLUTION"});
 
   // The program goes on: the window still answers its controls.
-  TypeInto(p.form.NbrVar, "1");
-  QCOMPARE(Lines(p.form.Memo1), DefaultListing(1));
+  TypeInto(p.ui.NbrVar, "1");
+  QCOMPARE(Lines(p.ui.Memo1), DefaultListing(1));
 }
 
 void MainWindowTest::coreMessagesGoToTheServices() {
   Program p;
   QVERIFY(p.Start());
   QStringList behindTheBox;
-  p.services.whileModal = [&] { behindTheBox = Lines(p.form.Memo1); };
+  p.services.whileModal = [&] { behindTheBox = Lines(p.ui.Memo1); };
   p.form.RunHandler([&] {
     p.form.Memo1Lines().Append("-----------------------------");
     rtl::ShowMessage("Jacobian invverse calc failed");
@@ -739,7 +744,7 @@ void MainWindowTest::coreMessagesGoToTheServices() {
   });
   QCOMPARE(p.services.messages, std::vector<QString>{"Jacobian invverse calc failed"});
   QCOMPARE(behindTheBox, kDefaultListing + QStringList{"-----------------------------"});
-  QCOMPARE(Lines(p.form.Memo1),
+  QCOMPARE(Lines(p.ui.Memo1),
            kDefaultListing + QStringList({"-----------------------------",
                                           "Singular matrix prevents finding solution"}));
 }
@@ -1069,10 +1074,10 @@ void MainWindowTest::boxesShowTextsAsWritten() {
   QFETCH(QString, text);
   Program p;
   QVERIFY(p.Start());
-  p.form.DescLbl->setText(text);
-  p.form.CurrentLbl->setText("Current case: " + text);
-  QCOMPARE(Shown(p.form.DescLbl), text);
-  QCOMPARE(Shown(p.form.CurrentLbl), "Current case: " + text);
+  p.ui.DescLbl->setText(text);
+  p.ui.CurrentLbl->setText("Current case: " + text);
+  QCOMPARE(Shown(p.ui.DescLbl), text);
+  QCOMPARE(Shown(p.ui.CurrentLbl), "Current case: " + text);
 
   // The message boxes, which show file names.
   QtServices services(QStringLiteral("rootwise"));
@@ -1120,13 +1125,13 @@ void MainWindowTest::returnAndEnterPressTheFocusedButton() {
   QFETCH(QString, pressed);
   Program p;
   QVERIFY(p.Start());
-  p.form.Memo1->setPlainText(kSolveReport);
+  p.ui.Memo1->setPlainText(kSolveReport);
   auto* target = p.form.findChild<QWidget*>(focus);
   QVERIFY(target != nullptr);
   target->setFocus(Qt::TabFocusReason);
   QVERIFY(target->hasFocus());
   std::vector<std::unique_ptr<QSignalSpy>> spies;
-  const QList<QPushButton*> buttons = {p.form.Solvebtn, p.form.SetCoeffBtn, p.form.LoadBtn, p.form.SaveBtn};
+  const QList<QPushButton*> buttons = {p.ui.Solvebtn, p.ui.SetCoeffBtn, p.ui.LoadBtn, p.ui.SaveBtn};
   for (QPushButton* button : buttons) spies.push_back(std::make_unique<QSignalSpy>(button, &QPushButton::clicked));
   // The coefficient dialog, if it opens, is closed with Esc.
   if (pressed == "SetCoeffBtn") WhenModal([](QWidget* modal) { QTest::keyClick(modal, Qt::Key_Escape); });
@@ -1152,12 +1157,12 @@ void MainWindowTest::returnAndEnterPressTheFocusedButton() {
              qPrintable(QStringLiteral("%1 clicked %2 times").arg(buttons[k]->objectName()).arg(spies[k]->count())));
   }
   if (pressed == "Solvebtn" || autoRepeat)
-    QCOMPARE(Lines(p.form.Memo1).last(), QStringLiteral("  X = 1.5175  Y = 1.3028"));
+    QCOMPARE(Lines(p.ui.Memo1).last(), QStringLiteral("  X = 1.5175  Y = 1.3028"));
   if (pressed.isEmpty() && !autoRepeat) {
     QCOMPARE(p.services.log, std::vector<QString>{});
-    QCOMPARE(Lines(p.form.Memo1), QStringList{kSolveReport});
+    QCOMPARE(Lines(p.ui.Memo1), QStringList{kSolveReport});
   }
-  if (focus == "VerboseBox") QVERIFY(!p.form.VerboseBox->isChecked());
+  if (focus == "VerboseBox") QVERIFY(!p.ui.VerboseBox->isChecked());
   if (pressed == "SetCoeffBtn") QCOMPARE(p.services.log, std::vector<QString>{"message: Coefficients not changed"});
   if (pressed == "LoadBtn") QCOMPARE(p.services.log, std::vector<QString>{"open: "});
   if (pressed == "SaveBtn")
@@ -1167,9 +1172,9 @@ void MainWindowTest::returnAndEnterPressTheFocusedButton() {
 void MainWindowTest::editBoxesTakeAtMost2047Characters() {
   Program p;
   QVERIFY(p.Start());
-  TypeInto(p.form.NbrVar, "4");
-  for (QLineEdit* edit : {p.form.Xedt, p.form.YEdt, p.form.ZEdt, p.form.WEdt, p.form.MaxiterEdt, p.form.MaxTolEdt,
-                          static_cast<QLineEdit*>(p.form.NbrVar)}) {
+  TypeInto(p.ui.NbrVar, "4");
+  for (QLineEdit* edit : {p.ui.Xedt, p.ui.YEdt, p.ui.ZEdt, p.ui.WEdt, p.ui.MaxiterEdt, p.ui.MaxTolEdt,
+                          static_cast<QLineEdit*>(p.ui.NbrVar)}) {
     QCOMPARE(edit->maxLength(), 2047);
     // A paste of 10 MB is cut at once to what a case file gives back.
     PasteInto(edit, QString(10'000'000, '7'));
@@ -1221,8 +1226,8 @@ void MainWindowTest::windowWiderThanTheScreenKeepsItsCornerOnIt() {
 void MainWindowTest::coefficientDialogBelongsToTheMainWindow() {
   Program p;
   QVERIFY(p.Start());
-  QCOMPARE(p.dialog.parentWidget(), &p.form);
-  QVERIFY(p.dialog.isWindow());
+  QCOMPARE(p.Dialog().parentWidget(), &p.form);
+  QVERIFY(p.Dialog().isWindow());
   Qt::WindowFlags flags;
   QWindow* transientParent = nullptr;
   WhenModal([&](QWidget* modal) {
@@ -1230,16 +1235,99 @@ void MainWindowTest::coefficientDialogBelongsToTheMainWindow() {
     transientParent = modal->windowHandle() ? modal->windowHandle()->transientParent() : nullptr;
     QTest::keyClick(modal, Qt::Key_Escape);
   });
-  QTest::mouseClick(p.form.SetCoeffBtn, Qt::LeftButton);
+  QTest::mouseClick(p.ui.SetCoeffBtn, Qt::LeftButton);
   QCOMPARE(transientParent, p.form.windowHandle());
   QCOMPARE(flags & Qt::WindowType_Mask, Qt::Dialog);
   QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint));
   QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
   QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
   // Its own fonts, not the main window's.
-  QCOMPARE(p.dialog.font().pixelSize(), 11);
-  QCOMPARE(p.dialog.Coeffs[1][1].Edit->font().pixelSize(), 13);
-  QVERIFY(p.dialog.Coeffs[1][1].Edit->font().bold());
+  QCOMPARE(p.Dialog().font().pixelSize(), 11);
+  QCOMPARE(p.Dialog().Coeffs[1][1].Edit->font().pixelSize(), 13);
+  QVERIFY(p.Dialog().Coeffs[1][1].Edit->font().bold());
+}
+
+void MainWindowTest::dialogIsBuiltWhenFirstNeeded() {
+  Program p;
+  QVERIFY(p.Start());
+  QVERIFY(!p.DialogBuilt());
+  ClickSolve(p);
+  TypeInto(p.ui.NbrVar, "3");
+  QVERIFY(!p.DialogBuilt());
+  WhenModal([](QWidget* modal) { QTest::keyClick(modal, Qt::Key_Escape); });
+  QTest::mouseClick(p.ui.SetCoeffBtn, Qt::LeftButton);
+  QVERIFY(p.DialogBuilt());
+  // Built for the count in use: rows 1 to 3, columns 1 to 6 and the constant.
+  for (int i = 1; i <= kMaxVars; ++i)
+    for (int j = 1; j <= kCoeffColumns; ++j)
+      QCOMPARE(p.Dialog().Coeffs[i][j].Edit->isVisibleTo(&p.Dialog()), i <= 3 && (j <= 6 || j == 9));
+}
+
+void MainWindowTest::inputsArePublishedOnEveryChange_data() {
+  QTest::addColumn<QString>("box");
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<QString>("field");
+  QTest::newRow("X") << "Xedt" << "0.5" << "start 1";
+  QTest::newRow("Y") << "YEdt" << "-3" << "start 2";
+  QTest::newRow("limit") << "MaxiterEdt" << "7" << "limit";
+  QTest::newRow("tolerance") << "MaxTolEdt" << "1e-3" << "tolerance";
+  QTest::newRow("count") << "NbrVar" << "3" << "count";
+}
+
+void MainWindowTest::inputsArePublishedOnEveryChange() {
+  QFETCH(QString, box);
+  QFETCH(QString, text);
+  QFETCH(QString, field);
+  Program p;
+  QVERIFY(p.Start());
+  std::vector<CaseInputs> published;
+  QObject::connect(&p.form, &TForm1::InputsChanged, [&](const CaseInputs& in) { published.push_back(in); });
+  TypeInto(p.ui.Find<QLineEdit>(box.toLatin1().constData()), text);
+  QVERIFY(!published.empty());
+  const CaseInputs& last = published.back();
+  const std::string typed = text.toStdString();
+  if (field == "start 1") QCOMPARE(last.start[0], typed);
+  if (field == "start 2") QCOMPARE(last.start[1], typed);
+  if (field == "limit") QCOMPARE(last.maxIter, typed);
+  if (field == "tolerance") QCOMPARE(last.tolerance, typed);
+  const int n = field == "count" ? 3 : 2;
+  QCOMPARE(last.n, n);
+  QCOMPARE(last.system.n, n);
+  // The case's name, then one line per equation.
+  QCOMPARE(last.caption.size(), static_cast<std::size_t>(n + 1));
+  QCOMPARE(last.caption[0], std::string("Current Case: Default: Circle intersects parabola opening upward"));
+  QCOMPARE(last.caption[1], std::string(n == 3 ? "Eq 1: X^2 + Y^2 + Z^2 - 4.00 = 0" : "Eq 1: X^2 + Y^2 - 4.00 = 0"));
+  // What was published is what the window holds now.
+  const CaseInputs now = p.form.Inputs();
+  QCOMPARE(now.caption, last.caption);
+  for (int j = 0; j < 4; ++j) QCOMPARE(now.start[j], last.start[j]);
+  QCOMPARE(now.maxIter, last.maxIter);
+  QCOMPARE(now.tolerance, last.tolerance);
+  QVERIFY(now.system == last.system);
+}
+
+void MainWindowTest::startPointIsSetBox_data() {
+  QTest::addColumn<int>("variable");
+  QTest::addColumn<double>("value");
+  QTest::addColumn<QString>("text");
+  QTest::newRow("X") << 1 << 0.25 << "0.25";
+  QTest::newRow("Y") << 2 << -3.0 << "-3";
+  QTest::newRow("Z") << 3 << 1e-5 << "1E-5";
+  QTest::newRow("W") << 4 << 1e15 << "1E15";
+}
+
+void MainWindowTest::startPointIsSetBox() {
+  QFETCH(int, variable);
+  QFETCH(double, value);
+  QFETCH(QString, text);
+  Program p;
+  QVERIFY(p.Start());
+  StartPointChange change;
+  change.coordinate[variable - 1] = value;
+  p.form.SetStartPoint(change);
+  QLineEdit* boxes[] = {p.ui.Xedt, p.ui.YEdt, p.ui.ZEdt, p.ui.WEdt};
+  const QString before[] = {"1.0", "2.0", "1.0", "2.0"};
+  for (int j = 1; j <= 4; ++j) QCOMPARE(boxes[j - 1]->text(), j == variable ? text : before[j - 1]);
 }
 
 QTEST_MAIN(MainWindowTest)

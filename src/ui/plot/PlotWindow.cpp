@@ -8,7 +8,6 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPlainTextEdit>
@@ -21,14 +20,12 @@
 #include <cmath>
 #include <utility>
 
-#include "model/EquationText.h"
 #include "model/Quadratics.h"
 #include "model/SolveReport.h"
 #include "plane/Curves.h"
 #include "plane/Plane.h"
 #include "rtl/FloatErrors.h"
 #include "rtl/NumberText.h"
-#include "ui/MainWindow.h"
 #include "ui/PixelFonts.h"
 #include "ui/plot/PlotCanvas.h"
 #include "ui/plot/PlotPainter.h"
@@ -94,8 +91,8 @@ QString Letters(int n) {
 
 }  // namespace
 
-TPlotWindow::TPlotWindow(TForm1& form, QWidget* parent)
-    : QWidget(parent, Qt::Window), form_(form), ui(std::make_unique<Ui::TPlotWindow>()) {
+TPlotWindow::TPlotWindow(Services& services, const CaseInputs& inputs, QWidget* parent)
+    : QWidget(parent, Qt::Window), services_(services), published_(inputs), ui(std::make_unique<Ui::TPlotWindow>()) {
   ui->setupUi(this);
   Canvas = ui->Canvas;
   Legend = ui->Legend;
@@ -150,12 +147,6 @@ TPlotWindow::TPlotWindow(TForm1& form, QWidget* parent)
   mapTimer_.setInterval(kMapDelayMs);
   connect(&mapTimer_, &QTimer::timeout, this, &TPlotWindow::StartMap);
 
-  // Following the main window: every input of a Solve.
-  connect(&form_, &TForm1::EquationsShown, this, &TPlotWindow::ScheduleRefresh);
-  for (QLineEdit* edit : {form_.Xedt, form_.YEdt, form_.ZEdt, form_.WEdt, form_.MaxiterEdt, form_.MaxTolEdt})
-    connect(edit, &QLineEdit::textChanged, this, &TPlotWindow::ScheduleRefresh);
-  form_.installEventFilter(this);
-
   for (QCheckBox* box : {BasinsBox, CurvesBox, DetBox, RootsBox, PathBox})
     connect(box, &QCheckBox::toggled, this, [this] {
       scene_.layers = {BasinsBox->isChecked(), CurvesBox->isChecked(), DetBox->isChecked(),
@@ -190,18 +181,9 @@ TPlotWindow::TPlotWindow(TForm1& form, QWidget* parent)
 }
 
 TPlotWindow::~TPlotWindow() {
-  form_.removeEventFilter(this);
   for (RecordJob& job : recordJobs_) job.control->stopRequested = true;
   for (RecordJob& job : recordJobs_) job.done.wait();
   mapper_.reset();
-}
-
-bool TPlotWindow::eventFilter(QObject* watched, QEvent* event) {
-  // Closing the main window ends the program: this window goes with it,
-  // once the main window has really gone (a close during a Solve waits for
-  // the Solve to stop).
-  if (watched == &form_ && event->type() == QEvent::Hide && !event->spontaneous()) close();
-  return QWidget::eventFilter(watched, event);
 }
 
 void TPlotWindow::changeEvent(QEvent* event) {
@@ -217,9 +199,8 @@ bool TPlotWindow::UpToDate() const {
 TPlotWindow::Inputs TPlotWindow::ReadInputs() const {
   Inputs in;
   // Read as Solve reads them, defaults included.
-  const TForm1::SolveBoxes boxes = form_.ReadSolveBoxes(false);
-  in.system = TakeSnapshot(boxes.n);
-  const SolveInputs read = ReadSolveInputs(boxes.Setup());
+  in.system = published_.system;
+  const SolveInputs read = ReadSolveInputs(published_.Setup());
   in.start = read.start;
   in.maxIter = read.maxIter;
   in.tol = read.tol;
@@ -233,6 +214,11 @@ plane::PlaneSlice TPlotWindow::Slice() const {
   slice.vAxis = VAxisBox->currentIndex() + 1;
   if (inputs_) slice.point = inputs_->start;
   return plane::NormalizedSlice(slice);
+}
+
+void TPlotWindow::TakeInputs(const CaseInputs& inputs) {
+  published_ = inputs;
+  ScheduleRefresh();
 }
 
 void TPlotWindow::ScheduleRefresh() {
@@ -680,16 +666,13 @@ void TPlotWindow::FitBtnClick() {
 }
 
 void TPlotWindow::PickStart(double u, double v) {
-  // Each axis variable's box gets the value under the pointer, rounded to
-  // the pixel; the boxes' change brings the new path back here.
+  // Each axis variable gets the value under the pointer, rounded to the
+  // pixel; the case published with the new start brings the path back here.
   const plot::PlaneView& view = Canvas->View();
-  QLineEdit* boxes[4] = {form_.Xedt, form_.YEdt, form_.ZEdt, form_.WEdt};
-  const int uAxis = scene_.slice.uAxis, vAxis = scene_.slice.vAxis;
-  boxes[uAxis - 1]->setText(
-      QString::fromStdString(rtl::FormatGeneral(plot::RoundToPixel(u, view.PixelWidth()))));
-  if (scene_.n >= 2)
-    boxes[vAxis - 1]->setText(
-        QString::fromStdString(rtl::FormatGeneral(plot::RoundToPixel(v, view.PixelHeight()))));
+  StartPointChange change;
+  change.coordinate[scene_.slice.uAxis - 1] = plot::RoundToPixel(u, view.PixelWidth());
+  if (scene_.n >= 2) change.coordinate[scene_.slice.vAxis - 1] = plot::RoundToPixel(v, view.PixelHeight());
+  emit StartPointRequested(change);
   scene_.crosshair.reset();
 }
 
@@ -760,13 +743,7 @@ void TPlotWindow::RepaintAll() {
 
 QStringList TPlotWindow::Caption() const {
   QStringList caption;
-  QString name = form_.CurrentLbl->text();
-  const QString description = form_.DescLbl->text().simplified();
-  if (!description.isEmpty()) name += QStringLiteral(": ") + description;
-  caption << name;
-  const int n = inputs_ ? inputs_->system.n : form_.VariableCountInUse();
-  for (int i = 1; i <= n; ++i)
-    caption << QStringLiteral("Eq %1: %2").arg(i).arg(QString::fromStdString(EquationText(i)).trimmed());
+  for (const std::string& line : published_.caption) caption << QString::fromStdString(line);
   return caption;
 }
 
@@ -815,7 +792,7 @@ bool TPlotWindow::SavePicture(const QString& path, QSize pngSize) const {
 }
 
 void TPlotWindow::ExportBtnClick() {
-  Services& services = form_.AppServices();
+  Services& services = services_;
   if (!services.ExecuteSave(ExportDialog)) return;
   const QString path = ExportDialog.FileName;
   const QString suffix = QFileInfo(path).suffix().toLower();

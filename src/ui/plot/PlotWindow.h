@@ -1,10 +1,11 @@
 #pragma once
 // The plot window: the picture of the method for the main window's case. It
-// follows the main window (the count, the coefficients, the start point, the
-// limit and the tolerance), shows the basin map, the curves, the roots and
-// the path of the iterates, steps through the iterations, and exports the
-// picture. The numbers all come from the plane and the solver; this window
-// only gathers, paints and forwards the user's clicks to the main window.
+// follows the case the main window publishes (the count, the coefficients,
+// the start point, the limit, the tolerance and the caption), shows the basin
+// map, the curves, the roots and the path of the iterates, steps through the
+// iterations, and exports the picture. The numbers all come from the plane
+// and the solver; this window only gathers, paints and asks for a new start
+// point where the user clicks.
 
 #include <QImage>
 #include <QTimer>
@@ -14,6 +15,7 @@
 #include <optional>
 #include <vector>
 
+#include "model/CaseInputs.h"
 #include "model/QuietSolve.h"
 #include "plane/BasinMap.h"
 #include "ui/Services.h"
@@ -24,7 +26,6 @@ class QComboBox;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
-class TForm1;
 
 namespace plot {
 class TPlaneCanvas;
@@ -40,7 +41,9 @@ class TPlotWindow : public QWidget {
   Q_OBJECT
 
  public:
-  explicit TPlotWindow(TForm1& form, QWidget* parent = nullptr);
+  // `services` answers the export's boxes; `inputs` is the case to show
+  // until TakeInputs brings another.
+  TPlotWindow(Services& services, const CaseInputs& inputs, QWidget* parent = nullptr);
   ~TPlotWindow() override;
 
   // The controls, by the names of the layout.
@@ -80,6 +83,8 @@ class TPlotWindow : public QWidget {
   QStringList Caption() const;
 
  public slots:
+  // The case as the main window publishes it.
+  void TakeInputs(const CaseInputs& inputs);
   void FitBtnClick();
   void ExportBtnClick();
   void CopyBtnClick();
@@ -87,14 +92,17 @@ class TPlotWindow : public QWidget {
   void NextBtnClick();
   void StepModeBoxClick();
 
+ signals:
+  // A click on the plane asks for a new start point.
+  void StartPointRequested(const StartPointChange& change);
+
  protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
   void changeEvent(QEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void hideEvent(QHideEvent* event) override;
 
  private:
-  // The inputs of a Solve, read from the main window as Solve reads them.
+  // The inputs of a Solve, read from the published case as Solve reads them.
   struct Inputs {
     QuadraticSnapshot system;
     TVector start;
@@ -128,7 +136,8 @@ class TPlotWindow : public QWidget {
   void RepaintAll();
   plane::PlaneSlice Slice() const;
 
-  TForm1& form_;
+  Services& services_;
+  CaseInputs published_;
   std::unique_ptr<Ui::TPlotWindow> ui;
   plot::PlotScene scene_;
   std::optional<Inputs> inputs_;

@@ -35,7 +35,7 @@ namespace {
 // Opens the plot window with the button, as a user does, and waits for the
 // full map and the path.
 TPlotWindow* OpenPlot(Program& p) {
-  QTest::mouseClick(p.form.PlotBtn, Qt::LeftButton);
+  QTest::mouseClick(p.ui.PlotBtn, Qt::LeftButton);
   TPlotWindow* plot = p.form.PlotWindow();
   if (plot == nullptr || !QTest::qWaitForWindowExposed(plot)) return nullptr;
   return plot;
@@ -48,7 +48,7 @@ bool Settled(TPlotWindow* plot) {
 QPoint PixelOf(TPlotWindow* plot, double u, double v) { return plot->Canvas->PixelOf(u, v).toPoint(); }
 
 // The solution line Solve ends its report with.
-QString LastLine(const Program& p) { return Lines(p.form.Memo1).last(); }
+QString LastLine(const Program& p) { return Lines(p.ui.Memo1).last(); }
 
 }  // namespace
 
@@ -101,29 +101,29 @@ void PlotWindowTest::opensOnceAndRaises() {
   QVERIFY(Settled(plot));
   plot->close();
   // Closed, it follows nothing; opened again, it shows the case as it is now.
-  TypeInto(p.form.Xedt, "-2");
+  TypeInto(p.ui.Xedt, "-2");
   QVERIFY(!plot->UpToDate());
-  QTest::mouseClick(p.form.PlotBtn, Qt::LeftButton);
+  QTest::mouseClick(p.ui.PlotBtn, Qt::LeftButton);
   QCOMPARE(p.form.PlotWindow(), plot);
   QVERIFY(plot->isVisible());
   QVERIFY(Settled(plot));
   QCOMPARE(plot->Scene().path.front().x, -2.0);
   // The main window's report is untouched by all of it.
-  QCOMPARE(Lines(p.form.Memo1), kDefaultListing);
+  QCOMPARE(Lines(p.ui.Memo1), kDefaultListing);
 
 }
 
 void PlotWindowTest::buttonClearOfTheCaseLabels() {
   Program p;
   QVERIFY(p.Start());
-  p.form.CurrentLbl->setText(QStringLiteral("Current case: ") + QString(120, QLatin1Char('w')) + ".ini");
-  p.form.DescLbl->setText(QString(400, QLatin1Char('W')));
+  p.ui.CurrentLbl->setText(QStringLiteral("Current case: ") + QString(120, QLatin1Char('w')) + ".ini");
+  p.ui.DescLbl->setText(QString(400, QLatin1Char('W')));
   QApplication::processEvents();
-  QVERIFY(p.form.CurrentLbl->width() > 600);
-  QCOMPARE(p.form.PlotBtn->geometry(), QRect(816, 472, 75, 25));
-  QVERIFY(!p.form.PlotBtn->geometry().intersects(p.form.CurrentLbl->geometry()));
-  QVERIFY(!p.form.PlotBtn->geometry().intersects(p.form.DescLbl->geometry()));
-  QVERIFY(!p.form.PlotBtn->geometry().intersects(p.form.SaveBtn->geometry()));
+  QVERIFY(p.ui.CurrentLbl->width() > 600);
+  QCOMPARE(p.ui.PlotBtn->geometry(), QRect(816, 472, 75, 25));
+  QVERIFY(!p.ui.PlotBtn->geometry().intersects(p.ui.CurrentLbl->geometry()));
+  QVERIFY(!p.ui.PlotBtn->geometry().intersects(p.ui.DescLbl->geometry()));
+  QVERIFY(!p.ui.PlotBtn->geometry().intersects(p.ui.SaveBtn->geometry()));
 }
 
 void PlotWindowTest::closesWithTheMainWindow() {
@@ -145,7 +145,7 @@ void PlotWindowTest::followsTheMainWindow() {
   QCOMPARE(plot->Scene().records.iterations, 5);
 
   // The start point.
-  TypeInto(p.form.Xedt, "-1");
+  TypeInto(p.ui.Xedt, "-1");
   QVERIFY(Settled(plot));
   QCOMPARE(plot->Scene().path.front().x, -1.0);
   QVERIFY(plot->Scene().path.back().x < 0);
@@ -157,16 +157,16 @@ void PlotWindowTest::followsTheMainWindow() {
   QVERIFY(std::fabs(plot->Scene().roots[1].at.y - (std::sqrt(33.0) - 1) / 2) < 1e-3);
 
   // The count.
-  TypeInto(p.form.NbrVar, "3");
+  TypeInto(p.ui.NbrVar, "3");
   QVERIFY(Settled(plot));
   QCOMPARE(plot->Scene().n, 3);
   QCOMPARE(plot->HAxisBox->count(), 3);
   QVERIFY(plot->HAxisBox->isEnabled());
 
   // The limit and the tolerance.
-  TypeInto(p.form.NbrVar, "2");
-  TypeInto(p.form.MaxiterEdt, "3");
-  TypeInto(p.form.MaxTolEdt, "1e-9");
+  TypeInto(p.ui.NbrVar, "2");
+  TypeInto(p.ui.MaxiterEdt, "3");
+  TypeInto(p.ui.MaxTolEdt, "1e-9");
   QVERIFY(Settled(plot));
   QCOMPARE(plot->Scene().maxIter, 3);
   QCOMPARE(plot->Scene().tolerance, 1e-9L);
@@ -224,14 +224,14 @@ void PlotWindowTest::readsTheBoxesAsSolveDoes() {
   QVERIFY(p.Start());
   TPlotWindow* plot = OpenPlot(p);
   QVERIFY(plot);
-  p.form.Xedt->setText(x);
-  p.form.YEdt->setText(y);
-  p.form.MaxiterEdt->setText(limit);
-  p.form.MaxTolEdt->setText(tolerance);
+  p.ui.Xedt->setText(x);
+  p.ui.YEdt->setText(y);
+  p.ui.MaxiterEdt->setText(limit);
+  p.ui.MaxTolEdt->setText(tolerance);
   QVERIFY(Settled(plot));
-  QTest::mouseClick(p.form.Solvebtn, Qt::LeftButton);
+  QTest::mouseClick(p.ui.Solvebtn, Qt::LeftButton);
   const IterationRecords& r = plot->Scene().records;
-  const QStringList lines = Lines(p.form.Memo1);
+  const QStringList lines = Lines(p.ui.Memo1);
   if (r.outcome == SolveOutcome::Solved) {
     QCOMPARE(lines[lines.size() - 3], QStringLiteral("Solved in %1 iterations").arg(r.iterations));
   } else if (r.iterations >= 2) {
@@ -253,15 +253,15 @@ void PlotWindowTest::clickSetsTheStartAndSolveAgrees() {
   } clicks[] = {{-2.5, 3.0}, {0.75, 0.3}, {2.0, -1.0}};
   for (const auto& c : clicks) {
     QTest::mouseClick(plot->Canvas, Qt::LeftButton, {}, PixelOf(plot, c.u, c.v));
-    const double x = p.form.Xedt->text().toDouble(), y = p.form.YEdt->text().toDouble();
+    const double x = p.ui.Xedt->text().toDouble(), y = p.ui.YEdt->text().toDouble();
     // The value under the pointer, short as typed: within a pixel.
-    QVERIFY2(std::fabs(x - c.u) <= plot->Canvas->View().PixelWidth(), qPrintable(p.form.Xedt->text()));
-    QVERIFY2(std::fabs(y - c.v) <= plot->Canvas->View().PixelHeight(), qPrintable(p.form.YEdt->text()));
-    QVERIFY(p.form.Xedt->text().size() <= 6);
+    QVERIFY2(std::fabs(x - c.u) <= plot->Canvas->View().PixelWidth(), qPrintable(p.ui.Xedt->text()));
+    QVERIFY2(std::fabs(y - c.v) <= plot->Canvas->View().PixelHeight(), qPrintable(p.ui.YEdt->text()));
+    QVERIFY(p.ui.Xedt->text().size() <= 6);
     QVERIFY(Settled(plot));
     QCOMPARE(plot->Scene().path.front().x, x);
     QCOMPARE(plot->Scene().path.front().y, y);
-    QTest::mouseClick(p.form.Solvebtn, Qt::LeftButton);
+    QTest::mouseClick(p.ui.Solvebtn, Qt::LeftButton);
     const IterationRecords& r = plot->Scene().records;
     if (r.outcome == SolveOutcome::Singular && r.iterations < 2) {
       QCOMPARE(LastLine(p), QStringLiteral("Singular matrix prevents finding solution"));
@@ -270,12 +270,12 @@ void PlotWindowTest::clickSetsTheStartAndSolveAgrees() {
     }
   }
   // A drag is no click: the boxes stay.
-  const QString before = p.form.Xedt->text();
+  const QString before = p.ui.Xedt->text();
   const QPoint from = PixelOf(plot, 1, 1);
   QTest::mousePress(plot->Canvas, Qt::LeftButton, {}, from);
   QTest::mouseMove(plot->Canvas, from + QPoint(30, 20));
   QTest::mouseRelease(plot->Canvas, Qt::LeftButton, {}, from + QPoint(30, 20));
-  QCOMPARE(p.form.Xedt->text(), before);
+  QCOMPARE(p.ui.Xedt->text(), before);
 }
 
 void PlotWindowTest::crosshairKeysSetTheStart() {
@@ -293,8 +293,8 @@ void PlotWindowTest::crosshairKeysSetTheStart() {
   QVERIFY(plot->Scene().crosshair->y > 2.0);
   QTest::keyClick(plot->Canvas, Qt::Key_Return);
   QVERIFY(!plot->Scene().crosshair.has_value());
-  QVERIFY(std::fabs(p.form.Xedt->text().toDouble() - first.x) <= plot->Canvas->View().PixelWidth());
-  QVERIFY(p.form.YEdt->text().toDouble() > 2.0);
+  QVERIFY(std::fabs(p.ui.Xedt->text().toDouble() - first.x) <= plot->Canvas->View().PixelWidth());
+  QVERIFY(p.ui.YEdt->text().toDouble() > 2.0);
 }
 
 void PlotWindowTest::wheelZoomsAboutThePointerAndDragPans() {
@@ -376,9 +376,9 @@ void PlotWindowTest::stepButtonsWalkTheTrace() {
   TPlotWindow* plot = OpenPlot(p);
   QVERIFY(plot && Settled(plot));
   // The trace of the same solve, to read the panel against.
-  QTest::mouseClick(p.form.VerboseBox, Qt::LeftButton);
-  QTest::mouseClick(p.form.Solvebtn, Qt::LeftButton);
-  const QStringList trace = Lines(p.form.Memo1);
+  QTest::mouseClick(p.ui.VerboseBox, Qt::LeftButton);
+  QTest::mouseClick(p.ui.Solvebtn, Qt::LeftButton);
+  const QStringList trace = Lines(p.ui.Memo1);
 
   QVERIFY(!plot->BackBtn->isEnabled());
   QTest::mouseClick(plot->StepModeBox, Qt::LeftButton);
@@ -437,13 +437,13 @@ void PlotWindowTest::mapColoursAreTheRootsSolveReaches() {
   QVERIFY(p.Start());
   if (n == 4) {
     const std::vector<std::pair<int, int>> zero = {{3, 1}, {3, 3}, {3, 7}, {4, 1}, {4, 3}, {4, 5}};
-    for (const auto& [row, column] : zero) p.dialog.Coeffs[row][column].Edit->setText("0");
-    p.dialog.Coeffs[3][5].Edit->setText("1");
-    p.dialog.Coeffs[3][9].Edit->setText("-1");
-    p.dialog.Coeffs[4][7].Edit->setText("1");
-    p.dialog.Coeffs[4][9].Edit->setText("-1");
-    p.dialog.OKBtnClick();
-    TypeInto(p.form.NbrVar, "4");
+    for (const auto& [row, column] : zero) p.Dialog().Coeffs[row][column].Edit->setText("0");
+    p.Dialog().Coeffs[3][5].Edit->setText("1");
+    p.Dialog().Coeffs[3][9].Edit->setText("-1");
+    p.Dialog().Coeffs[4][7].Edit->setText("1");
+    p.Dialog().Coeffs[4][9].Edit->setText("-1");
+    p.Dialog().OKBtnClick();
+    TypeInto(p.ui.NbrVar, "4");
   }
   TPlotWindow* plot = OpenPlot(p);
   QVERIFY(plot && Settled(plot));
@@ -453,11 +453,11 @@ void PlotWindowTest::mapColoursAreTheRootsSolveReaches() {
   const int limit = plot->Scene().map->limit;
   for (const QString& start : starts) {
     const QString x = start.section(' ', 0, 0), y = start.section(' ', 1, 1);
-    p.form.Xedt->setText(x);
-    p.form.YEdt->setText(y);
-    QTest::mouseClick(p.form.Solvebtn, Qt::LeftButton);
+    p.ui.Xedt->setText(x);
+    p.ui.YEdt->setText(y);
+    QTest::mouseClick(p.ui.Solvebtn, Qt::LeftButton);
     const QRgb pixel = image.pixel(PixelOf(plot, x.toDouble(), y.toDouble()));
-    const QStringList lines = Lines(p.form.Memo1);
+    const QStringList lines = Lines(p.ui.Memo1);
     const QString outcome = lines[lines.size() - 3];
     if (!outcome.startsWith("Solved in ")) {
       // Solve fails from there: no root's colour.
@@ -485,7 +485,7 @@ void PlotWindowTest::slicesOfFourVariables() {
   QVERIFY(p.Start());
   TPlotWindow* plot = OpenPlot(p);
   QVERIFY(plot);
-  TypeInto(p.form.NbrVar, "4");
+  TypeInto(p.ui.NbrVar, "4");
   QVERIFY(Settled(plot));
   QCOMPARE(plot->Scene().n, 4);
   QCOMPARE(plot->Scene().slice.uAxis, 1);
@@ -496,11 +496,11 @@ void PlotWindowTest::slicesOfFourVariables() {
   QCOMPARE(plot->Scene().uName, QStringLiteral("Z"));
   QVERIFY(Settled(plot));
   QTest::mouseClick(plot->Canvas, Qt::LeftButton, {}, PixelOf(plot, 0.5, 1.5));
-  QVERIFY(std::fabs(p.form.ZEdt->text().toDouble() - 0.5) < 0.05);
-  QVERIFY(std::fabs(p.form.YEdt->text().toDouble() - 1.5) < 0.05);
-  QCOMPARE(p.form.Xedt->text(), QStringLiteral("1.0"));
+  QVERIFY(std::fabs(p.ui.ZEdt->text().toDouble() - 0.5) < 0.05);
+  QVERIFY(std::fabs(p.ui.YEdt->text().toDouble() - 1.5) < 0.05);
+  QCOMPARE(p.ui.Xedt->text(), QStringLiteral("1.0"));
   // A fixed variable moves the slice.
-  TypeInto(p.form.Xedt, "0.25");
+  TypeInto(p.ui.Xedt, "0.25");
   QVERIFY(Settled(plot));
   QCOMPARE(plot->Scene().map->slice.point[1], 0.25L);
   // Both boxes on one variable: the other moves on.
@@ -513,14 +513,14 @@ void PlotWindowTest::slicesOfFourVariables() {
   QVERIFY(plot->Scene().roots.empty());
   for (const plane::BasinCell& cell : plot->Scene().map->cells) QCOMPARE(cell.outcome, plane::CellOutcome::Singular);
   p.services.messages.clear();
-  QTest::mouseClick(p.form.Solvebtn, Qt::LeftButton);
+  QTest::mouseClick(p.ui.Solvebtn, Qt::LeftButton);
   QCOMPARE(LastLine(p), QStringLiteral("Singular matrix prevents finding solution"));
 }
 
 void PlotWindowTest::oneVariable() {
   Program p;
   QVERIFY(p.Start());
-  TypeInto(p.form.NbrVar, "1");
+  TypeInto(p.ui.NbrVar, "1");
   TPlotWindow* plot = OpenPlot(p);
   QVERIFY(plot && Settled(plot));
   QCOMPARE(plot->Scene().n, 1);
@@ -532,7 +532,7 @@ void PlotWindowTest::oneVariable() {
   // x^2 - 4 from X = 1: the iterates head for 2.
   QVERIFY(std::fabs(plot->Scene().path.back().x - 2) < 1e-3);
   QTest::mouseClick(plot->Canvas, Qt::LeftButton, {}, PixelOf(plot, -3, -1));
-  QVERIFY2(std::fabs(p.form.Xedt->text().toDouble() + 3) < 0.05, qPrintable(p.form.Xedt->text()));
+  QVERIFY2(std::fabs(p.ui.Xedt->text().toDouble() + 3) < 0.05, qPrintable(p.ui.Xedt->text()));
   QVERIFY(Settled(plot));
   QVERIFY(plot->Scene().path.back().x < 0);
 }
@@ -703,8 +703,8 @@ void PlotWindowTest::capsAreSaid() {
   plot->resize(plot->minimumSizeHint());
   plot->Canvas->ShowRect({-2, 2, -0.6, 5.4}, true);
   emit plot->Canvas->ViewChanged();
-  p.form.YEdt->setText("-3");
-  p.form.MaxiterEdt->setText("20000");
+  p.ui.YEdt->setText("-3");
+  p.ui.MaxiterEdt->setText("20000");
   QVERIFY(Settled(plot));
   const plane::BasinMap& map = *plot->Scene().map;
   QVERIFY(map.limitCapped);
@@ -728,12 +728,12 @@ void PlotWindowTest::aLongPathNeverFreezesTheWindow() {
   QVERIFY(plot && Settled(plot));
   // From below Y = -1/2 the iterates wander for ever: two billion of them
   // are solved off the window's thread, and a new limit stops them.
-  p.form.YEdt->setText("-3");
-  p.form.MaxiterEdt->setText("2000000000");
+  p.ui.YEdt->setText("-3");
+  p.ui.MaxiterEdt->setText("2000000000");
   QTRY_COMPARE_WITH_TIMEOUT(plot->StepLbl->text(), QStringLiteral("Solving..."), 5000);
   QTest::mouseClick(plot->StepModeBox, Qt::LeftButton);  // the window still answers
   QVERIFY(plot->StepModeBox->isChecked());
-  p.form.MaxiterEdt->setText("10");
+  p.ui.MaxiterEdt->setText("10");
   QVERIFY(Settled(plot));
   QCOMPARE(plot->Scene().records.iterations, 10);
   QCOMPARE(plot->Scene().records.outcome, SolveOutcome::LimitReached);
@@ -758,7 +758,7 @@ void PlotWindowTest::looseTolerancesKeepTheRootsApart() {
   QFETCH(QString, tol);
   Program p;
   QVERIFY(p.Start());
-  TypeInto(p.form.MaxTolEdt, tol);
+  TypeInto(p.ui.MaxTolEdt, tol);
   TPlotWindow* plot = OpenPlot(p);
   QVERIFY(plot && Settled(plot));
   QCOMPARE(plot->Scene().roots.size(), 2u);
@@ -798,10 +798,10 @@ void PlotWindowTest::rootNumbersStayAcrossViews() {
 void PlotWindowTest::statusLineSolvesFromThePointItNames() {
   Program p;
   QVERIFY(p.Start());
-  TypeInto(p.form.NbrVar, "3");
+  TypeInto(p.ui.NbrVar, "3");
   // The third equation Z^2 + X/2 - 1 = 0.
   EditCoefficients(p, {{3, 1, "0"}, {3, 2, "0.5"}, {3, 3, "0"}, {3, 4, "0"}, {3, 5, "1"}, {3, 6, "0"}, {3, 9, "-1"}});
-  TypeInto(p.form.MaxiterEdt, "30");
+  TypeInto(p.ui.MaxiterEdt, "30");
   TPlotWindow* plot = OpenPlot(p);
   QVERIFY(plot && Settled(plot));
   // Along a line through the tangled basins, the status line against
@@ -814,7 +814,7 @@ void PlotWindowTest::statusLineSolvesFromThePointItNames() {
     const QString status = plot->StatusLbl->text();
     QTest::mouseClick(plot->Canvas, Qt::LeftButton, Qt::NoModifier, at);
     ClickSolve(p);
-    const QStringList lines = Lines(p.form.Memo1);
+    const QStringList lines = Lines(p.ui.Memo1);
     const int outcome = static_cast<int>(lines.indexOf(kRule)) + 1;
     QVERIFY(outcome > 0 && outcome < lines.size());
     const QRegularExpressionMatch match = count.match(status);
@@ -846,7 +846,7 @@ void PlotWindowTest::valuesBeyondADouble() {
   Program p;
   QVERIFY(p.Start());
   EditCoefficients(p, {{1, 9, constant}});
-  TypeInto(p.form.MaxTolEdt, tol);
+  TypeInto(p.ui.MaxTolEdt, tol);
   TPlotWindow* plot = OpenPlot(p);
   QVERIFY(plot && Settled(plot));
   Hover(plot, PixelOf(plot, 1, 2));

@@ -1,0 +1,6 @@
+#pragma once
+// The explanatory text of the main window's Memo2, line by line.
+
+#include <QString>
+
+QString ExplanatoryText();

@@ -1,8 +1,7 @@
 #include "app/CommandLine.h"
 
 #include <QCommandLineParser>
-#include <QDir>
-#include <QFileInfo>
+#include <csignal>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -10,6 +9,8 @@
 #include "model/CaseSolve.h"
 #include "rtl/LineList.h"
 #include "rtl/Messages.h"
+#include "ui/EditBoxLimit.h"
+#include "ui/PathBytes.h"
 
 #ifndef ROOTWISE_VERSION
 #error "ROOTWISE_VERSION must name the program's version"
@@ -30,11 +31,12 @@ const char* const kQtValueOptions[] = {
 const char* const kQtFlagOptions[] = {"reverse", "widgetcount", "nograb", "dograb", "sync"};
 
 // The report and the listing as they are made; a failed write shows in the
-// stream's error flag, checked at the end.
+// stream's error flag, checked at the end, and ends the writing.
 class StdoutLines final : public rtl::LineList {
  public:
   void Clear() override {}
   void Append(std::string_view line) override {
+    if (std::ferror(stdout)) return;
     std::fwrite(line.data(), 1, line.size(), stdout);
     std::fputc('\n', stdout);
   }
@@ -51,29 +53,35 @@ class StderrMessages final : public rtl::MessageHandler {
   }
 };
 
+// By the bytes the arguments came in: a file name need not be UTF-8.
 void Print(std::FILE* stream, const QString& text) {
-  const QByteArray bytes = text.toLocal8Bit();
-  std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream);
+  const std::string bytes = PathBytes(text);
+  std::fwrite(bytes.data(), 1, bytes.size(), stream);
 }
 
-int Solve(const CommandLine& line) {
-  // A value not given stays empty, which is no number: the report gives it its default.
-  std::string start[kMaxStartValues];
-  for (int i = 0; i < line.start.size(); ++i) start[i] = line.start[i].toStdString();
-  const std::string_view starts[kMaxStartValues] = {start[0], start[1], start[2], start[3]};
-  const QString path = QDir::cleanPath(QFileInfo(line.caseFile).absoluteFilePath());
-
-  StdoutLines out;
-  StderrMessages messages;
-  rtl::MessageHandler* previous = rtl::SetMessageHandler(&messages);
-  const CaseSolveStatus status = SolveCaseFile(path.toStdString(), starts, line.trace, out);
-  rtl::SetMessageHandler(previous);
-
+// Everything written to standard output has reached it: a full disk, a
+// closed descriptor or a reader that has gone is a failure, not a success.
+int Finished(int status) {
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
     Print(stderr, QStringLiteral("rootwise: the output could not be written\n"));
     return kUsageStatus;
   }
-  return static_cast<int>(status);
+  return status;
+}
+
+int Solve(const CommandLine& line) {
+  // A value not given stays empty, which is no number: the report gives it
+  // its default. A longer value is cut as the box cuts a paste.
+  std::string start[kMaxStartValues];
+  for (int i = 0; i < line.start.size(); ++i) start[i] = line.start[i].left(kEditBoxMaxLength).toStdString();
+  const std::string_view starts[kMaxStartValues] = {start[0], start[1], start[2], start[3]};
+
+  StdoutLines out;
+  StderrMessages messages;
+  rtl::MessageHandler* previous = rtl::SetMessageHandler(&messages);
+  const CaseSolveStatus status = SolveCaseFile(PathBytes(AbsolutePath(line.caseFile)), starts, line.trace, out);
+  rtl::SetMessageHandler(previous);
+  return Finished(static_cast<int>(status));
 }
 
 // The parser's help with the program named as a user types it, not by the
@@ -174,13 +182,16 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
 }
 
 int RunWithoutWindow(const CommandLine& line) {
+  // A reader that goes away (| head) makes a write fail, which the status
+  // tells, instead of ending the program by a signal.
+  std::signal(SIGPIPE, SIG_IGN);
   switch (line.mode) {
     case CommandLine::Mode::Help:
       Print(stdout, line.usage);
-      return 0;
+      return Finished(0);
     case CommandLine::Mode::Version:
       Print(stdout, QStringLiteral("rootwise " ROOTWISE_VERSION "\n"));
-      return 0;
+      return Finished(0);
     case CommandLine::Mode::Solve:
       return Solve(line);
     case CommandLine::Mode::UsageError:

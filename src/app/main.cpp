@@ -4,19 +4,18 @@
 // a case file to open, or ask for a solve, the help or the version, which
 // need no window and no display.
 
-#include <QDir>
-#include <QFileInfo>
-
 #include "app/CommandLine.h"
 #include "ui/AppTitle.h"
 #include "ui/Application.h"
 #include "ui/FontWarmUp.h"
 #include "ui/MainWindow.h"
+#include "ui/PathBytes.h"
 #include "ui/QtServices.h"
 
 int main(int argc, char* argv[]) {
   QStringList arguments;
-  for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+  // By their bytes: a case file's name need not be UTF-8.
+  for (int i = 0; i < argc; ++i) arguments << PathFromBytes(argv[i]);
   const CommandLine line = ParseCommandLine(arguments);
   if (line.mode != CommandLine::Mode::Window) return RunWithoutWindow(line);
 
@@ -30,7 +29,7 @@ int main(int argc, char* argv[]) {
   services.SetOwner(&form);
 
   if (!line.caseFile.isEmpty())
-    form.OpenAtStart(QDir::cleanPath(QFileInfo(line.caseFile).absoluteFilePath()));
+    form.OpenAtStart(AbsolutePath(line.caseFile));
   form.show();
   const int status = QApplication::exec();
   Form1 = nullptr;

@@ -8,8 +8,31 @@
 #include "rtl/IniFile.h"
 #include "rtl/Messages.h"
 
+namespace {
+
+// The lines passed on so far, as the window's box counts those it holds.
+class CountedLines final : public rtl::LineList {
+ public:
+  explicit CountedLines(rtl::LineList& out) : out_(out) {}
+  void Clear() override {
+    out_.Clear();
+    count_ = 0;
+  }
+  void Append(std::string_view line) override {
+    out_.Append(line);
+    ++count_;
+  }
+  std::int64_t Count() const { return count_; }
+
+ private:
+  rtl::LineList& out_;
+  std::int64_t count_ = 0;
+};
+
+}  // namespace
+
 CaseSolveStatus SolveCaseFile(const std::string& path, const std::string_view (&start)[4],
-                              bool trace, rtl::LineList& out) {
+                              bool trace, rtl::LineList& out, std::int64_t boxLines) {
   rtl::IniFile ini;
   if (ini.Load(path) != rtl::IniFile::LoadResult::Loaded) {
     rtl::ShowMessage(UnreadableCaseText(path));
@@ -33,10 +56,11 @@ CaseSolveStatus SolveCaseFile(const std::string& path, const std::string_view (&
 
   bool solved = false;
   try {
-    ListEquations(out);
-    solved = SolveAndReport({NbrVars, {start[0], start[1], start[2], start[3]}, loaded.maxIter,
-                             loaded.maxTol, trace},
-                            out);
+    CountedLines listed(out);
+    ListEquations(listed);
+    SolveSetup setup{NbrVars, {start[0], start[1], start[2], start[3]}, loaded.maxIter, loaded.maxTol, trace};
+    setup.lineRoom = boxLines - listed.Count();
+    solved = SolveAndReport(setup, out);
   } catch (const rtl::FloatError& error) {
     rtl::ShowMessage(std::string(error.what()) + ".");
     return CaseSolveStatus::FloatError;

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "model/ResultsBox.h"
 #include "rtl/LineList.h"
 
 // The outcome, which is also the exit status of a solve from the command line.
@@ -20,7 +21,9 @@ enum class CaseSolveStatus {
 // model, as the Load command loads it, and solves it as the Solve command
 // does from the start texts `start` (the X, Y, Z and W boxes), with the trace
 // when `trace` is set. `out` receives the equation listing and the report as
-// they are made. A floating-point error's text, with its full stop, goes to
-// the message hook like every other message.
+// they are made, at most `boxLines` of them: a trace that would pass them
+// ends as it ends in a results box of that many lines. A floating-point
+// error's text, with its full stop, goes to the message hook like every other
+// message.
 CaseSolveStatus SolveCaseFile(const std::string& path, const std::string_view (&start)[4],
-                              bool trace, rtl::LineList& out);
+                              bool trace, rtl::LineList& out, std::int64_t boxLines = kResultsBoxLines);

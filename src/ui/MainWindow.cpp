@@ -32,6 +32,7 @@
 #include "ui/ExplanatoryText.h"
 #include "ui/LinkLabel.h"
 #include "ui/NbrSpinEdit.h"
+#include "ui/PathBytes.h"
 #include "ui/PixelFonts.h"
 #include "ui/SolveProgress.h"
 #include "ui/U_CoeffDlg1.h"
@@ -291,9 +292,9 @@ void TForm1::LoadChosenCase(const QString& proposed) {
     // be read leaves the current case as it was. The open dialog takes
     // existing files only: one that is gone by now is no case to load either.
     rtl::IniFile ini;
-    if (ini.Load(path.toStdString()) != rtl::IniFile::LoadResult::Loaded) {
+    if (ini.Load(PathBytes(path)) != rtl::IniFile::LoadResult::Loaded) {
       OpenDialog1.FileName = proposed;
-      services_.ShowMessage(QString::fromStdString(UnreadableCaseText(path.toStdString())));
+      services_.ShowMessage(QString::fromStdString(UnreadableCaseText(PathBytes(path))));
       return;
     }
     SaveDialog1.FileName = path;
@@ -315,12 +316,12 @@ void TForm1::LoadChosenCase(const QString& proposed) {
     // Only the cells this file set: a hidden cell may keep an earlier case's text.
     const bool allValid = ValidateCells(n);
     ShowEquations();
-    ui->CurrentLbl->setText(QStringLiteral("Current case: ") + QFileInfo(path).fileName());
+    ui->CurrentLbl->setText(QStringLiteral("Current case: ") + ShownPath(QFileInfo(path).fileName()));
     PublishInputs();
     // A text that is no number reaches the model as the parse's failure
     // value; the user must not solve a system the file does not hold unawares.
     if (!allValid)
-      services_.ShowMessage(QString::fromStdString(InvalidCoefficientsText(path.toStdString())));
+      services_.ShowMessage(QString::fromStdString(InvalidCoefficientsText(PathBytes(path))));
   });
 }
 
@@ -332,7 +333,7 @@ void TForm1::SaveBtnClick() {
     const QString proposed = SaveDialog1.FileName;
     if (!services_.ExecuteSave(SaveDialog1)) return;
     const QString path = SaveDialog1.FileName;
-    const std::string target = path.toStdString();
+    const std::string target = PathBytes(path);
 
     // The new content is built from the whole old file and written in one
     // piece; until that has succeeded nothing on screen changes.
@@ -352,12 +353,12 @@ void TForm1::SaveBtnClick() {
     }
     if (!saved) {
       SaveDialog1.FileName = proposed;
-      services_.ShowMessage(QString::fromStdString(UnwritableCaseText(path.toStdString())));
+      services_.ShowMessage(QString::fromStdString(UnwritableCaseText(target)));
       return;
     }
 
     OpenDialog1.FileName = path;
-    ui->CurrentLbl->setText(QStringLiteral("Current case: ") + QFileInfo(path).fileName());
+    ui->CurrentLbl->setText(QStringLiteral("Current case: ") + ShownPath(QFileInfo(path).fileName()));
     // As the file holds it: a line break typed or pasted was written as a blank.
     ui->DescLbl->setText(
         QString::fromStdString(ini.ReadString(kGeneralSection, kDescriptionKey, "")));

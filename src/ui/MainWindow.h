@@ -11,6 +11,7 @@
 
 #include "model/CaseInputs.h"
 #include "model/CoeffGrid.h"
+#include "model/ResultsBox.h"
 #include "model/SolveReport.h"
 #include "rtl/FloatErrors.h"
 #include "ui/MemoLines.h"
@@ -56,7 +57,7 @@ class TForm1 : public QWidget {
   void OpenAtStart(const QString& path);
   // The most lines Memo1 holds: a Solve's trace ends before it would pass
   // them. Tests make it smaller.
-  static constexpr long kResultsBoxLines = 3'000'000;
+  static constexpr long kResultsBoxLines = ::kResultsBoxLines;
   void SetResultsBoxLines(long lines) { resultsBoxLines_ = lines; }
 
   // Runs the body of an event handler. A floating-point error ends the body

@@ -14,12 +14,16 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <string>
+#include <vector>
 
+#include "model/CaseSolve.h"
 #include "model/Quadratics.h"
 #include "ui/CaseFiles.h"
 #include "ui/FakeServices.h"
 #include "ui/MainWindow.h"
 #include "ui/NbrSpinEdit.h"
+#include "ui/PathBytes.h"
 #include "ui/U_CoeffDlg1.h"
 #include "ui/WindowDriver.h"
 
@@ -36,20 +40,29 @@ struct Run {
 };
 
 // The program in an environment with no display at all.
-Run RunProgram(const QStringList& arguments, const QString& folder = QString()) {
+Run RunProgram(const QStringList& arguments, const QString& folder = QString(),
+               const QString& program = QStringLiteral(ROOTWISE_EXECUTABLE)) {
   QProcess process;
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
     environment.remove(QString::fromLatin1(name));
   process.setProcessEnvironment(environment);
   if (!folder.isEmpty()) process.setWorkingDirectory(folder);
-  process.start(QStringLiteral(ROOTWISE_EXECUTABLE), arguments);
+  process.start(program, arguments);
   Run run;
   if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit) return run;
   run.status = process.exitCode();
   run.out = process.readAllStandardOutput();
   run.err = process.readAllStandardError();
   return run;
+}
+
+// The program as `script` starts it in bash, as "$0", with `arguments` as
+// "$@": for what a QProcess cannot give it (a closed descriptor, a pipe whose
+// reader has gone, a name that is no UTF-8).
+Run RunInShell(const QString& script, const QStringList& arguments, const QString& folder = QString()) {
+  return RunProgram(QStringList{"-c", script, QStringLiteral(ROOTWISE_EXECUTABLE)} + arguments, folder,
+                    QStringLiteral("/bin/bash"));
 }
 
 QStringList TextLines(const QByteArray& text) {
@@ -63,6 +76,21 @@ const QString kCase = QStringLiteral("a case of the command-line test");
 
 const QStringList kCircleAndParabola =
     CaseLines({"2", "10", "0.0001", kCase}, {{"1.0", "0.0", "1.0", "0.0", "-4.0"}, {"1", "0.0", "0", "-1", "-1"}});
+
+// A case that never meets its tolerance, traced to a long limit.
+const QStringList kEndless = [] {
+  QStringList lines = kCircleAndParabola;
+  lines.replaceInStrings("MaxIter=10", "MaxIter=1000000");
+  lines.replaceInStrings("MaxTol=0.0001", "MaxTol=-1");
+  return lines;
+}();
+
+class VectorLines final : public rtl::LineList {
+ public:
+  void Clear() override { lines.clear(); }
+  void Append(std::string_view line) override { lines << QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size())); }
+  QStringList lines;
+};
 
 // What the window shows in its boxes, as standard error carries it.
 QStringList BoxTexts(const FakeServices& services) {
@@ -124,7 +152,13 @@ class CommandLineTest : public QObject {
   void anUnreadableFileAtStartKeepsTheStartUpCase();
   void withoutADisplay_data();
   void withoutADisplay();
+  void outputThatCannotBeWrittenIsAFailure_data();
   void outputThatCannotBeWrittenIsAFailure();
+  void theTraceStopsWhereTheResultsBoxIsFull_data();
+  void theTraceStopsWhereTheResultsBoxIsFull();
+  void theTraceStopsAtTheWindowsOwnCap();
+  void namesThatAreNoUtf8AreOpenedByTheirBytes_data();
+  void namesThatAreNoUtf8AreOpenedByTheirBytes();
   void qtOptionsStillReachTheWindow();
 };
 
@@ -161,6 +195,13 @@ void CommandLineTest::solveWritesWhatTheWindowShows_data() {
     QTest::addRow("overflow%s", t) << overflow << QStringList{} << trace << 3;
   }
   QTest::newRow("limit reached") << limit << QStringList{} << true << 1;
+  // The boxes take 2047 characters: an exponent past them is cut off.
+  const QString longest = "1." + QString(2040, '5') + "e4000";
+  QTest::newRow("a start of the box's length") << kCircleAndParabola << QStringList{longest} << false << 3;
+  QTest::newRow("a start whose exponent is past the box's length")
+      << kCircleAndParabola << QStringList{"1." + QString(2045, '5') + "e4000"} << false << 0;
+  QTest::newRow("a Y of 3000 digits") << kCircleAndParabola << QStringList{"1", "1." + QString(2998, '3') + "e4000"}
+                                      << false << 0;
   QTest::newRow("start texts that are no number") << kCircleAndParabola << QStringList{"", "y"} << false << 0;
   QTest::newRow("invalid coefficient") << invalid << QStringList{} << false << 0;
   QTest::newRow("blank and unusual cell texts")
@@ -308,17 +349,127 @@ void CommandLineTest::withoutADisplay() {
   if (arguments == QStringList{"--version"}) QCOMPARE(run.out, QByteArray("rootwise 1.0\n"));
 }
 
+void CommandLineTest::outputThatCannotBeWrittenIsAFailure_data() {
+  QTest::addColumn<QStringList>("arguments");
+  QTest::addColumn<QString>("script");
+  const QString full = QStringLiteral(R"("$0" "$@" >/dev/full)");
+  const QString closed = QStringLiteral(R"("$0" "$@" >&-)");
+  const QString left = QStringLiteral(R"("$0" "$@" | head -n 1 >/dev/null; exit "${PIPESTATUS[0]}")");
+  const QStringList solve = {"--solve", "case.ini"};
+  QTest::newRow("--solve into a full disk") << solve << full;
+  QTest::newRow("--solve with its output closed") << solve << closed;
+  QTest::newRow("--solve --trace into a pipe its reader has left")
+      << QStringList{"--solve", "endless.ini", "--trace"} << left;
+  QTest::newRow("--version into a full disk") << QStringList{"--version"} << full;
+  QTest::newRow("--version with its output closed") << QStringList{"--version"} << closed;
+  QTest::newRow("--help into a full disk") << QStringList{"--help"} << full;
+  QTest::newRow("--help with its output closed") << QStringList{"--help"} << closed;
+}
+
 void CommandLineTest::outputThatCannotBeWrittenIsAFailure() {
+  QFETCH(QStringList, arguments);
+  QFETCH(QString, script);
+  QTemporaryDir folder;
+  QVERIFY(folder.isValid());
+  QVERIFY(WriteFile(folder.filePath("case.ini"), FileText(kCircleAndParabola)));
+  QVERIFY(WriteFile(folder.filePath("endless.ini"), FileText(kEndless)));
+  const Run run = RunInShell(script, arguments, folder.path());
+  QCOMPARE(run.status, 2);
+  QCOMPARE(run.err, QByteArray("rootwise: the output could not be written\n"));
+}
+
+void CommandLineTest::theTraceStopsWhereTheResultsBoxIsFull_data() {
+  QTest::addColumn<int>("lines");  // the results box's room
+  QTest::addColumn<QString>("limit");
+  QTest::newRow("exactly room for the whole report") << 161 << "10";
+  QTest::newRow("one line short") << 160 << "10";
+  QTest::newRow("room for one iteration") << 26 << "10";
+  QTest::newRow("room for less") << 20 << "10";
+  QTest::newRow("a long run") << 100000 << "1000000";
+}
+
+void CommandLineTest::theTraceStopsWhereTheResultsBoxIsFull() {
+  QFETCH(int, lines);
+  QFETCH(QString, limit);
   QTemporaryDir folder;
   QVERIFY(folder.isValid());
   const QString path = folder.filePath("case.ini");
-  QVERIFY(WriteFile(path, FileText(kCircleAndParabola)));
+  QStringList file = kEndless;
+  file.replaceInStrings("MaxIter=1000000", "MaxIter=" + limit);
+  QVERIFY(WriteFile(path, FileText(file)));
+
+  Program p;
+  QVERIFY(StartWith(p, path));
+  p.form.SetResultsBoxLines(lines);
+  p.ui.VerboseBox->setChecked(true);
+  QTest::mouseClick(p.ui.Solvebtn, Qt::LeftButton);
+  const QStringList memo = Lines(p.ui.Memo1);
+  QVERIFY(memo.size() <= lines);
+
+  // The command line's solve with a box of the same size.
+  VectorLines out;
+  const std::string_view noStart[4] = {};
+  const CaseSolveStatus status = SolveCaseFile(PathBytes(path), noStart, true, out, lines);
+  QCOMPARE(out.lines, memo);
+  QCOMPARE(status, CaseSolveStatus::NotSolved);
+}
+
+void CommandLineTest::theTraceStopsAtTheWindowsOwnCap() {
+  QTemporaryDir folder;
+  QVERIFY(folder.isValid());
+  QVERIFY(WriteFile(folder.filePath("endless.ini"), FileText(kEndless)));
+  const QString output = folder.filePath("out.txt");
   QProcess process;
-  process.setStandardOutputFile(QStringLiteral("/dev/full"));
-  process.start(QStringLiteral(ROOTWISE_EXECUTABLE), {"--solve", path});
-  QVERIFY(process.waitForFinished(30000));
-  QCOMPARE(process.exitCode(), 2);
-  QCOMPARE(process.readAllStandardError(), QByteArray("rootwise: the output could not be written\n"));
+  process.setStandardOutputFile(output);
+  process.start(QStringLiteral(ROOTWISE_EXECUTABLE), {"--solve", folder.filePath("endless.ini"), "--trace"});
+  QVERIFY(process.waitForFinished(60000));
+  QCOMPARE(process.exitCode(), 1);
+  QCOMPARE(process.readAllStandardError(), QByteArray());
+
+  QFile file(output);
+  QVERIFY(file.open(QIODevice::ReadOnly));
+  const QByteArray text = file.readAll();
+  // The listing (7 lines) and the rule, 15 lines an iteration, 3 at the end:
+  // as many whole iterations as the box holds.
+  const long iterations = (TForm1::kResultsBoxLines - 7 - 1 - 3) / 15;
+  QCOMPARE(text.count('\n'), kDefaultListing.size() + 1 + 15 * iterations + 3);
+  const QList<QByteArray> end = text.right(200).split('\n');
+  QCOMPARE(end.value(end.size() - 4),
+           QStringLiteral("Trace stopped: the results box is full after %1 iterations").arg(iterations).toUtf8());
+  QCOMPARE(end.value(end.size() - 3), QByteArray("SOLUTION"));
+}
+
+void CommandLineTest::namesThatAreNoUtf8AreOpenedByTheirBytes_data() {
+  QTest::addColumn<QString>("name");  // printf's escapes for its bytes
+  QTest::addColumn<bool>("exists");
+  QTest::newRow("UTF-8") << R"(caf\xc3\xa9.ini)" << true;
+  QTest::newRow("Latin-1") << R"(caf\xe9.ini)" << true;
+  QTest::newRow("bytes no UTF-8 has") << R"(\xff\xfe.ini)" << true;
+  QTest::newRow("missing, Latin-1") << R"(gone\xe9.ini)" << false;
+}
+
+void CommandLineTest::namesThatAreNoUtf8AreOpenedByTheirBytes() {
+  QFETCH(QString, name);
+  QFETCH(bool, exists);
+  QTemporaryDir folder;
+  QVERIFY(folder.isValid());
+  QVERIFY(WriteFile(folder.filePath("case.ini"), FileText(kCircleAndParabola)));
+  const Run byName = RunProgram({"--solve", "case.ini"}, folder.path());
+  QCOMPARE(byName.status, 0);
+
+  // The copy is gone again before the folder is: QTemporaryDir would not see it.
+  const QString script = QStringLiteral(R"(n=$(printf "$1"); [ "$2" = yes ] && cp case.ini "$n"
+"$0" --solve "$n"; s=$?; rm -f "$n"; exit $s)");
+  const Run run = RunInShell(script, {name, exists ? "yes" : "no"}, folder.path());
+  if (exists) {
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.out, byName.out);
+    QCOMPARE(run.err, QByteArray());
+  } else {
+    QCOMPARE(run.status, 2);
+    QCOMPARE(run.out, QByteArray());
+    QCOMPARE(run.err, "Unable to read " + QFile::encodeName(folder.path()) + "/gone\xe9.ini\n");
+  }
 }
 
 void CommandLineTest::qtOptionsStillReachTheWindow() {

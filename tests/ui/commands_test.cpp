@@ -20,7 +20,10 @@
 #include <QTextBlock>
 #include <QTimer>
 #include <QWindow>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <unistd.h>
 #include <vector>
@@ -29,6 +32,7 @@
 #include "ui/AppTitle.h"
 #include "ui/MainWindow.h"
 #include "ui/NbrSpinEdit.h"
+#include "ui/PathBytes.h"
 #include "ui/QtServices.h"
 #include "ui/U_CoeffDlg1.h"
 #include "ui/CaseFiles.h"
@@ -109,6 +113,8 @@ class CommandsTest : public QObject {
   void dialogBuiltLateShowsTheSameCase();
   void longDescriptionIsSavedWhole_data();
   void longDescriptionIsSavedWhole();
+  void namesThatAreNoUtf8LoadAndSave_data();
+  void namesThatAreNoUtf8LoadAndSave();
 };
 
 // ---- Solve ----------------------------------------------------------------
@@ -1166,6 +1172,55 @@ void CommandsTest::longDescriptionIsSavedWhole() {
   QCOMPARE(proposed, description);
   QCOMPARE(ReadFile(path), text);
   QCOMPARE(p.ui.DescLbl->text(), description);
+}
+
+void CommandsTest::namesThatAreNoUtf8LoadAndSave_data() {
+  QTest::addColumn<QByteArray>("name");  // the file's name, as bytes
+  QTest::newRow("UTF-8") << QByteArray("caf\xc3\xa9.ini");
+  QTest::newRow("Latin-1") << QByteArray("caf\xe9.ini");
+  QTest::newRow("bytes no UTF-8 has") << QByteArray("\xff\xfe.ini");
+  QTest::newRow("a sequence cut short") << QByteArray("half\xe2\x82.ini");
+}
+
+void CommandsTest::namesThatAreNoUtf8LoadAndSave() {
+  QFETCH(QByteArray, name);
+  QTemporaryDir folder;
+  QVERIFY(folder.isValid());
+  // By its bytes: QFile would name another file.
+  const std::string bytes = QFile::encodeName(folder.path()).toStdString() + "/" + name.toStdString();
+  const QByteArray written = FileText(CaseLines({"1", "7", "0.01", "bytes"}, {{"1", "0", "-9"}}));
+  std::ofstream(bytes, std::ios::binary).write(written.constData(), written.size());
+  // QTemporaryDir does not see a name that is no UTF-8, so cannot remove it.
+  struct RemovedAtEnd {
+    const std::string& path;
+    ~RemovedAtEnd() {
+      std::error_code ignored;
+      std::filesystem::remove(path, ignored);
+    }
+  } removed{bytes};
+  // What the file dialog hands back for it.
+  const QString path = PathFromBytes(bytes);
+
+  Program p;
+  QVERIFY(p.Start());
+  LoadThroughDialog(p, path);
+  QCOMPARE(p.services.messages, std::vector<QString>{});
+  QCOMPARE(p.ui.CurrentLbl->text(), "Current case: " + QString::fromUtf8(name));
+  QCOMPARE(p.ui.MaxiterEdt->text(), QStringLiteral("7"));
+  QCOMPARE(p.ui.DescLbl->text(), QStringLiteral("bytes"));
+
+  p.services.inputAnswers.push_back(QStringLiteral("saved again"));
+  p.services.saveAnswers.push_back(path);
+  QTest::mouseClick(p.ui.SaveBtn, Qt::LeftButton);
+  QCOMPARE(p.services.messages, std::vector<QString>{});
+  std::ifstream file(bytes, std::ios::binary);
+  const std::string saved{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  QByteArray expected = written;
+  expected.replace("Description=bytes", "Description=saved again");
+  QCOMPARE(QByteArray::fromStdString(saved), expected);
+  // The same file, and no other beside it.
+  const auto entries = std::filesystem::directory_iterator(QFile::encodeName(folder.path()).toStdString());
+  QCOMPARE(std::distance(std::filesystem::begin(entries), std::filesystem::end(entries)), 1);
 }
 
 QTEST_MAIN(CommandsTest)

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSvgGenerator>
+#include <string>
 #include <string_view>
 
 #include "rtl/SafeSave.h"

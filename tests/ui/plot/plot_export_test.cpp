@@ -252,6 +252,8 @@ void PlotExportTest::pdfMetadataOfHostileTexts_data() {
                                        << QString::fromUtf8("\xF0\x9F\x98\x80!");
 }
 
+namespace {
+
 // The title's literal string in the Info dictionary, unescaped and decoded.
 QString PdfInfoTitle(const QByteArray& pdf) {
   const qsizetype key = pdf.indexOf("/Title (");
@@ -276,6 +278,8 @@ QString PdfInfoTitle(const QByteArray& pdf) {
   return text;
 }
 
+}  // namespace
+
 void PlotExportTest::pdfMetadataOfHostileTexts() {
   QFETCH(QString, title);
   QFETCH(QString, shown);
@@ -291,7 +295,7 @@ void PlotExportTest::failedExportKeepsTheOldPicture_data() {
   QTest::addColumn<QString>("name");
   QTest::addColumn<QString>("failure");
   for (const char* name : {"plot.png", "plot.svg", "plot.pdf"}) {
-    QTest::addRow("%s, disk full", name) << name << "disk full";
+    QTest::addRow("%s, writes fail past 1 KiB", name) << name << "writes fail past 1 KiB";
     QTest::addRow("%s, read-only folder", name) << name << "read-only folder";
   }
 }
@@ -308,14 +312,15 @@ void PlotExportTest::failedExportKeepsTheOldPicture() {
 
   program_->services.saveAnswers.push_back(path);
   program_->services.inputAnswers.push_back(QStringLiteral("900 x 600"));
-  if (failure == QStringLiteral("disk full")) {
+  if (failure == QStringLiteral("writes fail past 1 KiB")) {
     const FileSizeLimit limit(1024);
     QVERIFY(limit.ok());
     QTest::mouseClick(plot_->ExportBtn, Qt::LeftButton);
   } else {
-    QVERIFY(QFile::setPermissions(dir_->path(), QFile::ReadOwner | QFile::ExeOwner));
-    QTest::mouseClick(plot_->ExportBtn, Qt::LeftButton);
+    const bool locked = QFile::setPermissions(dir_->path(), QFile::ReadOwner | QFile::ExeOwner);
+    if (locked) QTest::mouseClick(plot_->ExportBtn, Qt::LeftButton);
     QVERIFY(QFile::setPermissions(dir_->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QVERIFY(locked);
   }
   QCOMPARE(program_->services.messages, std::vector<QString>{QStringLiteral("Unable to write to ") + path});
   QVERIFY(FileBytes(path) == old);

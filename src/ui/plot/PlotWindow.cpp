@@ -5,16 +5,12 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QPainter>
-#include <QPdfWriter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QShortcut>
-#include <QSvgGenerator>
 #include <QTextStream>
 #include <algorithm>
 #include <cmath>
@@ -28,6 +24,7 @@
 #include "rtl/NumberText.h"
 #include "ui/PixelFonts.h"
 #include "ui/plot/PlotCanvas.h"
+#include "ui/plot/PlotExport.h"
 #include "ui/plot/PlotPainter.h"
 #include "ui/plot/PlotPalette.h"
 #include "ui_PlotWindow.h"
@@ -747,61 +744,34 @@ QStringList TPlotWindow::Caption() const {
   return caption;
 }
 
-QImage TPlotWindow::PictureImage(QSize size) const {
-  QImage image(size, QImage::Format_ARGB32_Premultiplied);
-  image.fill(palette().color(QPalette::Window));
-  QPainter painter(&image);
-  plot::PaintPicture(painter, QRectF(QPointF(0, 0), QSizeF(size)), scene_, Canvas->View().Rect(), Caption(),
-                     palette(), font());
-  return image;
+plot::Picture TPlotWindow::Picture() const {
+  return plot::Picture{&scene_, Canvas->View().Rect(), Caption(), windowTitle(), palette(), font()};
 }
 
+QImage TPlotWindow::PictureImage(QSize size) const { return plot::PictureImage(Picture(), size); }
+
 bool TPlotWindow::SavePicture(const QString& path, QSize pngSize) const {
-  const QString suffix = QFileInfo(path).suffix().toLower();
-  if (suffix == QStringLiteral("png")) return PictureImage(pngSize).save(path, "PNG");
-  const QSize size = kDefaultPngSize;
-  if (suffix == QStringLiteral("svg")) {
-    QSvgGenerator svg;
-    svg.setFileName(path);
-    svg.setSize(size);
-    svg.setViewBox(QRect(QPoint(0, 0), size));
-    svg.setTitle(windowTitle());
-    svg.setDescription(Caption().join(QLatin1Char('\n')));
-    QPainter painter;
-    if (!painter.begin(&svg)) return false;
-    plot::PaintPicture(painter, QRectF(QPointF(0, 0), QSizeF(size)), scene_, Canvas->View().Rect(), Caption(),
-                       palette(), font());
-    painter.end();
-  } else if (suffix == QStringLiteral("pdf")) {
-    QPdfWriter pdf(path);
-    pdf.setTitle(windowTitle());
-    pdf.setCreator(QStringLiteral("Rootwise"));
-    pdf.setPageSize(QPageSize(QPageSize::A4));
-    pdf.setPageOrientation(QPageLayout::Landscape);
-    pdf.setResolution(96);
-    QPainter painter;
-    if (!painter.begin(&pdf)) return false;
-    const QRect page = pdf.pageLayout().paintRectPixels(pdf.resolution());
-    plot::PaintPicture(painter, QRectF(QPointF(0, 0), QSizeF(page.size())), scene_, Canvas->View().Rect(),
-                       Caption(), palette(), font());
-    painter.end();
-  } else {
-    return false;
-  }
-  return QFileInfo(path).size() > 0;
+  return plot::ExportPicture(path, Picture(), pngSize) == plot::ExportResult::Written;
 }
 
 void TPlotWindow::ExportBtnClick() {
   Services& services = services_;
   if (!services.ExecuteSave(ExportDialog)) return;
   const QString path = ExportDialog.FileName;
-  const QString suffix = QFileInfo(path).suffix().toLower();
-  if (suffix != QStringLiteral("png") && suffix != QStringLiteral("svg") && suffix != QStringLiteral("pdf")) {
+  const std::optional<plot::PictureFormat> format = plot::PictureFormatOf(path);
+  if (!format) {
     services.ShowMessage(QStringLiteral("Save the picture as .png, .svg or .pdf, not %1").arg(path));
     return;
   }
-  QSize size = kDefaultPngSize;
-  if (suffix == QStringLiteral("png")) {
+  // A FIFO would block the window until something read it; told before the
+  // user is asked for a size.
+  const QString notAFile = QStringLiteral("Unable to write to %1: it is a folder, a pipe or a device, not a file");
+  if (plot::NamesNoFile(path)) {
+    services.ShowMessage(notAFile.arg(path));
+    return;
+  }
+  QSize size = plot::kDefaultPictureSize;
+  if (*format == plot::PictureFormat::Png) {
     const QString proposed = QStringLiteral("%1 x %2").arg(size.width()).arg(size.height());
     const QString text = services.InputBox(QStringLiteral("Picture size"),
                                            QStringLiteral("Width x height in pixels"), proposed);
@@ -815,7 +785,16 @@ void TPlotWindow::ExportBtnClick() {
     }
     size = QSize(w, h);
   }
-  if (!SavePicture(path, size)) services.ShowMessage(QStringLiteral("Unable to write to %1").arg(path));
+  switch (plot::ExportPicture(path, Picture(), size)) {
+    case plot::ExportResult::Written:
+      break;
+    case plot::ExportResult::NotAFile:
+      services.ShowMessage(notAFile.arg(path));
+      break;
+    case plot::ExportResult::Failed:
+      services.ShowMessage(QStringLiteral("Unable to write to %1").arg(path));
+      break;
+  }
 }
 
 void TPlotWindow::CopyBtnClick() {

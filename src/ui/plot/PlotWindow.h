@@ -19,6 +19,7 @@
 #include "model/QuietSolve.h"
 #include "plane/BasinMap.h"
 #include "ui/Services.h"
+#include "ui/plot/PlotExport.h"
 #include "ui/plot/PlotScene.h"
 
 class QCheckBox;
@@ -75,9 +76,11 @@ class TPlotWindow : public QWidget {
 
   // The picture as exported: the plane, the legend, the convergence plot and
   // the caption.
+  plot::Picture Picture() const;
   QImage PictureImage(QSize size) const;
   // Writes the picture by the file's extension (.png at `pngSize`, .svg,
-  // .pdf); false when it cannot be written.
+  // .pdf), replacing a file only once the new one is whole; false when it
+  // cannot be written.
   bool SavePicture(const QString& path, QSize pngSize) const;
   // The case's name and equations, under the picture.
   QStringList Caption() const;

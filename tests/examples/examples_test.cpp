@@ -620,7 +620,11 @@ TEST_P(ExampleClaims, TheBasins) {
         ADD_FAILURE() << Tell(example, view.claim) << ": the start (" << static_cast<double>(cell.start[1]) << ", "
                       << static_cast<double>(cell.start[2]) << ", " << static_cast<double>(cell.start[3]) << ", "
                       << static_cast<double>(cell.start[4]) << ") ends " << Name(cell.end)
-                      << " at root " << root;
+                      << (!solved ? std::string()
+                          : root < static_cast<int>(example.roots.size())
+                              ? " at " + Coordinates(example.n, example.roots[root])
+                              : " at a point that is none of the roots")
+                      << ", not as the claim says";
       }
     }
     EXPECT_EQ(wrong, 0) << Tell(example, view.claim) << ": cells that break it";

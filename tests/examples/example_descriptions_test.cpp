@@ -44,9 +44,9 @@ class ExampleDescriptionsTest : public QObject {
     QVERIFY(p.Start());
     LoadThroughDialog(p, path);
     QCOMPARE(p.services.messages, std::vector<QString>{});
-    QCOMPARE(p.form.CurrentLbl->text(), QStringLiteral("Current case: ") + QFileInfo(path).fileName());
+    QCOMPARE(p.ui.CurrentLbl->text(), QStringLiteral("Current case: ") + QFileInfo(path).fileName());
 
-    const QLabel* label = p.form.DescLbl;
+    const QLabel* label = p.ui.DescLbl;
     QCOMPARE(label->text(), description);
     QVERIFY2(description.toUtf8().size() <= 255, "longer than the description box takes");
 

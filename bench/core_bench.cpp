@@ -308,6 +308,8 @@ int main(int argc, char** argv) {
   const std::string speedUp = "one thread / all cores (target: at least 0.6 x " + std::to_string(cores) +
                               " = " + std::to_string(0.6 * cores).substr(0, 4) + ")";
   reporter.PrintRatio(speedUp.c_str(), "BM_BasinMapSingle512", "BM_BasinMapAllCores512");
+  reporter.PrintRatio("map with a cross term / without, one thread (target: at most 1.5)",
+                      "BM_BasinMapCrossSingle512", "BM_BasinMapSingle512");
   reporter.PrintRatio("map on one thread / its solves alone (the closer to 1 the better)", "BM_BasinMapSingle512",
                       "BM_BasinMapSolvesOnly512");
   benchmark::Shutdown();

@@ -51,6 +51,22 @@ void BM_BasinMapAllCores512(benchmark::State& state) {
 }
 BENCHMARK(BM_BasinMapAllCores512)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The same map with a cross term too small to move any start's path: what
+// taking cross terms costs the map on the same view, the x87 kernel for two
+// unknowns being left for the compiler's code.
+void BM_BasinMapCrossSingle512(benchmark::State& state) {
+  plane::BasinRequest r = DefaultMap(512);
+  r.system.cross[0][0] = 0x1p-40L;
+  std::size_t roots = 0;
+  for (auto _ : state) {
+    const plane::BasinMap map = plane::ComputeBasinMap(r, 1);
+    roots = map.roots.size();
+    benchmark::DoNotOptimize(map.cells.data());
+  }
+  if (roots != 2) state.SkipWithError("the map did not find the two roots");
+}
+BENCHMARK(BM_BasinMapCrossSingle512)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // The floor of a map: the quiet solves of its starts alone, on its snapshot
 // prepared as a map prepares it, with nothing kept, on one thread.
 void BM_BasinMapSolvesOnly512(benchmark::State& state) {

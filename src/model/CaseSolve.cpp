@@ -51,6 +51,14 @@ CaseSolveStatus SolveCaseFile(const std::string& path, const std::string_view (&
       allValid = allValid && cell.valid;
     }
     SetModelRow(i, row);
+    long double cross[kCrossPairs] = {};
+    for (int p = 1; p <= kCrossPairs; ++p) {
+      if (!IsCaseCrossCell(NbrVars, i, p)) continue;
+      const rtl::CellNumber cell = ParseLoadedCell(loaded.cross[i - 1][p - 1]);
+      cross[p - 1] = cell.value;
+      allValid = allValid && cell.valid;
+    }
+    SetModelCrossRow(i, cross);
   }
   if (!allValid) rtl::ShowMessage(InvalidCoefficientsText(path));
 

@@ -45,21 +45,41 @@ QuietResult GeneralSolve(const QuadraticSnapshot& system, int n, const TVector& 
 
 }  // namespace
 
+namespace {
+
+template <int N>
+void SnapshotResidualsOf(const QuadraticSnapshot& s, const TVector& X, TVector& F) {
+  if (HasCrossTerms(N, s))
+    QuadraticResiduals<N, true>(s, X.e, F.e);
+  else
+    QuadraticResiduals<N>(s, X.e, F.e);
+}
+
+template <int N>
+void EvaluateSnapshotOf(const QuadraticSnapshot& s, const TVector& X, TVector& F, TMatrix& J) {
+  if (HasCrossTerms(N, s))
+    EvaluateQuadratics<N, true>(s, X, F, J);
+  else
+    EvaluateQuadratics<N>(s, X, F, J);
+}
+
+}  // namespace
+
 void SnapshotResiduals(const QuadraticSnapshot& s, const TVector& X, TVector& F) {
   switch (s.n) {
-    case 1: return QuadraticResiduals<1>(s, X.e, F.e);
-    case 2: return QuadraticResiduals<2>(s, X.e, F.e);
-    case 3: return QuadraticResiduals<3>(s, X.e, F.e);
-    case 4: return QuadraticResiduals<4>(s, X.e, F.e);
+    case 1: return SnapshotResidualsOf<1>(s, X, F);
+    case 2: return SnapshotResidualsOf<2>(s, X, F);
+    case 3: return SnapshotResidualsOf<3>(s, X, F);
+    case 4: return SnapshotResidualsOf<4>(s, X, F);
   }
 }
 
 void EvaluateSnapshot(const QuadraticSnapshot& s, const TVector& X, TVector& F, TMatrix& J) {
   switch (s.n) {
-    case 1: return EvaluateQuadratics<1>(s, X, F, J);
-    case 2: return EvaluateQuadratics<2>(s, X, F, J);
-    case 3: return EvaluateQuadratics<3>(s, X, F, J);
-    case 4: return EvaluateQuadratics<4>(s, X, F, J);
+    case 1: return EvaluateSnapshotOf<1>(s, X, F, J);
+    case 2: return EvaluateSnapshotOf<2>(s, X, F, J);
+    case 3: return EvaluateSnapshotOf<3>(s, X, F, J);
+    case 4: return EvaluateSnapshotOf<4>(s, X, F, J);
   }
 }
 
@@ -84,6 +104,8 @@ QuadraticSnapshot TakeSnapshot(int n) {
       s.lin[i][j] = LinCoef.e[i][j];
     }
     s.cons[i] = ConstCoef.e[i];
+    for (int p = 0; p < kCrossPairs; ++p)
+      if (CrossPairUsed(s.n, p)) s.cross[i][p] = CrossCoef.e[i][p];
   }
   return s;
 }
@@ -121,7 +143,7 @@ int ClampedSize(const QuadraticSnapshot& system) {
 }
 
 QuadraticRows RowsOf(const QuadraticSnapshot& system) {
-  return {&system.quad[0][0], &system.lin[0][0], system.cons, kMaxVars};
+  return {&system.quad[0][0], &system.lin[0][0], system.cons, kMaxVars, &system.cross[0][0]};
 }
 
 }  // namespace

@@ -20,6 +20,7 @@ struct QuadraticSnapshot {
   long double quad[kMaxVars][kMaxVars] = {};
   long double lin[kMaxVars][kMaxVars] = {};
   long double cons[kMaxVars] = {};
+  long double cross[kMaxVars][kCrossPairs] = {};  // pairs of the first n unknowns; the others 0
 
   bool operator==(const QuadraticSnapshot&) const = default;
 };
@@ -28,7 +29,8 @@ struct QuadraticSnapshot {
 QuadraticSnapshot TakeSnapshot(int n);
 
 // EvalQuadratics on a snapshot, operation for operation: the square term,
-// the running sum, the linear term; the Jacobian as (2a) * x + b.
+// the running sum, the linear term, the cross terms if any is not zero; the
+// Jacobian as (2a) * x + b, then its cross terms.
 void EvaluateSnapshot(const QuadraticSnapshot& system, const TVector& X, TVector& F, TMatrix& J);
 
 // The residuals of EvaluateSnapshot alone, for callers that want no Jacobian.

@@ -345,6 +345,7 @@ long double RelativeTolerance(const QuadraticSnapshot& system, long double tol) 
     long double largest = std::fabs(system.cons[i]);
     for (int j = 0; j < system.n; ++j)
       largest = std::max({largest, std::fabs(system.quad[i][j]), std::fabs(system.lin[i][j])});
+    for (int p = 0; p < kCrossPairs; ++p) largest = std::max(largest, std::fabs(system.cross[i][p]));
     if (!(largest > 0) || !std::isfinite(largest)) largest = 1;
     smallest = std::min(smallest, largest);
   }

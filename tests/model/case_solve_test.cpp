@@ -150,6 +150,36 @@ TEST_F(SolveCaseFileTest, OutcomesAndMessages) {
   }
 }
 
+// 4xy - x = 0 with -xy - y^2 + 1 = 0: the cross terms are read, listed and
+// solved, each start reaching its root; a cross text that is no number is
+// reported as any other coefficient's.
+TEST_F(SolveCaseFileTest, CrossTermsAreReadListedAndSolved) {
+  const std::string textbook =
+      "[General]\r\nNbrVars=2\r\nMaxIter=20\r\nMaxTol=1E-12\r\n"
+      "[Eq1]\r\nVarNbr2=-1\r\nCrossXY=4\r\n[Eq2]\r\nVarNbr3=-1\r\nConstant=1\r\nCrossXY=-1\r\n";
+  struct Case {
+    std::string_view x, y;
+    const char* solution;
+  };
+  for (const Case& c : {Case{"0.5", "1.5", "  X = 0.000000000000  Y = 1.000000000000"},
+                        Case{"0.5", "-1.5", "  X = 0.000000000000  Y = -1.000000000000"},
+                        Case{"3", "0.5", "  X = 3.750000000000  Y = 0.250000000000"}}) {
+    out.lines.clear();
+    EXPECT_EQ(Solve(Write("textbook.ini", textbook), {c.x, c.y}), CaseSolveStatus::Solved) << c.solution;
+    ASSERT_GE(out.lines.size(), 7u);
+    EXPECT_EQ(Lines(out.lines.begin(), out.lines.begin() + 7),
+              (Lines{"Current equations:", "Eq 1: ", " - X + 4.00 XY = 0", "", "Eq 2: ", " - Y^2 - XY + 1.00 = 0", ""}));
+    EXPECT_EQ(out.lines.back(), c.solution);
+  }
+  EXPECT_EQ(messages.shown, Lines{});
+
+  std::string invalid = textbook;
+  invalid.replace(invalid.find("CrossXY=4"), 9, "CrossXY=4x");
+  const std::string path = Write("invalid.ini", invalid);
+  Solve(path, {"0.5", "1.5"});
+  EXPECT_EQ(messages.shown, Lines{"Some coefficients in " + path + " are not valid numbers"});
+}
+
 TEST_F(SolveCaseFileTest, AFileThatCannotBeReadWritesNothing) {
   for (const std::string& path : {folder + "/missing.ini", folder}) {
     out.lines.clear();

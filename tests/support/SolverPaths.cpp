@@ -175,10 +175,12 @@ long double EdgeStart(CaseChoices& c) {
   }
 }
 
-// The coefficients and starts row by row from the two sources, then the
-// limit, the tolerance and the ways of calling.
+// The coefficients and starts row by row from the two sources, then (with
+// cross terms) the cross coefficients of the pairs in use, then the limit,
+// the tolerance and the ways of calling.
 template <class CoefficientSource, class StartSource>
-SolverCase DrawCase(CaseChoices& choices, int n, const CoefficientSource& coefficient, const StartSource& start) {
+SolverCase DrawCase(CaseChoices& choices, int n, const CoefficientSource& coefficient, const StartSource& start,
+                    bool cross = false) {
   SolverCase c;
   c.n = n;
   for (int i = 0; i < c.n; ++i) {
@@ -189,6 +191,10 @@ SolverCase DrawCase(CaseChoices& choices, int n, const CoefficientSource& coeffi
     c.cons[i] = coefficient();
     c.start[i] = start();
   }
+  if (cross)
+    for (int i = 0; i < c.n; ++i)
+      for (int p = 0; p < kCrossPairs; ++p)
+        if (CrossPairUsed(c.n, p)) c.cross[i][p] = coefficient();
   c.maxIter = Limit(choices);
   c.tol = kTolerances[choices.Below(5)];
   c.traced = choices.Below(100) == 0;
@@ -223,14 +229,19 @@ void LoadModel(const SolverCase& c) {
     // that would change any result they reached.
     long double row[kCoeffColumns];
     for (int k = 0; k < kCoeffColumns; ++k) row[k] = 7.25L + k;
+    long double cross[kCrossPairs];
+    for (int p = 0; p < kCrossPairs; ++p) cross[p] = 3.5L + p;
     if (i <= c.n) {
       for (int j = 1; j <= c.n; ++j) {
         row[2 * j - 2] = c.quad[i - 1][j - 1];
         row[2 * j - 1] = c.lin[i - 1][j - 1];
       }
       row[kCoeffColumns - 1] = c.cons[i - 1];
+      for (int p = 0; p < kCrossPairs; ++p)
+        if (CrossPairUsed(c.n, p)) cross[p] = c.cross[i - 1][p];
     }
     SetModelRow(i, row);
+    SetModelCrossRow(i, cross);
   }
 }
 
@@ -375,16 +386,37 @@ SolverCase DrawSolverCase(CaseChoices& choices) {
       choices, n, [&] { return Coefficient(choices, style); }, [&] { return Start(choices); });
 }
 
-SolverCase DrawEdgeSolverCase(CaseChoices& choices) {
-  const int n = static_cast<int>(choices.Below(4)) + 1;
+namespace {
+
+SolverCase DrawEdgeCase(CaseChoices& choices, int n, bool cross) {
   const unsigned style = choices.Below(3);
   // In the second style, the one coefficient that no double holds.
-  const unsigned beyond = choices.Below(static_cast<unsigned>(2 * n * n + n));
+  const unsigned pairs = cross ? static_cast<unsigned>(n * (n - 1) / 2) : 0;
+  const unsigned beyond = choices.Below(static_cast<unsigned>(2 * n * n + n) + n * pairs);
   unsigned drawn = 0;
   return DrawCase(
       choices, n,
       [&] { return style == 1 && drawn++ == beyond ? BeyondDouble(choices) : EdgeCoefficient(choices, style); },
-      [&] { return EdgeStart(choices); });
+      [&] { return EdgeStart(choices); }, cross);
+}
+
+}  // namespace
+
+SolverCase DrawEdgeSolverCase(CaseChoices& choices) {
+  const int n = static_cast<int>(choices.Below(4)) + 1;
+  return DrawEdgeCase(choices, n, false);
+}
+
+SolverCase DrawCrossSolverCase(CaseChoices& choices) {
+  const int n = static_cast<int>(choices.Below(3)) + 2;
+  const unsigned style = choices.Below(3);
+  return DrawCase(
+      choices, n, [&] { return Coefficient(choices, style); }, [&] { return Start(choices); }, true);
+}
+
+SolverCase DrawEdgeCrossSolverCase(CaseChoices& choices) {
+  const int n = static_cast<int>(choices.Below(3)) + 2;
+  return DrawEdgeCase(choices, n, true);
 }
 
 std::string CompareSolverPaths(const SolverCase& c) {
@@ -397,6 +429,8 @@ std::string CompareSolverPaths(const SolverCase& c) {
       system.lin[i][j] = c.lin[i - 1][j - 1];
     }
     system.cons[i] = c.cons[i - 1];
+    for (int p = 0; p < kCrossPairs; ++p)
+      system.cross[i][CrossPairFirst(p) + 1][CrossPairSecond(p) + 1] = c.cross[i - 1][p];
     start[i] = c.start[i - 1];
   }
   const ReferenceOutcome ref = ReferenceSolve(system, start, c.maxIter, c.tol, c.traced);
@@ -441,6 +475,11 @@ std::string DescribeSolverCase(const SolverCase& c) {
     }
     std::snprintf(value, sizeof value, " | %.21Lg", c.cons[i]);
     text += value;
+    for (int p = 0; p < kCrossPairs; ++p)
+      if (CrossPairUsed(c.n, p) && c.cross[i][p] != 0) {
+        std::snprintf(value, sizeof value, " %s %.21Lg", kCrossPairNames[p], c.cross[i][p]);
+        text += value;
+      }
     text += "\n";
   }
   text += "  start:";

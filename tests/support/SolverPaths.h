@@ -13,6 +13,7 @@ struct SolverCase {
   long double quad[4][4] = {};        // coefficients, from 0
   long double lin[4][4] = {};
   long double cons[4] = {};
+  long double cross[4][6] = {};       // by pair XY, XZ, XW, YZ, YW, ZW
   long double start[4] = {};
   int maxIter = 10;
   long double tol = 0.0001L;
@@ -43,6 +44,11 @@ SolverCase DrawSolverCase(CaseChoices& choices);
 // beyond it (2^1024, subnormal doubles, a 54th significant bit), and the ends
 // of the extended range (2^16383, 2^8192, subnormals), of either sign.
 SolverCase DrawEdgeSolverCase(CaseChoices& choices);
+
+// The two families above with cross terms drawn too, from the same sources,
+// on systems of two to four unknowns.
+SolverCase DrawCrossSolverCase(CaseChoices& choices);
+SolverCase DrawEdgeCrossSolverCase(CaseChoices& choices);
 
 // Empty when every path agrees with the reference on the return value, the
 // iterations, the bytes of X, the error text, the message boxes in their

@@ -77,15 +77,6 @@ std::string Letters(int n) {
 
 std::string Int(long long value) { return std::to_string(value); }
 
-std::string Point(const TVector& X, int n, int decimals) {
-  std::string text = "(";
-  for (int j = 1; j <= n; ++j) {
-    if (j > 1) text += ", ";
-    text += rtl::FormatPrecision(X[j], decimals);
-  }
-  return text + ")";
-}
-
 void AddIteration(std::vector<std::string>& lines, const IterationRecords& r,
                   const std::vector<ConvergenceFigure>& figures, int step) {
   const int n = std::max(1, r.N());
@@ -132,7 +123,7 @@ void AddIteration(std::vector<std::string>& lines, const IterationRecords& r,
 }
 
 void AddEnding(std::vector<std::string>& lines, const IterationRecords& r, long double tolerance) {
-  const std::string at = Point(r.finalX, std::max(1, r.N()), SolutionDecimals(tolerance));
+  const std::string at = PointText(r.finalX, std::max(1, r.N()), SolutionDecimals(tolerance));
   const std::string count = Int(r.iterations);
   switch (r.outcome) {
     case SolveOutcome::Solved:
@@ -188,6 +179,15 @@ std::string FromHere(const PointerCase& c, const TVector& X) {
 }
 
 }  // namespace
+
+std::string PointText(const TVector& X, int n, int decimals) {
+  std::string text = "(";
+  for (int j = 1; j <= n; ++j) {
+    if (j > 1) text += ", ";
+    text += rtl::FormatPrecision(X[j], decimals);
+  }
+  return text + ")";
+}
 
 std::string ShortNumber(long double value) {
   const long double magnitude = std::fabs(value);

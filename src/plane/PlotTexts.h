@@ -17,6 +17,9 @@ namespace plane {
 // "-2.5E-4000") from the extended value itself.
 std::string ShortNumber(long double value);
 
+// "(1.5175, 1.3028)": entries 1 to n at the solution line's decimals.
+std::string PointText(const TVector& X, int n, int decimals);
+
 // What the step mode shows: on or off, and the iteration on show (0 the start).
 struct StepView {
   bool on = false;

@@ -1,6 +1,5 @@
 #include "ui/plot/PlotWindow.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
@@ -11,7 +10,6 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QShortcut>
-#include <QTextStream>
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -21,8 +19,6 @@
 #include "plane/Curves.h"
 #include "plane/Plane.h"
 #include "plane/PlotTexts.h"
-#include "rtl/NumberText.h"
-#include "ui/PixelFonts.h"
 #include "ui/plot/PlotCanvas.h"
 #include "ui/plot/PlotExport.h"
 #include "ui/plot/PlotPainter.h"
@@ -401,19 +397,19 @@ void TPlotWindow::UpdateRoots() {
   if (scene_.map && !scene_.map->roots.empty()) {
     for (size_t k = 0; k < scene_.map->roots.size(); ++k) {
       const TVector& X = scene_.map->roots[k].X;
-      QStringList coordinates;
-      for (int j = 1; j <= scene_.n; ++j) coordinates << QString::fromStdString(rtl::FormatPrecision(X[j], decimals));
       const int number = k < scene_.rootNumbers.size() ? scene_.rootNumbers[k] : static_cast<int>(k) + 1;
       scene_.roots.push_back({number,
                               {static_cast<double>(X[u]), scene_.n == 1 ? 0.0 : static_cast<double>(X[v])},
-                              QStringLiteral("(%1)").arg(coordinates.join(QStringLiteral(", ")))});
+                              QString::fromStdString(plane::PointText(X, scene_.n, decimals))});
     }
   } else if (scene_.parabola && scene_.parabola->rootCount > 0) {
     // Before the map has found them: the quadratic formula's roots.
-    for (int k = 0; k < scene_.parabola->rootCount; ++k)
-      scene_.roots.push_back({k + 1, {static_cast<double>(scene_.parabola->roots[k]), 0},
-                              QStringLiteral("(%1)").arg(QString::fromStdString(
-                                  rtl::FormatPrecision(scene_.parabola->roots[k], decimals)))});
+    for (int k = 0; k < scene_.parabola->rootCount; ++k) {
+      TVector X;
+      X[1] = scene_.parabola->roots[k];
+      scene_.roots.push_back(
+          {k + 1, {static_cast<double>(X[1]), 0}, QString::fromStdString(plane::PointText(X, 1, decimals))});
+    }
   }
   std::stable_sort(scene_.roots.begin(), scene_.roots.end(),
                    [](const plot::SceneRoot& a, const plot::SceneRoot& b) { return a.number < b.number; });

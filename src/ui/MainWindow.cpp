@@ -36,7 +36,6 @@
 #include "ui/PixelFonts.h"
 #include "ui/SolveProgress.h"
 #include "ui/U_CoeffDlg1.h"
-#include "ui/plot/PlotWindow.h"
 #include "ui/WindowPlacement.h"
 #include "ui_MainWindow.h"
 
@@ -379,11 +378,8 @@ void TForm1::SaveBtnClick() {
 }
 
 void TForm1::PlotBtnClick() {
-  if (!plotWindow_) {
-    plotWindow_ = std::make_unique<TPlotWindow>(services_, Inputs());
-    connect(this, &TForm1::InputsChanged, plotWindow_.get(), &TPlotWindow::TakeInputs);
-    connect(plotWindow_.get(), &TPlotWindow::StartPointRequested, this, &TForm1::SetStartPoint);
-  }
+  if (!plotWindow_ && plotWindowMaker_) plotWindow_ = plotWindowMaker_(*this);
+  if (!plotWindow_) return;
   plotWindow_->show();
   plotWindow_->raise();
   plotWindow_->activateWindow();

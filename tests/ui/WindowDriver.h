@@ -21,6 +21,7 @@
 #include "ui/LinkLabel.h"
 #include "ui/MainWindow.h"
 #include "ui/NbrSpinEdit.h"
+#include "ui/PlotWindowLink.h"
 #include "ui/U_CoeffDlg1.h"
 
 // The main window's controls, found by their names in the layout, as a test
@@ -77,6 +78,7 @@ struct ProgramOn {
   template <class... Args>
   explicit ProgramOn(Args&&... args) : services(std::forward<Args>(args)...) {
     Form1 = &form;
+    LinkPlotWindow(form, services);
     ui.NbrVar->SetBeep([this] { ++beeps; });
   }
   ~ProgramOn() { Form1 = nullptr; }

@@ -28,12 +28,13 @@
 #include "ui/WindowDriver.h"
 #include "ui/plot/PlotExport.h"
 #include "ui/plot/PlotWindow.h"
+#include "ui/plot/PlotWindowDriver.h"
 
 namespace {
 
 TPlotWindow* OpenPlot(Program& p) {
   QTest::mouseClick(p.ui.PlotBtn, Qt::LeftButton);
-  TPlotWindow* plot = p.form.PlotWindow();
+  TPlotWindow* plot = PlotWindowOf(p.form);
   if (plot == nullptr || !QTest::qWaitForWindowExposed(plot)) return nullptr;
   if (!QTest::qWaitFor([plot] { return plot->UpToDate(); }, 20000)) return nullptr;
   return plot;
@@ -320,10 +321,10 @@ void PlotExportTest::failedExportKeepsTheOldPicture() {
   if (failure == QStringLiteral("writes fail past 1 KiB")) {
     const FileSizeLimit limit(1024);
     QVERIFY(limit.ok());
-    QTest::mouseClick(plot_->ExportBtn, Qt::LeftButton);
+    QTest::mouseClick(PlotUi(plot_).ExportBtn, Qt::LeftButton);
   } else {
     const bool locked = QFile::setPermissions(dir_->path(), QFile::ReadOwner | QFile::ExeOwner);
-    if (locked) QTest::mouseClick(plot_->ExportBtn, Qt::LeftButton);
+    if (locked) QTest::mouseClick(PlotUi(plot_).ExportBtn, Qt::LeftButton);
     QVERIFY(QFile::setPermissions(dir_->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     QVERIFY(locked);
   }
@@ -387,7 +388,7 @@ void PlotExportTest::refusesWhatIsNoFile() {
   FifoWatchdog watchdog(path);
   program_->services.saveAnswers.push_back(path);
   program_->services.inputAnswers.push_back(QStringLiteral("400 x 300"));
-  QTest::mouseClick(plot_->ExportBtn, Qt::LeftButton);
+  QTest::mouseClick(PlotUi(plot_).ExportBtn, Qt::LeftButton);
   QVERIFY2(!watchdog.Finish(), "the export waited for a reader");
   QCOMPARE(program_->services.messages,
            std::vector<QString>{QStringLiteral("Unable to write to %1: it is a folder, a pipe or a device, not a file").arg(path)});

@@ -571,6 +571,12 @@ void TPlotWindow::UpdateStep() {
         case SolveOutcome::FloatError:
           lines << QStringLiteral("A floating-point error ends the solve");
           break;
+        case SolveOutcome::LineSearchFailed:
+          lines << QStringLiteral("The line search accepts no step");
+          break;
+        case SolveOutcome::BroydenVanished:
+          lines << QStringLiteral("Broyden's update has a vanishing denominator");
+          break;
         case SolveOutcome::Stopped:
           break;
       }
@@ -597,6 +603,14 @@ void TPlotWindow::UpdateStep() {
       case SolveOutcome::FloatError:
         lines << QStringLiteral("From the start: a floating-point error")
               << QStringLiteral("in iteration %1").arg(r.iterations);
+        break;
+      case SolveOutcome::LineSearchFailed:
+        lines << QStringLiteral("From the start: the line search accepts")
+              << QStringLiteral("no step in iteration %1").arg(r.iterations);
+        break;
+      case SolveOutcome::BroydenVanished:
+        lines << QStringLiteral("From the start: Broyden's denominator")
+              << QStringLiteral("vanishes in iteration %1").arg(r.iterations);
         break;
       case SolveOutcome::Stopped:
         break;
@@ -728,6 +742,12 @@ void TPlotWindow::ShowPointer(double u, double v) {
       break;
     case SolveOutcome::FloatError:
       from = QStringLiteral("from here: floating-point error in iteration %1").arg(result.iterations);
+      break;
+    case SolveOutcome::LineSearchFailed:
+      from = QStringLiteral("from here: line search failed in iteration %1").arg(result.iterations);
+      break;
+    case SolveOutcome::BroydenVanished:
+      from = QStringLiteral("from here: Broyden denominator vanished in iteration %1").arg(result.iterations);
       break;
   }
   parts << from;

@@ -100,6 +100,12 @@ void EvalThreadSnapshot(int N, const TVector& X, TVector& F, TMatrix& J) {
   EvaluateSnapshot(*threadSystem, X, F, J);
 }
 
+void ResidualsThreadSnapshot(int N, const TVector& X, TVector& F) {
+  assert(threadSystem != nullptr && N == threadSystem->n);
+  (void)N;
+  SnapshotResiduals(*threadSystem, X, F);
+}
+
 QuadraticSnapshot TakeSnapshot(int n) {
   QuadraticSnapshot s;
   s.n = n < 1 ? 1 : (n > kMaxVars ? kMaxVars : n);

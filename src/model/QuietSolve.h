@@ -50,6 +50,8 @@ class ThreadSnapshot {
 
 // The evaluator, of the shape TEvalProc, of the calling thread's snapshot.
 void EvalThreadSnapshot(int N, const TVector& X, TVector& F, TMatrix& J);
+// Its residuals alone.
+void ResidualsThreadSnapshot(int N, const TVector& X, TVector& F);
 
 struct QuietResult {
   SolveOutcome outcome = SolveOutcome::LimitReached;

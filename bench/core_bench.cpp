@@ -22,6 +22,7 @@
 #include "model/QuadraticFastPath.h"
 #include "model/Quadratics.h"
 #include "model/QuietSolve.h"
+#include "numeric/SolveMethod.h"
 #include "numeric/UMatrix.h"
 #include "numeric/UNewtonMulti.h"
 #include "rtl/LineList.h"
@@ -312,6 +313,12 @@ int main(int argc, char** argv) {
                       "BM_BasinMapCrossSingle512", "BM_BasinMapSingle512");
   reporter.PrintRatio("map on one thread / its solves alone (the closer to 1 the better)", "BM_BasinMapSingle512",
                       "BM_BasinMapSolvesOnly512");
+  for (int kind = 1; kind <= 3; ++kind) {
+    const std::string what = std::string("map by ") + MethodName(static_cast<MethodKind>(kind)) +
+                             " / by Newton-Raphson (target: at most 2)";
+    reporter.PrintRatio(what.c_str(), "BM_BasinMapMethod512/method:" + std::to_string(kind),
+                        "BM_BasinMapMethod512/method:0");
+  }
   benchmark::Shutdown();
   return 0;
 }

@@ -149,6 +149,22 @@ void BM_BasinMapGsl512(benchmark::State& state) {
 }
 BENCHMARK(BM_BasinMapGsl512)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The map by each method on one thread (argument: the MethodKind), with the
+// share of its starts that fail at the case's limit of 10.
+void BM_BasinMapMethod512(benchmark::State& state) {
+  plane::BasinRequest r = DefaultMap(512);
+  r.method.kind = static_cast<MethodKind>(state.range(0));
+  std::size_t failing = 0;
+  for (auto _ : state) {
+    const plane::BasinMap map = plane::ComputeBasinMap(r, 1);
+    failing = 0;
+    for (const plane::BasinCell& cell : map.cells) failing += cell.outcome != SolveOutcome::Solved;
+    benchmark::DoNotOptimize(map.cells.data());
+  }
+  state.counters["failing %"] = 100.0 * static_cast<double>(failing) / (512.0 * 512.0);
+}
+BENCHMARK(BM_BasinMapMethod512)->ArgName("method")->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // From Cancel to the last worker stopping, with every worker busy on starts
 // that each take the full 1,000 iterations.
 void BM_BasinMapCancel(benchmark::State& state) {

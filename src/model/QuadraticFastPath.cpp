@@ -4,6 +4,7 @@
 #include <type_traits>
 
 #include "model/QuadraticKernel2.h"
+#include "numeric/MethodsFast.h"
 #include "numeric/NewtonFast.h"
 #include "rtl/FloatErrors.h"
 
@@ -324,5 +325,67 @@ FastResult FastQuadraticSolve(const PreparedQuadratics& p, const QuadraticRows& 
     case 2: return SolvePreparedSize<2>(p.d2, p.x2, doubles, p.cross, start, maxIter, tol, control, reached);
     case 3: return SolvePreparedSize<3>(p.d3, p.x3, doubles, p.cross, start, maxIter, tol, control, reached);
     default: return SolvePreparedSize<4>(p.d4, p.x4, doubles, p.cross, start, maxIter, tol, control, reached);
+  }
+}
+
+namespace {
+
+// A solve by a method other than Newton's on one form of a prepared system.
+template <int N, class System>
+[[gnu::always_inline]] inline NewtonRun MethodLoop(const System& system, const SolveMethod& method,
+                                                   long double (&x)[N], int maxIter, const long double& tol,
+                                                   SolveControl* control) {
+  switch (method.kind) {
+    case MethodKind::Damped: {
+      fast_newton::FixedDamped<N, System> m(system, x, method.lambda);
+      return fast_newton::SolveWith<N>(m, x, maxIter, tol, control);
+    }
+    case MethodKind::LineSearch: {
+      fast_newton::FixedLineSearch<N, System> m(system, x);
+      return fast_newton::SolveWith<N>(m, x, maxIter, tol, control);
+    }
+    default: {
+      fast_newton::FixedBroyden<N, System> m(system, x);
+      return fast_newton::SolveWith<N>(m, x, maxIter, tol, control);
+    }
+  }
+}
+
+template <int N>
+FastResult SolveMethodSize(const FastQuadratics<N, double>& exact, const FastQuadratics<N, long double>& extended,
+                           bool doubles, bool cross, const SolveMethod& method, const long double* start,
+                           int maxIter, const long double& tol, SolveControl* control, long double* reached) {
+  long double x[N];
+  for (int i = 0; i < N; ++i) x[i] = start[i];
+  NewtonRun run;
+  // One unknown has no pair to cross.
+  if constexpr (N == 1) cross = false;
+  if (cross)
+    run = doubles ? MethodLoop<N>(FastQuadraticsWithCross<N, double>{exact}, method, x, maxIter, tol, control)
+                  : MethodLoop<N>(FastQuadraticsWithCross<N, long double>{extended}, method, x, maxIter, tol, control);
+  else
+    run = doubles ? MethodLoop<N>(exact, method, x, maxIter, tol, control)
+                  : MethodLoop<N>(extended, method, x, maxIter, tol, control);
+  return Finish<N>(run, x, reached);
+}
+
+}  // namespace
+
+FastResult FastQuadraticSolve(const PreparedQuadratics& p, const QuadraticRows& system, const SolveMethod& method,
+                              const long double* start, int maxIter, const long double& tol, SolveControl* control,
+                              long double* reached) noexcept {
+  using Form = PreparedQuadratics::Form;
+  if (method.kind == MethodKind::Newton) return FastQuadraticSolve(p, system, start, maxIter, tol, control, reached);
+  if (method.kind == MethodKind::Damped && !ValidDamping(method.lambda)) return kDeclined;
+  const int n = p.n;
+  if (p.form != Form::Doubles && p.form != Form::Extended) return kDeclined;
+  if (!Taken(n, start, tol)) return kDeclined;
+
+  const bool doubles = p.form == Form::Doubles;
+  switch (n) {
+    case 1: return SolveMethodSize<1>(p.d1, p.x1, doubles, p.cross, method, start, maxIter, tol, control, reached);
+    case 2: return SolveMethodSize<2>(p.d2, p.x2, doubles, p.cross, method, start, maxIter, tol, control, reached);
+    case 3: return SolveMethodSize<3>(p.d3, p.x3, doubles, p.cross, method, start, maxIter, tol, control, reached);
+    default: return SolveMethodSize<4>(p.d4, p.x4, doubles, p.cross, method, start, maxIter, tol, control, reached);
   }
 }

@@ -9,6 +9,7 @@
 
 #include "model/Quadratics.h"
 #include "numeric/SolveControl.h"
+#include "numeric/SolveMethod.h"
 #include "numeric/SolveOutcome.h"
 #include "numeric/UMatrix.h"
 
@@ -179,3 +180,10 @@ PreparedQuadratics PrepareQuadratics(int n, const QuadraticRows& system) noexcep
 FastResult FastQuadraticSolve(const PreparedQuadratics& prepared, const QuadraticRows& system,
                               const long double* start, int maxIter, const long double& tol, SolveControl* control,
                               long double* reached) noexcept;
+
+// FastQuadraticSolve on a prepared system by any method, with the general
+// methods' results; Newton's is the solve above. A damping factor outside
+// (0, 1] and a system of the form PerSolve are left to the general path.
+FastResult FastQuadraticSolve(const PreparedQuadratics& prepared, const QuadraticRows& system,
+                              const SolveMethod& method, const long double* start, int maxIter,
+                              const long double& tol, SolveControl* control, long double* reached) noexcept;

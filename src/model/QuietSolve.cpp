@@ -3,6 +3,7 @@
 #include <cassert>
 
 #include "model/QuadraticFastPath.h"
+#include "numeric/MethodsGeneral.h"
 #include "numeric/NewtonCore.h"
 #include "numeric/NewtonStep.h"
 
@@ -12,18 +13,42 @@ namespace {
 // evaluator takes no context of its own.
 thread_local const QuadraticSnapshot* threadSystem = nullptr;
 
-// The iteration core itself on the snapshot, with no observer but the
-// caller's stop request; it shows nothing, and its error is caught.
+// The iteration core itself on the snapshot, by the method, with no
+// observer but the caller's stop request; it shows nothing, and its error is
+// caught.
 template <class Observer>
-QuietResult GeneralSolve(const QuadraticSnapshot& system, int n, const TVector& start, int maxIter, long double tol,
-                         Observer& observer) {
+QuietResult GeneralSolve(const QuadraticSnapshot& system, const SolveMethod& how, int n, const TVector& start,
+                         int maxIter, long double tol, Observer& observer) {
   QuietResult result;
   result.X = start;
   const auto evaluate = [&system](int, const TVector& X, TVector& F, TMatrix& J) { EvaluateSnapshot(system, X, F, J); };
+  const auto residuals = [&system](int, const TVector& X, TVector& F) { SnapshotResiduals(system, X, F); };
+  using Eval = decltype(evaluate);
+  using Residuals = decltype(residuals);
   NewtonRun run;
   try {
-    GeneralNewton<decltype(evaluate)> method(n, result.X, evaluate);
-    RunNewton(method, maxIter, tol, observer, run);
+    switch (how.kind) {
+      case MethodKind::Newton: {
+        GeneralNewton<Eval> method(n, result.X, evaluate);
+        RunNewton(method, maxIter, tol, observer, run);
+        break;
+      }
+      case MethodKind::Damped: {
+        GeneralDamped<Eval> method(n, result.X, evaluate, how.lambda);
+        RunNewton(method, maxIter, tol, observer, run);
+        break;
+      }
+      case MethodKind::LineSearch: {
+        GeneralLineSearch<Eval, Residuals> method(n, result.X, evaluate, residuals);
+        RunNewton(method, maxIter, tol, observer, run);
+        break;
+      }
+      case MethodKind::Broyden: {
+        GeneralBroyden<Eval, Residuals> method(n, result.X, evaluate, residuals);
+        RunNewton(method, maxIter, tol, observer, run);
+        break;
+      }
+    }
   } catch (const rtl::FloatError& error) {
     run.outcome = SolveOutcome::FloatError;
     result.error = rtl::FloatErrorKindOf(error);
@@ -33,14 +58,14 @@ QuietResult GeneralSolve(const QuadraticSnapshot& system, int n, const TVector& 
   return result;
 }
 
-QuietResult GeneralSolve(const QuadraticSnapshot& system, int n, const TVector& start, int maxIter, long double tol,
-                         SolveControl* control) {
+QuietResult GeneralSolve(const QuadraticSnapshot& system, const SolveMethod& method, int n, const TVector& start,
+                         int maxIter, long double tol, SolveControl* control) {
   if (control == nullptr) {
     NewtonObserver none;
-    return GeneralSolve(system, n, start, maxIter, tol, none);
+    return GeneralSolve(system, method, n, start, maxIter, tol, none);
   }
   StopWatch watch(*control);
-  return GeneralSolve(system, n, start, maxIter, tol, watch);
+  return GeneralSolve(system, method, n, start, maxIter, tol, watch);
 }
 
 }  // namespace
@@ -95,6 +120,12 @@ void EvalThreadSnapshot(int N, const TVector& X, TVector& F, TMatrix& J) {
   EvaluateSnapshot(*threadSystem, X, F, J);
 }
 
+void ResidualsThreadSnapshot(int N, const TVector& X, TVector& F) {
+  assert(threadSystem != nullptr && N == threadSystem->n);
+  (void)N;
+  SnapshotResiduals(*threadSystem, X, F);
+}
+
 QuadraticSnapshot TakeSnapshot(int n) {
   QuadraticSnapshot s;
   s.n = n < 1 ? 1 : (n > kMaxVars ? kMaxVars : n);
@@ -115,16 +146,17 @@ namespace {
 // The quiet result of a fast run into `result`, or of the general path when
 // the fast one declined or found a flag raised. X is made without clearing:
 // the fast path wrote its first n elements, and the rest are written here.
-void TakeFastResult(const FastResult& fast, QuietResult& result, const QuadraticSnapshot& system, int n,
-                    const TVector& start, int maxIter, long double tol, SolveControl* control) {
+void TakeFastResult(const FastResult& fast, QuietResult& result, const QuadraticSnapshot& system,
+                    const SolveMethod& method, int n, const TVector& start, int maxIter, long double tol,
+                    SolveControl* control) {
   if (fast.declined) {
-    result = GeneralSolve(system, n, start, maxIter, tol, control);
+    result = GeneralSolve(system, method, n, start, maxIter, tol, control);
     return;
   }
   if (fast.flagged) {
     // The error lies in the iterations already made, so the rerun reaches
     // it whatever is asked of the caller's control meanwhile.
-    result = GeneralSolve(system, n, start, maxIter, tol, nullptr);
+    result = GeneralSolve(system, method, n, start, maxIter, tol, nullptr);
     if (control != nullptr) {
       control->begun.store(result.iterations, std::memory_order_relaxed);
       control->stopped = false;
@@ -153,7 +185,7 @@ QuietResult QuietSolve(const QuadraticSnapshot& system, const TVector& start, in
   const int n = ClampedSize(system);
   QuietResult result{.X = TVector(Uninitialized{})};
   const FastResult fast = FastQuadraticSolve(n, RowsOf(system), start.e, maxIter, tol, control, result.X.e);
-  TakeFastResult(fast, result, system, n, start, maxIter, tol, control);
+  TakeFastResult(fast, result, system, SolveMethod{}, n, start, maxIter, tol, control);
   return result;
 }
 
@@ -171,6 +203,22 @@ QuietResult QuietSolve(const PreparedSnapshot& prepared, const TVector& start, i
   QuietResult result{.X = TVector(Uninitialized{})};
   const FastResult fast =
       FastQuadraticSolve(prepared.fast, RowsOf(system), start.e, maxIter, tol, control, result.X.e);
-  TakeFastResult(fast, result, system, n, start, maxIter, tol, control);
+  TakeFastResult(fast, result, system, SolveMethod{}, n, start, maxIter, tol, control);
   return result;
+}
+
+QuietResult QuietSolve(const PreparedSnapshot& prepared, const SolveMethod& method, const TVector& start,
+                       int maxIter, long double tol, SolveControl* control) {
+  const QuadraticSnapshot& system = prepared.system;
+  const int n = ClampedSize(system);
+  QuietResult result{.X = TVector(Uninitialized{})};
+  const FastResult fast =
+      FastQuadraticSolve(prepared.fast, RowsOf(system), method, start.e, maxIter, tol, control, result.X.e);
+  TakeFastResult(fast, result, system, method, n, start, maxIter, tol, control);
+  return result;
+}
+
+QuietResult GeneralQuietSolve(const QuadraticSnapshot& system, const SolveMethod& method, const TVector& start,
+                              int maxIter, long double tol, SolveControl* control) {
+  return GeneralSolve(system, method, ClampedSize(system), start, maxIter, tol, control);
 }

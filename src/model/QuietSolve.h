@@ -10,6 +10,7 @@
 #include "model/QuadraticFastPath.h"
 #include "model/Quadratics.h"
 #include "numeric/SolveControl.h"
+#include "numeric/SolveMethod.h"
 #include "numeric/SolveOutcome.h"
 #include "numeric/UMatrix.h"
 #include "rtl/FloatErrors.h"
@@ -51,6 +52,8 @@ class ThreadSnapshot {
 
 // The evaluator, of the shape TEvalProc, of the calling thread's snapshot.
 void EvalThreadSnapshot(int N, const TVector& X, TVector& F, TMatrix& J);
+// Its residuals alone.
+void ResidualsThreadSnapshot(int N, const TVector& X, TVector& F);
 
 struct QuietResult {
   SolveOutcome outcome = SolveOutcome::LimitReached;
@@ -78,3 +81,12 @@ PreparedSnapshot PrepareSnapshot(const QuadraticSnapshot& system);
 // QuietSolve on the prepared snapshot's system, with the same results.
 QuietResult QuietSolve(const PreparedSnapshot& prepared, const TVector& start, int maxIter, long double tol,
                        SolveControl* control = nullptr);
+
+// QuietSolve by any method: the general methods' results, by the fast path
+// where it takes the case. With Newton it is the solve above.
+QuietResult QuietSolve(const PreparedSnapshot& prepared, const SolveMethod& method, const TVector& start,
+                       int maxIter, long double tol, SolveControl* control = nullptr);
+
+// The same by the general path alone: the yardstick of the fast one.
+QuietResult GeneralQuietSolve(const QuadraticSnapshot& system, const SolveMethod& method, const TVector& start,
+                              int maxIter, long double tol, SolveControl* control = nullptr);

@@ -105,6 +105,7 @@ class PassJob {
     map_->rect = request.rect;
     map_->limit = limit_;
     map_->tol = request.tol;
+    map_->method = request.method;
     map_->rootTol = RelativeTolerance(request.system, request.tol);
     map_->system = request.system;
     map_->limitCapped = request.maxIter > kBasinIterationCap;
@@ -243,7 +244,8 @@ class PassJob {
     for (int i = 0; i < width; ++i) {
       if (i % kCancelCheckCells == kCancelCheckCells - 1 && cancelled()) return false;
       const long double u = CellCentre(request_.rect.umin, request_.rect.umax, width, i);
-      const QuietResult result = QuietSolve(prepared_, SlicePoint(request_.slice, u, v), limit_, tol, control);
+      const QuietResult result =
+          QuietSolve(prepared_, request_.method, SlicePoint(request_.slice, u, v), limit_, tol, control);
       if (result.outcome == SolveOutcome::Stopped) return false;
       BasinCell& cell = cells[i];
       cell.outcome = result.outcome;

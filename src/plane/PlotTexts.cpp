@@ -117,6 +117,12 @@ void AddIteration(std::vector<std::string>& lines, const IterationRecords& r,
     case SolveOutcome::FloatError:
       lines.push_back("A floating-point error ends the solve");
       break;
+    case SolveOutcome::LineSearchFailed:
+      lines.push_back("The line search accepts no step");
+      break;
+    case SolveOutcome::BroydenVanished:
+      lines.push_back("Broyden's update has a vanishing denominator");
+      break;
     case SolveOutcome::Stopped:
       break;
   }
@@ -141,6 +147,14 @@ void AddEnding(std::vector<std::string>& lines, const IterationRecords& r, long 
     case SolveOutcome::FloatError:
       lines.push_back("From the start: a floating-point error");
       lines.push_back("in iteration " + count);
+      break;
+    case SolveOutcome::LineSearchFailed:
+      lines.push_back("From the start: the line search accepts");
+      lines.push_back("no step in iteration " + count);
+      break;
+    case SolveOutcome::BroydenVanished:
+      lines.push_back("From the start: Broyden's denominator");
+      lines.push_back("vanishes in iteration " + count);
       break;
     case SolveOutcome::Stopped:
       break;
@@ -174,6 +188,10 @@ std::string FromHere(const PointerCase& c, const TVector& X) {
       return "from here: singular Jacobian in iteration " + count;
     case SolveOutcome::FloatError:
       return "from here: floating-point error in iteration " + count;
+    case SolveOutcome::LineSearchFailed:
+      return "from here: line search failed in iteration " + count;
+    case SolveOutcome::BroydenVanished:
+      return "from here: Broyden denominator vanished in iteration " + count;
   }
   return {};
 }

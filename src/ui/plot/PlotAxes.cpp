@@ -63,6 +63,62 @@ std::string TickLabel(double value, int decimals) {
   return label;
 }
 
+namespace {
+
+std::string General(double value, int digits, bool sign) {
+  char text[40];
+  std::snprintf(text, sizeof text, sign ? "%+.*g" : "%.*g", digits, value == 0 ? 0.0 : value);
+  return text;
+}
+
+bool Fits(const std::vector<std::string>& labels, int maxChars) {
+  for (const std::string& label : labels)
+    if (static_cast<int>(label.size()) > maxChars) return false;
+  return true;
+}
+
+bool Distinct(const std::vector<std::string>& labels) {
+  for (std::size_t k = 1; k < labels.size(); ++k)
+    if (labels[k] == labels[k - 1]) return false;
+  return true;
+}
+
+}  // namespace
+
+TickTexts TickTextsOf(const Ticks& ticks, int maxChars) {
+  TickTexts out;
+  for (const double v : ticks.values) out.labels.push_back(TickLabel(v, ticks.decimals));
+  if (Fits(out.labels, maxChars) || ticks.values.empty()) return out;
+  for (int digits = 1; digits <= 17; ++digits) {
+    std::vector<std::string> general;
+    for (const double v : ticks.values) general.push_back(General(v, digits, false));
+    if (!Distinct(general)) continue;
+    if (Fits(general, maxChars)) {
+      out.labels = general;
+      return out;
+    }
+    break;
+  }
+  // Near a point far from zero the ticks differ only in their last digits:
+  // the differences from the first are exact (they are within a factor two
+  // of each other) and short.
+  const double base = ticks.values.front();
+  std::vector<std::string> offsets;
+  for (const double v : ticks.values) offsets.push_back(v == base ? "0" : General(v - base, 3, true));
+  if (!Distinct(offsets)) return out;
+  out.labels = offsets;
+  const std::string fixed = TickLabel(base, ticks.decimals);
+  const std::string general = General(base, 17, false);
+  out.base = fixed.size() <= general.size() ? fixed : general;
+  return out;
+}
+
+std::string AxisName(const std::string& name, const std::string& base) {
+  if (base.empty()) return name;
+  if (base.front() == '-') return name + " + " + base.substr(1);
+  return name + " - " + base;
+}
+
 double RoundToPixel(double value, double pixelSize) {
   if (!(pixelSize > 0 && std::isfinite(pixelSize)) || !std::isfinite(value)) return value;
   // -log10 of a finite positive double lies within -309 .. 324.

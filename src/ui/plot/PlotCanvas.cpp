@@ -192,8 +192,14 @@ void TConvergenceCanvas::paintEvent(QPaintEvent*) {
 
 void TLegendCanvas::FitHeight() {
   if (scene_ == nullptr) return;
-  setMinimumHeight(static_cast<int>(std::ceil(LegendHeight(*scene_, font()))));
+  setMinimumHeight(static_cast<int>(std::ceil(LegendHeight(*scene_, font(), width()))));
   update();
+}
+
+void TLegendCanvas::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  // Its rows wrap to its width: a new width may need another height.
+  if (event->oldSize().width() != width()) FitHeight();
 }
 
 void TLegendCanvas::paintEvent(QPaintEvent*) {

@@ -89,6 +89,7 @@ class TLegendCanvas : public QWidget {
   void FitHeight();
 
  protected:
+  void resizeEvent(QResizeEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
 
  private:

@@ -6,47 +6,22 @@
 #include <algorithm>
 #include <cmath>
 
+#include "plane/SliceTexts.h"
+#include "ui/plot/LabelLayout.h"
+#include "ui/plot/PaintTools.h"
 #include "ui/plot/PlotPalette.h"
 
 namespace plot {
 
 namespace {
 
-// Ink for the lines drawn over the map: dark with a light halo, so that they
-// show on every basin colour and on both desktop palettes.
-const QColor kInk(20, 20, 20);
-const QColor kHalo(255, 255, 255, 200);
+using paint::EquationStyle;
+using paint::kHalo;
+using paint::kInk;
+using paint::Mapper;
+using paint::StrokeWithHalo;
 
-// f1 solid, f2 dashed, f3 dash-dot, f4 dash-dot-dot: the equations are told
-// apart by the line, not by colour.
-Qt::PenStyle EquationStyle(int index) {
-  static const Qt::PenStyle styles[] = {Qt::SolidLine, Qt::DashLine, Qt::DashDotLine, Qt::DashDotDotLine};
-  return styles[index % 4];
-}
-
-struct Mapper {
-  const PlaneView& view;
-  QRectF area;
-  // Kept within reach of the area, so that the painter gets finite numbers
-  // it can rasterise whatever the point (an iterate at 1e300, say).
-  QPointF operator()(double u, double v) const {
-    const ViewPoint pixel =
-        WithinReach({view.ToPixelX(u), view.ToPixelY(v)}, view.WidthPixels(), view.HeightPixels());
-    return {area.left() + pixel.x, area.top() + pixel.y};
-  }
-  QPointF operator()(const ViewPoint& p) const { return (*this)(p.x, p.y); }
-};
-
-void StrokeWithHalo(QPainter& painter, const QPainterPath& path, Qt::PenStyle style, double width,
-                    const QColor& ink = kInk, const QColor& halo = kHalo) {
-  painter.setBrush(Qt::NoBrush);
-  QPen haloPen(halo, width + 2.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-  painter.setPen(haloPen);
-  painter.drawPath(path);
-  QPen inkPen(ink, width, style, Qt::FlatCap, Qt::RoundJoin);
-  painter.setPen(inkPen);
-  painter.drawPath(path);
-}
+const QColor kTangentColour(120, 0, 120);
 
 QPainterPath PolylinePath(const plane::Polyline& line, const Mapper& map) {
   QPainterPath path;
@@ -56,19 +31,22 @@ QPainterPath PolylinePath(const plane::Polyline& line, const Mapper& map) {
   return path;
 }
 
-// A number in a small box, so that meaning never rests on colour alone.
-// Roots carry theirs above the point, iterates below, so that a root and
-// the iterate next to it keep both numbers readable.
-void Badge(QPainter& painter, const QPointF& at, const QString& text, const QColor& fill, const QColor& ink,
-           bool below = false) {
-  const QFontMetricsF metrics(painter.font());
-  const QRectF box(at.x() + 5, below ? at.y() + 3 : at.y() - metrics.height() - 3,
-                   metrics.horizontalAdvance(text) + 6, metrics.height() + 2);
-  painter.setPen(QPen(ink, 1));
-  painter.setBrush(fill);
-  painter.drawRoundedRect(box, 3, 3);
-  painter.drawText(box, Qt::AlignCenter, text);
-}
+// A number in a small box beside a point, so that meaning never rests on
+// colour alone. Roots rather carry theirs above the point, iterates below.
+// The badges of a plane are laid out together, the most important first
+// (LabelLayout.h): near a root, where iterates crowd, the later iterates'
+// numbers give way.
+struct BadgeRequest {
+  QPointF at;
+  QString text;
+  QColor fill, ink;
+  LabelSide side = LabelSide::Above;
+};
+
+struct PlaneBadges {
+  std::vector<BadgeRequest> badges;    // most important first
+  std::vector<LabelBox> obstacles;     // the roots' marks, which no badge hides
+};
 
 void Marker(QPainter& painter, const QPointF& at, double radius, const QColor& fill, const QColor& edge) {
   painter.setPen(QPen(edge, 1.5));
@@ -76,13 +54,29 @@ void Marker(QPainter& painter, const QPointF& at, double radius, const QColor& f
   painter.drawEllipse(at, radius, radius);
 }
 
-void Diamond(QPainter& painter, const QPointF& at, double r, const QColor& fill) {
+QPolygonF DiamondShape(const QPointF& at, double r) {
   QPolygonF shape;
   shape << QPointF(at.x(), at.y() - r) << QPointF(at.x() + r, at.y()) << QPointF(at.x(), at.y() + r)
         << QPointF(at.x() - r, at.y());
+  return shape;
+}
+
+void Diamond(QPainter& painter, const QPointF& at, double r, const QColor& fill) {
   painter.setPen(QPen(kInk, 1.5));
   painter.setBrush(fill);
-  painter.drawPolygon(shape);
+  painter.drawPolygon(DiamondShape(at, r));
+}
+
+// A root off the slice: its outline only, in its colour over a halo, since
+// the slice's zero curves do not meet there.
+void HollowDiamond(QPainter& painter, const QPointF& at, double r, const QColor& colour) {
+  painter.setBrush(Qt::NoBrush);
+  painter.setPen(QPen(kHalo, 5));
+  painter.drawPolygon(DiamondShape(at, r));
+  painter.setPen(QPen(kInk, 3.5));
+  painter.drawPolygon(DiamondShape(at, r));
+  painter.setPen(QPen(colour, 2));
+  painter.drawPolygon(DiamondShape(at, r));
 }
 
 void Arrow(QPainter& painter, const QPointF& from, const QPointF& to, const QColor& colour) {
@@ -103,50 +97,176 @@ void Arrow(QPainter& painter, const QPointF& from, const QPointF& to, const QCol
 
 // A path of many points numbers only its first points and its last.
 constexpr int kNumberedPoints = 12;
+const QColor kBadgeFill(255, 255, 255, 225);
 
-void PaintAxes(QPainter& painter, const QRectF& area, const PlaneView& view, const PlotScene& scene,
-               const QPalette& palette, bool grid) {
+// The last path point on show: all of them, or in the step mode those of
+// the iterations so far.
+int LastShown(const PlotScene& scene) {
+  const int count = static_cast<int>(scene.path.size());
+  if (scene.step < 0) return count - 1;
+  if (scene.n == 1) return std::min(scene.step, count - 1);
+  const int k = scene.step - 1;
+  if (k < 0 || k >= scene.records.Count()) return std::min(0, count - 1);
+  return std::min(k, count - 1);
+}
+
+// Where each equation's tangent plane at the step's trial point meets zero:
+// f_i(x) + J_i1 (u - x1) + J_i2 (v - x2) = 0. The lines cross at the next point.
+std::vector<std::optional<Segment>> TangentLines(const PlotScene& scene, const ViewRect& rect) {
+  std::vector<std::optional<Segment>> lines;
+  const IterationRecords& r = scene.records;
+  const int k = scene.step - 1;
+  if (scene.n != 2 || k < 0 || k >= r.Count() || r.Reached(k) == RecordPart::TrialPoint) return lines;
+  const int u = scene.slice.uAxis, v = scene.slice.vAxis;
+  const double x1 = static_cast<double>(r.X(k, u)), x2 = static_cast<double>(r.X(k, v));
+  for (int i = 1; i <= 2; ++i) {
+    const double a = static_cast<double>(r.J(k, i, u)), b = static_cast<double>(r.J(k, i, v));
+    const double c = static_cast<double>(r.F(k, i)) - a * x1 - b * x2;
+    lines.push_back(ClipLine(a, b, c, rect));
+  }
+  return lines;
+}
+
+PlaneBadges BadgesOf(const PlotScene& scene, const Mapper& map, const ViewRect& rect) {
+  PlaneBadges out;
+  const bool oneD = scene.n == 1;
+  if (scene.layers.roots) {
+    for (const SceneRoot& root : scene.roots) {
+      const QPointF at = map(oneD ? ViewPoint{root.at.x, 0} : root.at);
+      out.badges.push_back({at, QString::number(root.number), RootColour(root.number - 1).lighter(130), kInk});
+      out.obstacles.push_back({at.x() - 6, at.y() - 6, 12, 12});
+    }
+  }
+  if (scene.layers.path && !scene.path.empty()) {
+    const int last = LastShown(scene);
+    auto pathPoint = [&](int k) { return map(oneD ? ViewPoint{scene.path[k].x, 0} : scene.path[k]); };
+    // On a line the iterates' numbers sit above the axis, clear of the basin strip.
+    const LabelSide side = oneD ? LabelSide::Above : LabelSide::Below;
+    std::vector<BadgeRequest> later;
+    if (last >= 0) out.badges.push_back({pathPoint(0), QStringLiteral("0"), kBadgeFill, kInk, side});
+    const int k = scene.step - 1;
+    const bool step2D = !oneD && scene.step >= 0 && k >= 0 && k < scene.records.Count();
+    if (step2D && scene.records.Reached(k) == RecordPart::Stepped) {
+      const IterationRecords& r = scene.records;
+      const int u = scene.slice.uAxis, v = scene.slice.vAxis;
+      const ViewPoint to{static_cast<double>(r.X(k, u) + r.dX(k, u)), static_cast<double>(r.X(k, v) + r.dX(k, v))};
+      out.badges.push_back({map(to), QString::number(k + 1), kBadgeFill, kInk, LabelSide::Below});
+    }
+    if (last > 0) out.badges.push_back({pathPoint(last), QString::number(last), kBadgeFill, kInk, side});
+    if (step2D) {
+      const std::vector<std::optional<Segment>> lines = TangentLines(scene, rect);
+      for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (!lines[i]) continue;
+        // Named near one end, well inside the view.
+        const QPointF at = map(lines[i]->a) + (map(lines[i]->b) - map(lines[i]->a)) * 0.9;
+        out.badges.push_back({at, QStringLiteral("L%1").arg(i + 1), kBadgeFill, kTangentColour, LabelSide::Below});
+      }
+    }
+    for (int j = 1; j < last && j < kNumberedPoints; ++j)
+      out.badges.push_back({pathPoint(j), QString::number(j), kBadgeFill, kInk, side});
+  }
+  if (oneD && scene.parabola && scene.parabola->hasVertex && scene.layers.curves) {
+    const QPointF vertex =
+        map(static_cast<double>(scene.parabola->vertexX), static_cast<double>(scene.parabola->vertexY));
+    out.badges.push_back({vertex, QStringLiteral("vertex"), kBadgeFill, kInk});
+  }
+  return out;
+}
+
+std::vector<std::optional<LabelBox>> Placed(const PlaneBadges& badges, const QRectF& area, const QFontMetricsF& metrics) {
+  std::vector<LabelRequest> requests;
+  for (const BadgeRequest& b : badges.badges)
+    requests.push_back({b.at.x(), b.at.y(), metrics.horizontalAdvance(b.text) + 6, metrics.height() + 2, b.side, 3});
+  return PlaceLabels(requests, {area.left(), area.top(), area.width(), area.height()}, badges.obstacles);
+}
+
+void PaintBadges(QPainter& painter, const PlaneBadges& badges, const QRectF& area) {
+  const std::vector<std::optional<LabelBox>> boxes = Placed(badges, area, QFontMetricsF(painter.font()));
+  for (std::size_t k = 0; k < boxes.size(); ++k) {
+    if (!boxes[k]) continue;
+    const BadgeRequest& b = badges.badges[k];
+    const QRectF box(boxes[k]->x, boxes[k]->y, boxes[k]->w, boxes[k]->h);
+    painter.setPen(QPen(b.ink, 1));
+    painter.setBrush(b.fill);
+    painter.drawRoundedRect(box, 3, 3);
+    painter.drawText(box, Qt::AlignCenter, b.text);
+  }
+}
+
+void PaintAxes(QPainter& painter, const QRectF& target, const QRectF& area, const PlaneView& view,
+               const PlotScene& scene, const QPalette& palette, bool grid) {
   const QFontMetricsF metrics(painter.font());
   const Ticks xt = NiceTicks(view.Rect().xmin, view.Rect().xmax, TickBudget(area.width(), 70));
   const Ticks yt = NiceTicks(view.Rect().ymin, view.Rect().ymax, TickBudget(area.height(), 40));
+  // Labels as long as the room they have: the margin for Y, the space
+  // between two ticks for X.
+  const double digit = std::max(1.0, metrics.horizontalAdvance(QLatin1Char('0')));
+  const int yChars = static_cast<int>((area.left() - target.left() - 8) / digit);
+  const double xSpacing = view.PixelWidth() > 0 ? xt.step / view.PixelWidth() : area.width();
+  const int xChars = static_cast<int>(std::min(xSpacing - 10, 160.0) / digit);
+  const TickTexts xl = TickTextsOf(xt, xChars), yl = TickTextsOf(yt, yChars);
   const Mapper map{view, area};
   QColor gridColour = palette.color(QPalette::Text);
   gridColour.setAlpha(45);
   painter.setBrush(Qt::NoBrush);
-  for (const double x : xt.values) {
-    const double px = map(x, 0).x();
+  for (std::size_t k = 0; k < xt.values.size(); ++k) {
+    const double px = map(xt.values[k], 0).x();
     if (grid) {
       painter.setPen(QPen(gridColour, 1));
       painter.drawLine(QPointF(px, area.top()), QPointF(px, area.bottom()));
     }
     painter.setPen(palette.color(QPalette::WindowText));
     painter.drawLine(QPointF(px, area.bottom()), QPointF(px, area.bottom() + 4));
-    const QString label = QString::fromStdString(TickLabel(x, xt.decimals));
-    painter.drawText(QRectF(px - 40, area.bottom() + 5, 80, metrics.height()), Qt::AlignHCenter | Qt::AlignTop,
-                     label);
+    painter.drawText(QRectF(px - 80, area.bottom() + 5, 160, metrics.height()), Qt::AlignHCenter | Qt::AlignTop,
+                     QString::fromStdString(xl.labels[k]));
   }
-  for (const double y : yt.values) {
-    const double py = map(0, y).y();
+  for (std::size_t k = 0; k < yt.values.size(); ++k) {
+    const double py = map(0, yt.values[k]).y();
     if (grid) {
       painter.setPen(QPen(gridColour, 1));
       painter.drawLine(QPointF(area.left(), py), QPointF(area.right(), py));
     }
     painter.setPen(palette.color(QPalette::WindowText));
     painter.drawLine(QPointF(area.left() - 4, py), QPointF(area.left(), py));
-    const QString label = QString::fromStdString(TickLabel(y, yt.decimals));
-    painter.drawText(QRectF(area.left() - 86, py - metrics.height() / 2, 80, metrics.height()),
-                     Qt::AlignRight | Qt::AlignVCenter, label);
+    painter.drawText(QRectF(target.left() + 2, py - metrics.height() / 2, area.left() - target.left() - 8,
+                            metrics.height()),
+                     Qt::AlignRight | Qt::AlignVCenter, QString::fromStdString(yl.labels[k]));
   }
-  // The axis names at the ends of the axes.
+  // The axis names at the ends of the axes; a name whose labels are
+  // differences from a base says so, above the plane.
   QFont bold = painter.font();
   bold.setBold(true);
   painter.save();
   painter.setFont(bold);
-  painter.drawText(QRectF(area.right() + 2, area.bottom() - metrics.height(), 40, metrics.height()),
-                   Qt::AlignLeft | Qt::AlignVCenter, scene.uName);
-  painter.drawText(QRectF(area.left() - 40, area.top() - metrics.height() - 2, 38, metrics.height()),
-                   Qt::AlignRight | Qt::AlignBottom, scene.n == 1 ? QStringLiteral("f") : scene.vName);
+  const QFontMetricsF boldMetrics(bold);
+  const QString vName = scene.n == 1 ? QStringLiteral("f") : scene.vName;
+  const QRectF top(target.left() + 2, target.top(), target.width() - 4, area.top() - target.top() - 2);
+  double headingLeft = area.left();
+  if (yl.base.empty()) {
+    painter.drawText(QRectF(area.left() - 40, area.top() - metrics.height() - 2, 38, metrics.height()),
+                     Qt::AlignRight | Qt::AlignBottom, vName);
+  } else {
+    const QString name = QString::fromStdString(AxisName(vName.toStdString(), yl.base));
+    painter.drawText(top, Qt::AlignLeft | Qt::AlignBottom, name);
+    headingLeft = top.left() + boldMetrics.horizontalAdvance(name) + 16;
+  }
+  if (xl.base.empty()) {
+    painter.drawText(QRectF(area.right() + 2, area.bottom() - metrics.height(), 40, metrics.height()),
+                     Qt::AlignLeft | Qt::AlignVCenter, scene.uName);
+  } else {
+    const QString name = QString::fromStdString(AxisName(scene.uName.toStdString(), xl.base));
+    painter.drawText(QRectF(headingLeft, top.top(), top.right() - headingLeft, top.height()),
+                     Qt::AlignLeft | Qt::AlignBottom, name);
+    headingLeft += boldMetrics.horizontalAdvance(name) + 16;
+  }
   painter.restore();
+  // Where a slice of three or four variables lies, over the plane's right.
+  const std::string slice = plane::SliceText(scene.slice);
+  if (!slice.empty()) {
+    painter.setPen(palette.color(QPalette::WindowText));
+    painter.drawText(QRectF(headingLeft, top.top(), area.right() - headingLeft, top.height()),
+                     Qt::AlignRight | Qt::AlignBottom, QStringLiteral("Slice: ") + QString::fromStdString(slice));
+  }
   painter.setPen(QPen(palette.color(QPalette::WindowText), 1));
   painter.drawRect(area);
 }
@@ -160,12 +280,9 @@ void PaintPath(QPainter& painter, const PlotScene& scene, const Mapper& map, int
     for (int k = 1; k <= last; ++k) path.lineTo(map(scene.path[k]));
     StrokeWithHalo(painter, path, Qt::SolidLine, 1.6);
   }
-  for (int k = 0; k <= last; ++k) {
-    const QPointF at = map(scene.path[k]);
-    Marker(painter, at, k == 0 ? 5 : 3.5, k == 0 ? QColor(255, 255, 255) : QColor(250, 250, 250), kInk);
-    if (k < kNumberedPoints || k == last)
-      Badge(painter, at, QString::number(k), QColor(255, 255, 255, 225), kInk, true);
-  }
+  for (int k = 0; k <= last; ++k)
+    Marker(painter, map(scene.path[k]), k == 0 ? 5 : 3.5, k == 0 ? QColor(255, 255, 255) : QColor(250, 250, 250),
+           kInk);
 }
 
 void PaintStep1D(QPainter& painter, const PlotScene& scene, const Mapper& map, const ViewRect& rect) {
@@ -195,13 +312,8 @@ void PaintStep1D(QPainter& painter, const PlotScene& scene, const Mapper& map, c
     }
   }
   // The iterates on the axis.
-  const int shown = stepping ? std::min<int>(scene.step, static_cast<int>(scene.path.size()) - 1)
-                             : static_cast<int>(scene.path.size()) - 1;
-  for (int k = 0; k <= shown; ++k) {
-    const QPointF at = map(scene.path[k].x, 0);
-    Marker(painter, at, k == 0 ? 5 : 3.5, QColor(255, 255, 255), kInk);
-    if (k < kNumberedPoints || k == shown) Badge(painter, at, QString::number(k), QColor(255, 255, 255, 225), kInk);
-  }
+  const int shown = LastShown(scene);
+  for (int k = 0; k <= shown; ++k) Marker(painter, map(scene.path[k].x, 0), k == 0 ? 5 : 3.5, QColor(255, 255, 255), kInk);
 }
 
 void PaintStep2D(QPainter& painter, const PlotScene& scene, const Mapper& map, const ViewRect& rect) {
@@ -212,38 +324,26 @@ void PaintStep2D(QPainter& painter, const PlotScene& scene, const Mapper& map, c
     return;
   }
   const int u = scene.slice.uAxis, v = scene.slice.vAxis;
-  if (r.Reached(k) != RecordPart::TrialPoint && scene.n == 2) {
-    // Where each equation's tangent plane at the trial point meets zero:
-    // f_i(x) + J_i1 (u - x1) + J_i2 (v - x2) = 0. The lines cross at the next point.
-    const double x1 = static_cast<double>(r.X(k, u)), x2 = static_cast<double>(r.X(k, v));
-    for (int i = 1; i <= 2; ++i) {
-      const double a = static_cast<double>(r.J(k, i, u)), b = static_cast<double>(r.J(k, i, v));
-      const double c = static_cast<double>(r.F(k, i)) - a * x1 - b * x2;
-      if (const auto segment = ClipLine(a, b, c, rect)) {
-        QPainterPath line;
-        line.moveTo(map(segment->a));
-        line.lineTo(map(segment->b));
-        StrokeWithHalo(painter, line, EquationStyle(i - 1), 1.3, QColor(120, 0, 120));
-        // Named near one end, well inside the view.
-        const QPointF at = map(segment->a) + (map(segment->b) - map(segment->a)) * 0.9;
-        Badge(painter, at, QStringLiteral("L%1").arg(i), QColor(255, 255, 255, 225), QColor(120, 0, 120), true);
-      }
-    }
+  const std::vector<std::optional<Segment>> lines = TangentLines(scene, rect);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (!lines[i]) continue;
+    QPainterPath line;
+    line.moveTo(map(lines[i]->a));
+    line.lineTo(map(lines[i]->b));
+    StrokeWithHalo(painter, line, EquationStyle(static_cast<int>(i)), 1.3, kTangentColour);
   }
   if (r.Reached(k) == RecordPart::Stepped) {
     const ViewPoint from{static_cast<double>(r.X(k, u)), static_cast<double>(r.X(k, v))};
     const ViewPoint to{from.x + static_cast<double>(r.dX(k, u)), from.y + static_cast<double>(r.dX(k, v))};
     Arrow(painter, map(from), map(to), QColor(0, 0, 0));
     Marker(painter, map(to), 4, QColor(255, 255, 255), kInk);
-    Badge(painter, map(to), QString::number(k + 1), QColor(255, 255, 255, 225), kInk, true);
   }
-  // The iterates so far over the step's arrow, their numbers readable.
+  // The iterates so far over the step's arrow.
   PaintPath(painter, scene, map, k);
   // The trial point of this iteration stands out.
   const ViewPoint trial{static_cast<double>(r.X(k, u)), static_cast<double>(r.X(k, v))};
-  Marker(painter, map(trial), 7, QColor(255, 255, 255, 0), QColor(120, 0, 120));
+  Marker(painter, map(trial), 7, QColor(255, 255, 255, 0), kTangentColour);
 }
-
 // The part of the map's image that lies in the view, and only that: a map
 // of a far larger or far smaller rectangle (the one before a jump of the
 // view) never asks the painter for an image millions of pixels across.
@@ -274,7 +374,9 @@ void PaintMapImage(QPainter& painter, const PlotScene& scene, const Mapper& map,
 
 QRectF PlaneArea(const QRectF& target, const QFont& font) {
   const QFontMetricsF metrics(font);
-  const double left = metrics.horizontalAdvance(QStringLiteral("-0.0000")) + 12;
+  // Room for a label of eight characters; longer ones are written shorter
+  // (TickTextsOf).
+  const double left = metrics.horizontalAdvance(QStringLiteral("-0.00000")) + 12;
   const double bottom = metrics.height() + 10;
   const double top = metrics.height() + 6, right = metrics.horizontalAdvance(QStringLiteral("WW")) + 6;
   return target.adjusted(left, top, -right, -bottom);
@@ -295,6 +397,17 @@ ViewRect WithAspect(const ViewRect& rect, double widthPixels, double heightPixel
     out.ymax = cy + h / 2;
   }
   return out;
+}
+
+std::vector<PlacedLabel> PlaneLabels(const QRectF& target, const PlotScene& scene, const PlaneView& view,
+                                     const QFont& font) {
+  const QRectF area = PlaneArea(target, font);
+  const PlaneBadges badges = BadgesOf(scene, Mapper{view, area}, view.Rect());
+  const std::vector<std::optional<LabelBox>> boxes = Placed(badges, area, QFontMetricsF(font));
+  std::vector<PlacedLabel> labels;
+  for (std::size_t k = 0; k < boxes.size(); ++k)
+    if (boxes[k]) labels.push_back({badges.badges[k].text, QRectF(boxes[k]->x, boxes[k]->y, boxes[k]->w, boxes[k]->h)});
+  return labels;
 }
 
 void PaintPlane(QPainter& painter, const QRectF& target, const PlotScene& scene, const PlaneView& view,
@@ -334,12 +447,9 @@ void PaintPlane(QPainter& painter, const QRectF& target, const PlotScene& scene,
     }
   }
 
-  if (oneD && scene.parabola && scene.parabola->hasVertex && scene.layers.curves) {
-    const QPointF vertex = map(static_cast<double>(scene.parabola->vertexX),
-                               static_cast<double>(scene.parabola->vertexY));
-    Marker(painter, vertex, 4, QColor(255, 255, 255), kInk);
-    Badge(painter, vertex, QStringLiteral("vertex"), QColor(255, 255, 255, 225), kInk);
-  }
+  if (oneD && scene.parabola && scene.parabola->hasVertex && scene.layers.curves)
+    Marker(painter, map(static_cast<double>(scene.parabola->vertexX), static_cast<double>(scene.parabola->vertexY)),
+           4, QColor(255, 255, 255), kInk);
 
   if (scene.layers.path) {
     if (oneD) {
@@ -354,10 +464,14 @@ void PaintPlane(QPainter& painter, const QRectF& target, const PlotScene& scene,
   if (scene.layers.roots) {
     for (const SceneRoot& root : scene.roots) {
       const QPointF at = map(oneD ? ViewPoint{root.at.x, 0} : root.at);
-      Diamond(painter, at, 6, RootColour(root.number - 1));
-      Badge(painter, at, QString::number(root.number), RootColour(root.number - 1).lighter(130), kInk);
+      if (root.offSlice) {
+        HollowDiamond(painter, at, 6, RootColour(root.number - 1));
+      } else {
+        Diamond(painter, at, 6, RootColour(root.number - 1));
+      }
     }
   }
+  PaintBadges(painter, BadgesOf(scene, map, rect), area);
 
   if (scene.crosshair) {
     const QPointF at = map(*scene.crosshair);
@@ -370,200 +484,36 @@ void PaintPlane(QPainter& painter, const QRectF& target, const PlotScene& scene,
   }
   painter.restore();
 
-  PaintAxes(painter, area, view, scene, palette, scene.mapImage.isNull() || !scene.layers.basins || oneD);
+  PaintAxes(painter, target, area, view, scene, palette, scene.mapImage.isNull() || !scene.layers.basins || oneD);
   painter.restore();
 }
 
-void PaintConvergence(QPainter& painter, const QRectF& target, const PlotScene& scene,
-                      const QPalette& palette) {
-  painter.save();
-  painter.setRenderHint(QPainter::Antialiasing, true);
-  painter.fillRect(target, palette.color(QPalette::Window));
-  const QFontMetricsF metrics(painter.font());
-  const QRectF area = target.adjusted(metrics.horizontalAdvance(QStringLiteral("-000")) + 14,
-                                      metrics.height() + 6, -10, -(metrics.height() + 10));
-  painter.fillRect(area, palette.color(QPalette::Base));
-  painter.setPen(palette.color(QPalette::WindowText));
-  painter.drawText(QRectF(target.left() + 4, target.top() + 2, target.width() - 8, metrics.height()),
-                   Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("log10 max |F_i| by iteration"));
+// Pictures up to this size keep the screen's sizes of text and lines; a
+// larger one is drawn as this one would be, scaled up, so that its text and
+// side panels grow with it.
+constexpr double kPlainPictureWidth = 1600, kPlainPictureHeight = 1000;
 
-  const ConvergenceSeries series = ConvergenceSeriesOf(scene);
-  const std::vector<QPointF>& points = series.points;
-  const bool hasTol = series.hasTol;
-  const double logTol = series.logTol;
-  double lo = series.lo, hi = series.hi;
-  const double pad = (hi - lo) * 0.08;
-  lo -= pad;
-  hi += pad;
-  const double kmax = std::max<double>(2, static_cast<double>(scene.figures.size()));
-  const PlaneView view({0.5, kmax + 0.5, lo, hi}, area.width(), area.height());
-  const Mapper map{view, area};
-
-  QColor grid = palette.color(QPalette::Text);
-  grid.setAlpha(45);
-  const Ticks yt = NiceTicks(lo, hi, TickBudget(area.height(), 28));
-  for (const double y : yt.values) {
-    const double py = map(1, y).y();
-    painter.setPen(QPen(grid, 1));
-    painter.drawLine(QPointF(area.left(), py), QPointF(area.right(), py));
-    painter.setPen(palette.color(QPalette::WindowText));
-    painter.drawText(QRectF(target.left(), py - metrics.height() / 2, area.left() - target.left() - 4,
-                            metrics.height()),
-                     Qt::AlignRight | Qt::AlignVCenter, QString::fromStdString(TickLabel(y, yt.decimals)));
-  }
-  Ticks xt = NiceTicks(1, kmax, TickBudget(area.width(), 40));
-  for (const double x : xt.values) {
-    if (x != std::floor(x)) continue;
-    const double px = map(x, lo).x();
-    painter.setPen(palette.color(QPalette::WindowText));
-    painter.drawLine(QPointF(px, area.bottom()), QPointF(px, area.bottom() + 3));
-    painter.drawText(QRectF(px - 30, area.bottom() + 4, 60, metrics.height()), Qt::AlignHCenter | Qt::AlignTop,
-                     QString::number(static_cast<int>(x)));
-  }
-
-  painter.save();
-  painter.setClipRect(area);
-  if (hasTol) {
-    // The tolerance: a residual below this line ends the solve.
-    painter.setPen(QPen(QColor(0, 114, 178), 1.5, Qt::DashLine));
-    const double py = map(1, logTol).y();
-    painter.drawLine(QPointF(area.left(), py), QPointF(area.right(), py));
-    painter.drawText(QRectF(area.left() + 4, py - metrics.height() - 1, area.width() - 8, metrics.height()),
-                     Qt::AlignRight | Qt::AlignBottom, QStringLiteral("tolerance"));
-  }
-  if (!points.empty()) {
-    QPainterPath line;
-    line.moveTo(map(points[0].x(), points[0].y()));
-    for (size_t k = 1; k < points.size(); ++k) line.lineTo(map(points[k].x(), points[k].y()));
-    painter.setPen(QPen(palette.color(QPalette::Text), 1.5));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawPath(line);
-    for (const QPointF& p : points) {
-      const bool current = scene.step >= 1 && static_cast<int>(p.x()) == scene.step;
-      painter.setPen(QPen(palette.color(QPalette::Text), 1));
-      painter.setBrush(current ? QColor(213, 94, 0) : palette.color(QPalette::Base));
-      painter.drawEllipse(map(p.x(), p.y()), current ? 5.0 : 3.0, current ? 5.0 : 3.0);
-    }
-  }
-  painter.restore();
-  painter.setPen(palette.color(QPalette::WindowText));
-  painter.setBrush(Qt::NoBrush);
-  painter.drawRect(area);
-  painter.restore();
+double PictureScale(const QSizeF& size) {
+  return std::max(1.0, std::min(size.width() / kPlainPictureWidth, size.height() / kPlainPictureHeight));
 }
 
-namespace {
-
-struct LegendRow {
-  enum Kind { Swatch, Line, Text } kind;
-  QColor colour;
-  Qt::PenStyle style = Qt::SolidLine;
-  QString text;
-  QString badge;
-};
-
-std::vector<LegendRow> LegendRows(const PlotScene& scene) {
-  std::vector<LegendRow> rows;
-  if (scene.layers.basins) {
-    for (const SceneRoot& root : scene.roots)
-      rows.push_back({LegendRow::Swatch, RootColour(root.number - 1), Qt::SolidLine,
-                      QStringLiteral("reaches root %1 %2").arg(root.number).arg(root.coordinates),
-                      QString::number(root.number)});
-    rows.push_back({LegendRow::Text, {}, Qt::SolidLine, QStringLiteral("lighter: fewer iterations"), {}});
-    rows.push_back({LegendRow::Swatch, kLimitColour, Qt::SolidLine, QStringLiteral("iteration limit reached"), {}});
-    rows.push_back({LegendRow::Swatch, kSingularColour, Qt::SolidLine, QStringLiteral("singular Jacobian"), {}});
-    rows.push_back({LegendRow::Swatch, kFloatErrorColour, Qt::SolidLine, QStringLiteral("floating-point error"), {}});
-    // The endings of a method's own, with the maps that can show them.
-    if (scene.map && scene.map->method.kind == MethodKind::LineSearch)
-      rows.push_back({LegendRow::Swatch, kLineSearchColour, Qt::SolidLine, QStringLiteral("line search failed"), {}});
-    if (scene.map && scene.map->method.kind == MethodKind::Broyden)
-      rows.push_back({LegendRow::Swatch, kBroydenColour, Qt::SolidLine,
-                      QStringLiteral("Broyden update: denominator vanished"), {}});
-    if (scene.map && scene.map->strayCells > 0)
-      rows.push_back({LegendRow::Swatch, kStrayColour, Qt::SolidLine, QStringLiteral("solved, not near a root"), {}});
-  }
-  if (scene.layers.curves) {
-    for (size_t i = 0; i < scene.curves.size(); ++i)
-      rows.push_back({LegendRow::Line, kInk, EquationStyle(static_cast<int>(i)),
-                      scene.n == 1 ? QStringLiteral("y = f1(X)") : QStringLiteral("f%1 = 0").arg(i + 1), {}});
-  }
-  if (scene.layers.detCurve && scene.n >= 2)
-    rows.push_back({LegendRow::Line, QColor(90, 0, 90), Qt::DotLine, QStringLiteral("det J = 0"), {}});
-  if (scene.layers.path) {
-    rows.push_back({LegendRow::Line, kInk, Qt::SolidLine, QStringLiteral("iterates from the start (0)"), {}});
-    if (scene.step >= 1 && scene.n == 2)
-      rows.push_back({LegendRow::Line, QColor(120, 0, 120), Qt::SolidLine,
-                      QStringLiteral("L1, L2: where the tangent planes meet zero"), {}});
-    if (scene.step >= 1 && scene.n == 1)
-      rows.push_back({LegendRow::Line, kInk, Qt::DashLine, QStringLiteral("tangent at the iterate"), {}});
-  }
-  if (scene.map && scene.map->limitCapped)
-    rows.push_back({LegendRow::Text, {}, Qt::SolidLine,
-                    QStringLiteral("map: at most %1 iterations a start").arg(plane::kBasinIterationCap), {}});
-  if (scene.map && scene.map->rootsOverflowed)
-    rows.push_back({LegendRow::Text, {}, Qt::SolidLine, QStringLiteral("more roots than listed (white)"), {}});
-  if (scene.records.capped)
-    rows.push_back({LegendRow::Text, {}, Qt::SolidLine,
-                    QStringLiteral("path: the first %1 iterations").arg(kRecordCap), {}});
-  return rows;
-}
-
-}  // namespace
-
-double LegendHeight(const PlotScene& scene, const QFont& font) {
-  const QFontMetricsF metrics(font);
-  return static_cast<double>(LegendRows(scene).size()) * (metrics.height() + 4) + 8;
-}
-
-void PaintLegend(QPainter& painter, const QRectF& target, const PlotScene& scene, const QPalette& palette) {
-  painter.save();
-  painter.setRenderHint(QPainter::Antialiasing, true);
-  painter.fillRect(target, palette.color(QPalette::Window));
-  const QFontMetricsF metrics(painter.font());
-  const double rowHeight = metrics.height() + 4;
-  double y = target.top() + 4;
-  for (const LegendRow& row : LegendRows(scene)) {
-    const QRectF key(target.left() + 4, y + 2, 28, rowHeight - 4);
-    switch (row.kind) {
-      case LegendRow::Swatch:
-        painter.setPen(QPen(palette.color(QPalette::WindowText), 1));
-        painter.setBrush(row.colour);
-        painter.drawRect(key);
-        if (!row.badge.isEmpty()) {
-          painter.setPen(kInk);
-          painter.drawText(key, Qt::AlignCenter, row.badge);
-        }
-        break;
-      case LegendRow::Line: {
-        // On a pale patch, so that the key looks as the line does over the map
-        // on either palette.
-        painter.fillRect(key, QColor(215, 215, 215));
-        QPainterPath line;
-        line.moveTo(key.left() + 3, key.center().y());
-        line.lineTo(key.right() - 3, key.center().y());
-        StrokeWithHalo(painter, line, row.style, 2.0, row.colour);
-        break;
-      }
-      case LegendRow::Text:
-        break;
-    }
-    painter.setPen(palette.color(QPalette::WindowText));
-    painter.drawText(QRectF(key.right() + 6, y, target.right() - key.right() - 8, rowHeight),
-                     Qt::AlignLeft | Qt::AlignVCenter, row.text);
-    y += rowHeight;
-  }
-  painter.restore();
-}
-
-void PaintPicture(QPainter& painter, const QRectF& target, const PlotScene& scene, const ViewRect& rect,
+void PaintPicture(QPainter& painter, const QRectF& whole, const PlotScene& scene, const ViewRect& rect,
                   const QStringList& caption, const QPalette& palette, const QFont& font) {
   painter.save();
   painter.setFont(font);
-  painter.fillRect(target, palette.color(QPalette::Window));
+  painter.fillRect(whole, palette.color(QPalette::Window));
+  const double scale = PictureScale(whole.size());
+  painter.translate(whole.topLeft());
+  painter.scale(scale, scale);
+  const QRectF target(QPointF(0, 0), whole.size() / scale);
   const QFontMetricsF metrics(font);
-  const double captionHeight = static_cast<double>(caption.size()) * metrics.height() + 10;
+  // The caption's lines wrapped to the picture's width, never cut.
+  QStringList captionLines;
+  for (const QString& line : caption) captionLines << paint::WrappedText(line, metrics, target.width() - 16);
+  const double captionHeight = static_cast<double>(captionLines.size()) * metrics.height() + 10;
   const double side = std::clamp(target.width() * 0.3, 160.0, 420.0);
-  QRectF planeTarget(target.left(), target.top(), target.width() - side, target.height() - captionHeight);
+  const double bodyHeight = target.height() - captionHeight;
+  QRectF planeTarget(target.left(), target.top(), target.width() - side, bodyHeight);
   QRectF area = PlaneArea(planeTarget, font);
   if (scene.n >= 2 && rect.Width() > 0 && rect.Height() > 0 && area.width() > 0 && area.height() > 0) {
     // The view on screen exactly, which the map and the curves cover: the
@@ -578,15 +528,16 @@ void PaintPicture(QPainter& painter, const QRectF& target, const PlotScene& scen
   }
   const PlaneView view(rect, area.width(), area.height());
   PaintPlane(painter, planeTarget, scene, view, palette);
-  const double legendHeight = std::min(LegendHeight(scene, font), planeTarget.height() * 0.6);
+  // The side column spans the body's height whatever the plane's shape; the
+  // convergence plot keeps room for a few ticks.
+  const double legendHeight =
+      std::max(0.0, std::min(LegendHeight(scene, font, side), bodyHeight - 6 * metrics.height()));
   PaintLegend(painter, QRectF(planeTarget.right(), target.top(), side, legendHeight), scene, palette);
-  PaintConvergence(painter,
-                   QRectF(planeTarget.right(), target.top() + legendHeight, side,
-                          planeTarget.height() - legendHeight),
+  PaintConvergence(painter, QRectF(planeTarget.right(), target.top() + legendHeight, side, bodyHeight - legendHeight),
                    scene, palette);
   painter.setPen(palette.color(QPalette::WindowText));
-  double y = planeTarget.bottom() + 6;
-  for (const QString& line : caption) {
+  double y = bodyHeight + 6;
+  for (const QString& line : captionLines) {
     painter.drawText(QRectF(target.left() + 8, y, target.width() - 16, metrics.height()),
                      Qt::AlignLeft | Qt::AlignVCenter, line);
     y += metrics.height();

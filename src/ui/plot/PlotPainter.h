@@ -37,20 +37,31 @@ void PaintPlane(QPainter& painter, const QRectF& target, const PlotScene& scene,
 // span the points and the tolerance.
 struct ConvergenceSeries {
   std::vector<QPointF> points;
+  std::vector<bool> exactZero;  // which points stand for a residual of zero
   bool hasTol = false;
   double logTol = 0;
   double lo = -5, hi = 1;
 };
 ConvergenceSeries ConvergenceSeriesOf(const PlotScene& scene);
 
+// A label of the plane or the convergence plot and the box it was given;
+// labels with no room are left out (see LabelLayout.h).
+struct PlacedLabel {
+  QString text;
+  QRectF box;
+};
+std::vector<PlacedLabel> PlaneLabels(const QRectF& target, const PlotScene& scene, const PlaneView& view,
+                                     const QFont& font);
+std::vector<PlacedLabel> ConvergenceLabels(const QRectF& target, const PlotScene& scene, const QFont& font);
+
 // log10 of max |F_i| against the iteration, with the tolerance's line.
 void PaintConvergence(QPainter& painter, const QRectF& target, const PlotScene& scene,
                       const QPalette& palette);
 
 // The legend: the roots with their numbers and colours, the failures, the
-// lines, and where a cap applies. Its height (a row a line, whatever the
-// width):
-double LegendHeight(const PlotScene& scene, const QFont& font);
+// lines, and where a cap applies. Its height (a row a line or more, with
+// the texts wrapped to `width`):
+double LegendHeight(const PlotScene& scene, const QFont& font, double width);
 void PaintLegend(QPainter& painter, const QRectF& target, const PlotScene& scene, const QPalette& palette);
 
 // The whole picture for export: the plane, the legend beside it, the

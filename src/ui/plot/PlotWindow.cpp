@@ -19,10 +19,12 @@
 #include "plane/Curves.h"
 #include "plane/Plane.h"
 #include "plane/PlotTexts.h"
+#include "plane/SliceTexts.h"
 #include "ui/plot/PlotCanvas.h"
 #include "ui/plot/PlotExport.h"
 #include "ui/plot/PlotPainter.h"
 #include "ui/plot/PlotPalette.h"
+#include "ui/plot/SceneRoots.h"
 #include "ui_PlotWindow.h"
 
 namespace {
@@ -390,30 +392,7 @@ void TPlotWindow::UpdateCurves() {
   if (scene_.n == 1 || !scene_.map) UpdateRoots();
 }
 
-void TPlotWindow::UpdateRoots() {
-  scene_.roots.clear();
-  const int u = scene_.slice.uAxis, v = scene_.slice.vAxis;
-  const int decimals = SolutionDecimals(scene_.tolerance);
-  if (scene_.map && !scene_.map->roots.empty()) {
-    for (size_t k = 0; k < scene_.map->roots.size(); ++k) {
-      const TVector& X = scene_.map->roots[k].X;
-      const int number = k < scene_.rootNumbers.size() ? scene_.rootNumbers[k] : static_cast<int>(k) + 1;
-      scene_.roots.push_back({number,
-                              {static_cast<double>(X[u]), scene_.n == 1 ? 0.0 : static_cast<double>(X[v])},
-                              QString::fromStdString(plane::PointText(X, scene_.n, decimals))});
-    }
-  } else if (scene_.parabola && scene_.parabola->rootCount > 0) {
-    // Before the map has found them: the quadratic formula's roots.
-    for (int k = 0; k < scene_.parabola->rootCount; ++k) {
-      TVector X;
-      X[1] = scene_.parabola->roots[k];
-      scene_.roots.push_back(
-          {k + 1, {static_cast<double>(X[1]), 0}, QString::fromStdString(plane::PointText(X, 1, decimals))});
-    }
-  }
-  std::stable_sort(scene_.roots.begin(), scene_.roots.end(),
-                   [](const plot::SceneRoot& a, const plot::SceneRoot& b) { return a.number < b.number; });
-}
+void TPlotWindow::UpdateRoots() { scene_.roots = plot::SceneRootsOf(scene_); }
 
 void TPlotWindow::UpdatePath() {
   scene_.path.clear();
@@ -537,6 +516,9 @@ void TPlotWindow::RepaintAll() {
 QStringList TPlotWindow::Caption() const {
   QStringList caption;
   for (const std::string& line : published_.caption) caption << QString::fromStdString(line);
+  // A slice's picture says where the slice lies.
+  const std::string slice = plane::SliceText(scene_.slice);
+  if (!slice.empty()) caption << QStringLiteral("Slice: ") + QString::fromStdString(slice);
   return caption;
 }
 

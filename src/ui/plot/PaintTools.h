@@ -11,6 +11,7 @@
 #include <QPointF>
 #include <QRectF>
 #include <QString>
+#include <vector>
 #include <QStringList>
 
 #include "ui/plot/PlotAxes.h"
@@ -51,6 +52,52 @@ inline void StrokeWithHalo(QPainter& painter, const QPainterPath& path, Qt::PenS
   QPen inkPen(ink, width, style, Qt::FlatCap, Qt::RoundJoin);
   painter.setPen(inkPen);
   painter.drawPath(path);
+}
+
+// The part of the segment a-b inside `clip` (Liang and Barsky), or false
+// when none is. The SVG generator writes no clip, so the plane's lines are
+// cut to its frame before they are drawn, on every device alike.
+inline bool ClipSegment(QPointF& a, QPointF& b, const QRectF& clip) {
+  double t0 = 0, t1 = 1;
+  const double dx = b.x() - a.x(), dy = b.y() - a.y();
+  const double p[4] = {-dx, dx, -dy, dy};
+  const double q[4] = {a.x() - clip.left(), clip.right() - a.x(), a.y() - clip.top(), clip.bottom() - a.y()};
+  for (int k = 0; k < 4; ++k) {
+    if (p[k] == 0) {
+      if (q[k] < 0) return false;
+      continue;
+    }
+    const double t = q[k] / p[k];
+    if (p[k] < 0) {
+      if (t > t1) return false;
+      t0 = t > t0 ? t : t0;
+    } else {
+      if (t < t0) return false;
+      t1 = t < t1 ? t : t1;
+    }
+  }
+  const QPointF from = a;
+  a = from + QPointF(dx, dy) * t0;
+  b = from + QPointF(dx, dy) * t1;
+  return true;
+}
+
+// The polyline through `points` cut to `clip`: a new subpath wherever it
+// comes back in.
+inline QPainterPath ClippedPath(const std::vector<QPointF>& points, const QRectF& clip) {
+  QPainterPath path;
+  bool open = false;
+  for (std::size_t k = 1; k < points.size(); ++k) {
+    QPointF a = points[k - 1], b = points[k];
+    if (!ClipSegment(a, b, clip)) {
+      open = false;
+      continue;
+    }
+    if (!open || a != points[k - 1]) path.moveTo(a);
+    path.lineTo(b);
+    open = b == points[k];
+  }
+  return path;
 }
 
 // The text in lines that fit `width`, broken between words; a word wider

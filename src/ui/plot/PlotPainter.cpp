@@ -2,6 +2,7 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QPaintEngine>
 #include <QPainterPath>
 #include <algorithm>
 #include <cmath>
@@ -24,12 +25,15 @@ using paint::StrokeWithHalo;
 const QColor kTangentColour(120, 0, 120);
 
 QPainterPath PolylinePath(const plane::Polyline& line, const Mapper& map) {
-  QPainterPath path;
-  if (line.points.empty()) return path;
-  path.moveTo(map(line.points[0].u, line.points[0].v));
-  for (size_t k = 1; k < line.points.size(); ++k) path.lineTo(map(line.points[k].u, line.points[k].v));
-  return path;
+  std::vector<QPointF> points;
+  for (const plane::CurvePoint& p : line.points) points.push_back(map(p.u, p.v));
+  return paint::ClippedPath(points, map.area);
 }
+
+QPainterPath LinePath(const QPointF& a, const QPointF& b, const QRectF& clip) { return paint::ClippedPath({a, b}, clip); }
+
+// A mark is drawn only where its centre is in the plane's frame.
+bool InFrame(const QRectF& area, const QPointF& at) { return area.contains(at); }
 
 // A number in a small box beside a point, so that meaning never rests on
 // colour alone. Roots rather carry theirs above the point, iterates below.
@@ -48,7 +52,9 @@ struct PlaneBadges {
   std::vector<LabelBox> obstacles;     // the roots' marks, which no badge hides
 };
 
-void Marker(QPainter& painter, const QPointF& at, double radius, const QColor& fill, const QColor& edge) {
+void Marker(QPainter& painter, const QRectF& frame, const QPointF& at, double radius, const QColor& fill,
+            const QColor& edge) {
+  if (!InFrame(frame, at)) return;
   painter.setPen(QPen(edge, 1.5));
   painter.setBrush(fill);
   painter.drawEllipse(at, radius, radius);
@@ -61,7 +67,8 @@ QPolygonF DiamondShape(const QPointF& at, double r) {
   return shape;
 }
 
-void Diamond(QPainter& painter, const QPointF& at, double r, const QColor& fill) {
+void Diamond(QPainter& painter, const QRectF& frame, const QPointF& at, double r, const QColor& fill) {
+  if (!InFrame(frame, at)) return;
   painter.setPen(QPen(kInk, 1.5));
   painter.setBrush(fill);
   painter.drawPolygon(DiamondShape(at, r));
@@ -69,7 +76,8 @@ void Diamond(QPainter& painter, const QPointF& at, double r, const QColor& fill)
 
 // A root off the slice: its outline only, in its colour over a halo, since
 // the slice's zero curves do not meet there.
-void HollowDiamond(QPainter& painter, const QPointF& at, double r, const QColor& colour) {
+void HollowDiamond(QPainter& painter, const QRectF& frame, const QPointF& at, double r, const QColor& colour) {
+  if (!InFrame(frame, at)) return;
   painter.setBrush(Qt::NoBrush);
   painter.setPen(QPen(kHalo, 5));
   painter.drawPolygon(DiamondShape(at, r));
@@ -79,11 +87,14 @@ void HollowDiamond(QPainter& painter, const QPointF& at, double r, const QColor&
   painter.drawPolygon(DiamondShape(at, r));
 }
 
-void Arrow(QPainter& painter, const QPointF& from, const QPointF& to, const QColor& colour) {
+void Arrow(QPainter& painter, const QPointF& from, const QPointF& to, const QColor& colour, const QRectF& clip) {
+  QPointF a = from, b = to;
+  if (!paint::ClipSegment(a, b, clip)) return;
   painter.setPen(QPen(kHalo, 5, Qt::SolidLine, Qt::RoundCap));
-  painter.drawLine(from, to);
+  painter.drawLine(a, b);
   painter.setPen(QPen(colour, 2.5, Qt::SolidLine, Qt::RoundCap));
-  painter.drawLine(from, to);
+  painter.drawLine(a, b);
+  if (!InFrame(clip, to)) return;
   const QPointF d = to - from;
   const double length = std::hypot(d.x(), d.y());
   if (length < 4) return;
@@ -275,13 +286,12 @@ void PaintPath(QPainter& painter, const PlotScene& scene, const Mapper& map, int
   if (scene.path.empty() || last < 0) return;
   last = std::min<int>(last, static_cast<int>(scene.path.size()) - 1);
   if (last >= 1) {
-    QPainterPath path;
-    path.moveTo(map(scene.path[0]));
-    for (int k = 1; k <= last; ++k) path.lineTo(map(scene.path[k]));
-    StrokeWithHalo(painter, path, Qt::SolidLine, 1.6);
+    std::vector<QPointF> points;
+    for (int k = 0; k <= last; ++k) points.push_back(map(scene.path[k]));
+    StrokeWithHalo(painter, paint::ClippedPath(points, map.area), Qt::SolidLine, 1.6);
   }
   for (int k = 0; k <= last; ++k)
-    Marker(painter, map(scene.path[k]), k == 0 ? 5 : 3.5, k == 0 ? QColor(255, 255, 255) : QColor(250, 250, 250),
+    Marker(painter, map.area, map(scene.path[k]), k == 0 ? 5 : 3.5, k == 0 ? QColor(255, 255, 255) : QColor(250, 250, 250),
            kInk);
 }
 
@@ -298,22 +308,22 @@ void PaintStep1D(QPainter& painter, const PlotScene& scene, const Mapper& map, c
     const double x = static_cast<double>(r.X(k, 1)), f = static_cast<double>(r.F(k, 1));
     const double slope = static_cast<double>(r.J(k, 1, 1));
     painter.setPen(QPen(kInk, 1, Qt::DotLine));
-    painter.drawLine(map(x, 0), map(x, f));
+    painter.drawPath(LinePath(map(x, 0), map(x, f), map.area));
     if (r.Reached(k) == RecordPart::Stepped) {
       const double next = x + static_cast<double>(r.dX(k, 1));
       if (stepping) {
         // The whole tangent, then the part that leads to the next iterate.
-        QPainterPath tangent;
-        tangent.moveTo(map(rect.xmin, f + slope * (rect.xmin - x)));
-        tangent.lineTo(map(rect.xmax, f + slope * (rect.xmax - x)));
-        StrokeWithHalo(painter, tangent, Qt::DashLine, 1.2);
+        StrokeWithHalo(painter,
+                       LinePath(map(rect.xmin, f + slope * (rect.xmin - x)), map(rect.xmax, f + slope * (rect.xmax - x)),
+                                map.area),
+                       Qt::DashLine, 1.2);
       }
-      Arrow(painter, map(x, f), map(next, 0), QColor(0, 0, 0));
+      Arrow(painter, map(x, f), map(next, 0), QColor(0, 0, 0), map.area);
     }
   }
   // The iterates on the axis.
   const int shown = LastShown(scene);
-  for (int k = 0; k <= shown; ++k) Marker(painter, map(scene.path[k].x, 0), k == 0 ? 5 : 3.5, QColor(255, 255, 255), kInk);
+  for (int k = 0; k <= shown; ++k) Marker(painter, map.area, map(scene.path[k].x, 0), k == 0 ? 5 : 3.5, QColor(255, 255, 255), kInk);
 }
 
 void PaintStep2D(QPainter& painter, const PlotScene& scene, const Mapper& map, const ViewRect& rect) {
@@ -327,22 +337,19 @@ void PaintStep2D(QPainter& painter, const PlotScene& scene, const Mapper& map, c
   const std::vector<std::optional<Segment>> lines = TangentLines(scene, rect);
   for (std::size_t i = 0; i < lines.size(); ++i) {
     if (!lines[i]) continue;
-    QPainterPath line;
-    line.moveTo(map(lines[i]->a));
-    line.lineTo(map(lines[i]->b));
-    StrokeWithHalo(painter, line, EquationStyle(static_cast<int>(i)), 1.3, kTangentColour);
+    StrokeWithHalo(painter, LinePath(map(lines[i]->a), map(lines[i]->b), map.area), EquationStyle(static_cast<int>(i)), 1.3, kTangentColour);
   }
   if (r.Reached(k) == RecordPart::Stepped) {
     const ViewPoint from{static_cast<double>(r.X(k, u)), static_cast<double>(r.X(k, v))};
     const ViewPoint to{from.x + static_cast<double>(r.dX(k, u)), from.y + static_cast<double>(r.dX(k, v))};
-    Arrow(painter, map(from), map(to), QColor(0, 0, 0));
-    Marker(painter, map(to), 4, QColor(255, 255, 255), kInk);
+    Arrow(painter, map(from), map(to), QColor(0, 0, 0), map.area);
+    Marker(painter, map.area, map(to), 4, QColor(255, 255, 255), kInk);
   }
   // The iterates so far over the step's arrow.
   PaintPath(painter, scene, map, k);
   // The trial point of this iteration stands out.
   const ViewPoint trial{static_cast<double>(r.X(k, u)), static_cast<double>(r.X(k, v))};
-  Marker(painter, map(trial), 7, QColor(255, 255, 255, 0), kTangentColour);
+  Marker(painter, map.area, map(trial), 7, QColor(255, 255, 255, 0), kTangentColour);
 }
 // The part of the map's image that lies in the view, and only that: a map
 // of a far larger or far smaller rectangle (the one before a jump of the
@@ -365,6 +372,19 @@ void PaintMapImage(QPainter& painter, const PlotScene& scene, const Mapper& map,
     // is out of view; at the top of an area too low for it).
     const double axisY = std::max(map.area.top(), std::min(map(0, 0).y(), map.area.bottom() - 12));
     painter.drawImage(QRectF(topLeft.x(), axisY, bottomRight.x() - topLeft.x(), 12), image, source);
+  } else if (painter.paintEngine() != nullptr && painter.paintEngine()->type() == QPaintEngine::SVG) {
+    // The SVG generator ignores the source rectangle and draws the whole
+    // image, and it writes no clip: it gets the view's part alone, cell for
+    // cell, at the size it is drawn.
+    const QRectF to(topLeft, bottomRight);
+    const QSize size(std::max(1, static_cast<int>(std::ceil(to.width()))), std::max(1, static_cast<int>(std::ceil(to.height()))));
+    QImage part(size, QImage::Format_ARGB32_Premultiplied);
+    part.fill(Qt::transparent);
+    QPainter cells(&part);
+    cells.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    cells.drawImage(QRectF(QPointF(0, 0), QSizeF(size)), image, source);
+    cells.end();
+    painter.drawImage(to, part);
   } else {
     painter.drawImage(QRectF(topLeft, bottomRight), image, source);
   }
@@ -429,7 +449,7 @@ void PaintPlane(QPainter& painter, const QRectF& target, const PlotScene& scene,
     QColor axis = palette.color(QPalette::Text);
     axis.setAlpha(160);
     painter.setPen(QPen(axis, 1));
-    painter.drawLine(map(rect.xmin, 0), map(rect.xmax, 0));
+    painter.drawPath(LinePath(map(rect.xmin, 0), map(rect.xmax, 0), map.area));
   }
 
   if (scene.layers.detCurve)
@@ -439,7 +459,7 @@ void PaintPlane(QPainter& painter, const QRectF& target, const PlotScene& scene,
     for (size_t i = 0; i < scene.curves.size(); ++i) {
       for (const plane::Polyline& line : scene.curves[i]) {
         if (line.points.size() == 1) {
-          Marker(painter, map(line.points[0].u, line.points[0].v), 3, kInk, kHalo);
+          Marker(painter, map.area, map(line.points[0].u, line.points[0].v), 3, kInk, kHalo);
           continue;
         }
         StrokeWithHalo(painter, PolylinePath(line, map), EquationStyle(static_cast<int>(i)), 2.0);
@@ -448,7 +468,7 @@ void PaintPlane(QPainter& painter, const QRectF& target, const PlotScene& scene,
   }
 
   if (oneD && scene.parabola && scene.parabola->hasVertex && scene.layers.curves)
-    Marker(painter, map(static_cast<double>(scene.parabola->vertexX), static_cast<double>(scene.parabola->vertexY)),
+    Marker(painter, map.area, map(static_cast<double>(scene.parabola->vertexX), static_cast<double>(scene.parabola->vertexY)),
            4, QColor(255, 255, 255), kInk);
 
   if (scene.layers.path) {
@@ -465,15 +485,15 @@ void PaintPlane(QPainter& painter, const QRectF& target, const PlotScene& scene,
     for (const SceneRoot& root : scene.roots) {
       const QPointF at = map(oneD ? ViewPoint{root.at.x, 0} : root.at);
       if (root.offSlice) {
-        HollowDiamond(painter, at, 6, RootColour(root.number - 1));
+        HollowDiamond(painter, map.area, at, 6, RootColour(root.number - 1));
       } else {
-        Diamond(painter, at, 6, RootColour(root.number - 1));
+        Diamond(painter, map.area, at, 6, RootColour(root.number - 1));
       }
     }
   }
   PaintBadges(painter, BadgesOf(scene, map, rect), area);
 
-  if (scene.crosshair) {
+  if (scene.crosshair && InFrame(area, map(*scene.crosshair))) {
     const QPointF at = map(*scene.crosshair);
     painter.setPen(QPen(kHalo, 3));
     painter.drawLine(QPointF(at.x() - 10, at.y()), QPointF(at.x() + 10, at.y()));
@@ -506,7 +526,10 @@ void PaintPicture(QPainter& painter, const QRectF& whole, const PlotScene& scene
   painter.translate(whole.topLeft());
   painter.scale(scale, scale);
   const QRectF target(QPointF(0, 0), whole.size() / scale);
-  const QFontMetricsF metrics(font);
+  // Every measure from the device's own metrics of the font, as the parts
+  // below take them: the view is made for the very area the plane fills.
+  const QFont& deviceFont = painter.font();
+  const QFontMetricsF metrics(deviceFont);
   // The caption's lines wrapped to the picture's width, never cut.
   QStringList captionLines;
   for (const QString& line : caption) captionLines << paint::WrappedText(line, metrics, target.width() - 16);
@@ -514,7 +537,7 @@ void PaintPicture(QPainter& painter, const QRectF& whole, const PlotScene& scene
   const double side = std::clamp(target.width() * 0.3, 160.0, 420.0);
   const double bodyHeight = target.height() - captionHeight;
   QRectF planeTarget(target.left(), target.top(), target.width() - side, bodyHeight);
-  QRectF area = PlaneArea(planeTarget, font);
+  QRectF area = PlaneArea(planeTarget, deviceFont);
   if (scene.n >= 2 && rect.Width() > 0 && rect.Height() > 0 && area.width() > 0 && area.height() > 0) {
     // The view on screen exactly, which the map and the curves cover: the
     // plane gets its shape and the picture keeps the rest blank.
@@ -524,14 +547,14 @@ void PaintPicture(QPainter& painter, const QRectF& whole, const PlotScene& scene
     } else {
       planeTarget.setHeight(planeTarget.height() - (area.height() - area.width() / aspect));
     }
-    area = PlaneArea(planeTarget, font);
+    area = PlaneArea(planeTarget, deviceFont);
   }
   const PlaneView view(rect, area.width(), area.height());
   PaintPlane(painter, planeTarget, scene, view, palette);
   // The side column spans the body's height whatever the plane's shape; the
   // convergence plot keeps room for a few ticks.
   const double legendHeight =
-      std::max(0.0, std::min(LegendHeight(scene, font, side), bodyHeight - 6 * metrics.height()));
+      std::max(0.0, std::min(LegendHeight(scene, deviceFont, side), bodyHeight - 6 * metrics.height()));
   PaintLegend(painter, QRectF(planeTarget.right(), target.top(), side, legendHeight), scene, palette);
   PaintConvergence(painter, QRectF(planeTarget.right(), target.top() + legendHeight, side, bodyHeight - legendHeight),
                    scene, palette);

@@ -485,7 +485,7 @@ void PaintPlane(QPainter& painter, const QRectF& target, const PlotScene& scene,
     for (const SceneRoot& root : scene.roots) {
       const QPointF at = map(oneD ? ViewPoint{root.at.x, 0} : root.at);
       if (root.offSlice) {
-        HollowDiamond(painter, map.area, at, 6, RootColour(root.number - 1));
+        HollowDiamond(painter, map.area, at, 7, RootColour(root.number - 1));
       } else {
         Diamond(painter, map.area, at, 6, RootColour(root.number - 1));
       }

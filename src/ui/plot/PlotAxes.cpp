@@ -65,9 +65,9 @@ std::string TickLabel(double value, int decimals) {
 
 namespace {
 
-std::string General(double value, int digits, bool sign) {
+std::string General(double value, int digits) {
   char text[40];
-  std::snprintf(text, sizeof text, sign ? "%+.*g" : "%.*g", digits, value == 0 ? 0.0 : value);
+  std::snprintf(text, sizeof text, "%.*g", digits, value == 0 ? 0.0 : value);
   return text;
 }
 
@@ -89,10 +89,19 @@ TickTexts TickTextsOf(const Ticks& ticks, int maxChars) {
   TickTexts out;
   for (const double v : ticks.values) out.labels.push_back(TickLabel(v, ticks.decimals));
   if (Fits(out.labels, maxChars) || ticks.values.empty()) return out;
+  // A shorter label must still say its tick's value, to a small part of a step.
+  const double close = std::fabs(ticks.step) * 0.05;
+  auto says = [close](const std::string& label, double value) {
+    return std::fabs(std::strtod(label.c_str(), nullptr) - value) <= close;
+  };
   for (int digits = 1; digits <= 17; ++digits) {
     std::vector<std::string> general;
-    for (const double v : ticks.values) general.push_back(General(v, digits, false));
-    if (!Distinct(general)) continue;
+    bool exact = true;
+    for (const double v : ticks.values) {
+      general.push_back(General(v, digits));
+      exact = exact && says(general.back(), v);
+    }
+    if (!exact || !Distinct(general)) continue;
     if (Fits(general, maxChars)) {
       out.labels = general;
       return out;
@@ -100,16 +109,20 @@ TickTexts TickTextsOf(const Ticks& ticks, int maxChars) {
     break;
   }
   // Near a point far from zero the ticks differ only in their last digits:
-  // the differences from the first are exact (they are within a factor two
-  // of each other) and short.
+  // the differences from the first are exact (the ticks are within a factor
+  // two of each other), short, and never negative.
   const double base = ticks.values.front();
   std::vector<std::string> offsets;
-  for (const double v : ticks.values) offsets.push_back(v == base ? "0" : General(v - base, 3, true));
+  for (const double v : ticks.values) {
+    // The nearest whole number of steps where it says the value as well.
+    const double diff = v - base, steps = std::round(diff / ticks.step) * ticks.step;
+    offsets.push_back(v == base ? "0" : General(std::fabs(diff - steps) <= close ? steps : diff, 3));
+  }
   if (!Distinct(offsets)) return out;
   out.labels = offsets;
   const std::string fixed = TickLabel(base, ticks.decimals);
-  const std::string general = General(base, 17, false);
-  out.base = fixed.size() <= general.size() ? fixed : general;
+  const std::string general = General(base, 17);
+  out.base = fixed.size() <= general.size() && says(fixed, base) ? fixed : general;
   return out;
 }
 

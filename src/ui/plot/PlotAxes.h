@@ -44,7 +44,7 @@ std::string TickLabel(double value, int decimals);
 // TickLabel's texts when they fit; else the general form with the fewest
 // digits that keeps them apart (a view far out: "2e+299"); else, in a view
 // zoomed in far from zero, each tick's difference from the first in that
-// form ("0", "+2e-13") with the first tick as `base`, which the axis names
+// form ("0", "2e-13") with the first tick as `base`, which the axis names
 // ("Y - 1.00000000000012"). `base` is empty unless labels are differences.
 struct TickTexts {
   std::vector<std::string> labels;

@@ -97,8 +97,19 @@ void ZeroMark(QPainter& painter, const QPointF& at, double r, const QColor& edge
 
 }  // namespace
 
-std::vector<PlacedLabel> ConvergenceLabels(const QRectF& target, const PlotScene& scene, const QFont& font) {
-  return LayoutOf(target, scene, QFontMetricsF(font)).labels;
+std::vector<PlacedLabel> ConvergenceLabels(const QRectF& target, const PlotScene& scene, const QFont& font,
+                                           std::vector<QRectF>* points) {
+  const ConvergenceLayout l = LayoutOf(target, scene, QFontMetricsF(font));
+  if (points != nullptr) {
+    const Mapper map{l.view, l.area};
+    points->clear();
+    for (const QPointF& p : l.series.points) {
+      const QPointF at = map(p.x(), p.y());
+      const double r = Radius(scene, p);
+      points->push_back(QRectF(at.x() - r, at.y() - r, 2 * r, 2 * r));
+    }
+  }
+  return l.labels;
 }
 
 void PaintConvergence(QPainter& painter, const QRectF& target, const PlotScene& scene,

@@ -52,7 +52,10 @@ struct PlacedLabel {
 };
 std::vector<PlacedLabel> PlaneLabels(const QRectF& target, const PlotScene& scene, const PlaneView& view,
                                      const QFont& font);
-std::vector<PlacedLabel> ConvergenceLabels(const QRectF& target, const PlotScene& scene, const QFont& font);
+// The convergence plot's labels; `points`, when given, gets the boxes of
+// its point marks.
+std::vector<PlacedLabel> ConvergenceLabels(const QRectF& target, const PlotScene& scene, const QFont& font,
+                                           std::vector<QRectF>* points = nullptr);
 
 // log10 of max |F_i| against the iteration, with the tolerance's line.
 void PaintConvergence(QPainter& painter, const QRectF& target, const PlotScene& scene,

@@ -10,6 +10,7 @@
 #include "plane/SliceTexts.h"
 #include "ui/plot/LabelLayout.h"
 #include "ui/plot/PaintTools.h"
+#include "ui/plot/PlaneAxes.h"
 #include "ui/plot/PlotPalette.h"
 
 namespace plot {
@@ -21,6 +22,8 @@ using paint::kHalo;
 using paint::kInk;
 using paint::Mapper;
 using paint::StrokeWithHalo;
+using paint::AxisLayoutOf;
+using paint::PaintAxes;
 
 const QColor kTangentColour(120, 0, 120);
 
@@ -138,8 +141,10 @@ std::vector<std::optional<Segment>> TangentLines(const PlotScene& scene, const V
   return lines;
 }
 
-PlaneBadges BadgesOf(const PlotScene& scene, const Mapper& map, const ViewRect& rect) {
+PlaneBadges BadgesOf(const PlotScene& scene, const Mapper& map, const ViewRect& rect, const QRectF& keepClear) {
   PlaneBadges out;
+  if (!keepClear.isEmpty())
+    out.obstacles.push_back({keepClear.left(), keepClear.top(), keepClear.width(), keepClear.height()});
   const bool oneD = scene.n == 1;
   if (scene.layers.roots) {
     for (const SceneRoot& root : scene.roots) {
@@ -202,84 +207,6 @@ void PaintBadges(QPainter& painter, const PlaneBadges& badges, const QRectF& are
     painter.drawRoundedRect(box, 3, 3);
     painter.drawText(box, Qt::AlignCenter, b.text);
   }
-}
-
-void PaintAxes(QPainter& painter, const QRectF& target, const QRectF& area, const PlaneView& view,
-               const PlotScene& scene, const QPalette& palette, bool grid) {
-  const QFontMetricsF metrics(painter.font());
-  const Ticks xt = NiceTicks(view.Rect().xmin, view.Rect().xmax, TickBudget(area.width(), 70));
-  const Ticks yt = NiceTicks(view.Rect().ymin, view.Rect().ymax, TickBudget(area.height(), 40));
-  // Labels as long as the room they have: the margin for Y, the space
-  // between two ticks for X.
-  const double digit = std::max(1.0, metrics.horizontalAdvance(QLatin1Char('0')));
-  const int yChars = static_cast<int>((area.left() - target.left() - 8) / digit);
-  const double xSpacing = view.PixelWidth() > 0 ? xt.step / view.PixelWidth() : area.width();
-  const int xChars = static_cast<int>(std::min(xSpacing - 10, 160.0) / digit);
-  const TickTexts xl = TickTextsOf(xt, xChars), yl = TickTextsOf(yt, yChars);
-  const Mapper map{view, area};
-  QColor gridColour = palette.color(QPalette::Text);
-  gridColour.setAlpha(45);
-  painter.setBrush(Qt::NoBrush);
-  for (std::size_t k = 0; k < xt.values.size(); ++k) {
-    const double px = map(xt.values[k], 0).x();
-    if (grid) {
-      painter.setPen(QPen(gridColour, 1));
-      painter.drawLine(QPointF(px, area.top()), QPointF(px, area.bottom()));
-    }
-    painter.setPen(palette.color(QPalette::WindowText));
-    painter.drawLine(QPointF(px, area.bottom()), QPointF(px, area.bottom() + 4));
-    painter.drawText(QRectF(px - 80, area.bottom() + 5, 160, metrics.height()), Qt::AlignHCenter | Qt::AlignTop,
-                     QString::fromStdString(xl.labels[k]));
-  }
-  for (std::size_t k = 0; k < yt.values.size(); ++k) {
-    const double py = map(0, yt.values[k]).y();
-    if (grid) {
-      painter.setPen(QPen(gridColour, 1));
-      painter.drawLine(QPointF(area.left(), py), QPointF(area.right(), py));
-    }
-    painter.setPen(palette.color(QPalette::WindowText));
-    painter.drawLine(QPointF(area.left() - 4, py), QPointF(area.left(), py));
-    painter.drawText(QRectF(target.left() + 2, py - metrics.height() / 2, area.left() - target.left() - 8,
-                            metrics.height()),
-                     Qt::AlignRight | Qt::AlignVCenter, QString::fromStdString(yl.labels[k]));
-  }
-  // The axis names at the ends of the axes; a name whose labels are
-  // differences from a base says so, above the plane.
-  QFont bold = painter.font();
-  bold.setBold(true);
-  painter.save();
-  painter.setFont(bold);
-  const QFontMetricsF boldMetrics(bold);
-  const QString vName = scene.n == 1 ? QStringLiteral("f") : scene.vName;
-  const QRectF top(target.left() + 2, target.top(), target.width() - 4, area.top() - target.top() - 2);
-  double headingLeft = area.left();
-  if (yl.base.empty()) {
-    painter.drawText(QRectF(area.left() - 40, area.top() - metrics.height() - 2, 38, metrics.height()),
-                     Qt::AlignRight | Qt::AlignBottom, vName);
-  } else {
-    const QString name = QString::fromStdString(AxisName(vName.toStdString(), yl.base));
-    painter.drawText(top, Qt::AlignLeft | Qt::AlignBottom, name);
-    headingLeft = top.left() + boldMetrics.horizontalAdvance(name) + 16;
-  }
-  if (xl.base.empty()) {
-    painter.drawText(QRectF(area.right() + 2, area.bottom() - metrics.height(), 40, metrics.height()),
-                     Qt::AlignLeft | Qt::AlignVCenter, scene.uName);
-  } else {
-    const QString name = QString::fromStdString(AxisName(scene.uName.toStdString(), xl.base));
-    painter.drawText(QRectF(headingLeft, top.top(), top.right() - headingLeft, top.height()),
-                     Qt::AlignLeft | Qt::AlignBottom, name);
-    headingLeft += boldMetrics.horizontalAdvance(name) + 16;
-  }
-  painter.restore();
-  // Where a slice of three or four variables lies, over the plane's right.
-  const std::string slice = plane::SliceText(scene.slice);
-  if (!slice.empty()) {
-    painter.setPen(palette.color(QPalette::WindowText));
-    painter.drawText(QRectF(headingLeft, top.top(), area.right() - headingLeft, top.height()),
-                     Qt::AlignRight | Qt::AlignBottom, QStringLiteral("Slice: ") + QString::fromStdString(slice));
-  }
-  painter.setPen(QPen(palette.color(QPalette::WindowText), 1));
-  painter.drawRect(area);
 }
 
 void PaintPath(QPainter& painter, const PlotScene& scene, const Mapper& map, int last) {
@@ -422,7 +349,8 @@ ViewRect WithAspect(const ViewRect& rect, double widthPixels, double heightPixel
 std::vector<PlacedLabel> PlaneLabels(const QRectF& target, const PlotScene& scene, const PlaneView& view,
                                      const QFont& font) {
   const QRectF area = PlaneArea(target, font);
-  const PlaneBadges badges = BadgesOf(scene, Mapper{view, area}, view.Rect());
+  const PlaneBadges badges =
+      BadgesOf(scene, Mapper{view, area}, view.Rect(), AxisLayoutOf(target, area, view, scene, font).xInside);
   const std::vector<std::optional<LabelBox>> boxes = Placed(badges, area, QFontMetricsF(font));
   std::vector<PlacedLabel> labels;
   for (std::size_t k = 0; k < boxes.size(); ++k)
@@ -491,7 +419,8 @@ void PaintPlane(QPainter& painter, const QRectF& target, const PlotScene& scene,
       }
     }
   }
-  PaintBadges(painter, BadgesOf(scene, map, rect), area);
+  PaintBadges(painter, BadgesOf(scene, map, rect, AxisLayoutOf(target, area, view, scene, painter.font()).xInside),
+              area);
 
   if (scene.crosshair && InFrame(area, map(*scene.crosshair))) {
     const QPointF at = map(*scene.crosshair);

@@ -258,21 +258,31 @@ void PlotLearnerTest::anExactZeroResidualIsMarked() {
 void PlotLearnerTest::pictureTextsAreWholeAndApart_data() {
   QTest::addColumn<int>("n");
   QTest::addColumn<QSize>("size");
+  QTest::addColumn<bool>("zoomed");  // zoomed in as far as it goes, far from the origin
   for (const int n : {2, 4})
     for (const QSize size : {QSize(640, 480), QSize(1024, 768), QSize(1600, 1000), QSize(10000, 10000)})
-      QTest::addRow("%d variables, %dx%d", n, size.width(), size.height()) << n << size;
+      QTest::addRow("%d variables, %dx%d", n, size.width(), size.height()) << n << size << false;
+  for (const QSize size : {QSize(640, 480), QSize(1600, 1000)})
+    QTest::addRow("zoomed in, %dx%d", size.width(), size.height()) << 2 << size << true;
 }
 
 void PlotLearnerTest::pictureTextsAreWholeAndApart() {
   QFETCH(int, n);
   QFETCH(QSize, size);
+  QFETCH(bool, zoomed);
   Program p;
   QVERIFY(p.Start());
   QTemporaryDir dir;
   if (n == 4) QVERIFY(LoadCase(p, dir, "4", kFourRows));
   TPlotWindow* plot = OpenPlot(p);
   QVERIFY(plot && Settled(plot));
-  const plot::Picture picture = plot->Picture();
+  plot::Picture picture = plot->Picture();
+  if (zoomed) {
+    // Where the tick labels would need seventeen characters and more.
+    const double x = -1.93117804762658, y = -3.01983914209117;
+    const double w = plot::NarrowestWidth(x), h = plot::NarrowestWidth(y);
+    picture.rect = {x - w, x + w, y - h, y + h};
+  }
   auto record = [&](QSize at) {
     TextRecorder recorder(at);
     QPainter painter(&recorder);
@@ -292,6 +302,10 @@ void PlotLearnerTest::pictureTextsAreWholeAndApart() {
     for (std::size_t b = a + 1; b < texts.size(); ++b)
       QVERIFY2(!Overlap(texts[a].box.adjusted(1, 1, -1, -1), texts[b].box.adjusted(1, 1, -1, -1)),
                qPrintable(texts[a].text + " over " + texts[b].text));
+  }
+  if (zoomed) {
+    // The axes name the base their labels count from, sign and digits whole.
+    QVERIFY2(joined.contains("X + 1.93117804762") && joined.contains("Y + 3.01983914209"), qPrintable(joined));
   }
   // Every root's coordinates, whole, in the legend.
   for (const plot::SceneRoot& root : plot->Scene().roots)

@@ -347,7 +347,7 @@ void TPlotWindow::OnPass(std::shared_ptr<const plane::BasinMap> map) {
   const bool rootsChanged =
       before.size() != scene_.roots.size() ||
       !std::equal(before.begin(), before.end(), scene_.roots.begin(), [](const auto& a, const auto& b) {
-        return a.at == b.at && a.coordinates == b.coordinates;
+        return a.at == b.at && a.coordinates == b.coordinates && a.offSliceText == b.offSliceText;
       });
   if (rootsChanged) {
     RepaintAll();

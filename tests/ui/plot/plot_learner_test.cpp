@@ -93,6 +93,7 @@ class PlotLearnerTest : public QObject {
  private slots:
   void slicesAreNamed_data();
   void slicesAreNamed();
+  void legendFollowsTheSlice();
   void labelsStayClear_data();
   void labelsStayClear();
   void anExactZeroResidualIsMarked();
@@ -162,6 +163,46 @@ void PlotLearnerTest::slicesAreNamed() {
   // Roots print with the digits that name them, not Solve's twelve decimals.
   for (const plot::SceneRoot& root : plot->Scene().roots)
     QVERIFY2(!root.coordinates.contains("1.000"), qPrintable(root.coordinates));
+}
+
+// What the legend last painted: whether any root it showed was off the slice.
+class LegendWatch : public QObject {
+ public:
+  explicit LegendWatch(const TPlotWindow* plot) : plot_(plot) {}
+  int paints = 0;
+  bool anyOff = true;
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() != QEvent::Paint) return false;
+    ++paints;
+    anyOff = false;
+    for (const plot::SceneRoot& root : plot_->Scene().roots) anyOff = anyOff || root.offSlice;
+    return false;
+  }
+
+ private:
+  const TPlotWindow* plot_;
+};
+
+void PlotLearnerTest::legendFollowsTheSlice() {
+  Program p;
+  QVERIFY(p.Start());
+  QTemporaryDir dir;
+  QVERIFY(LoadCase(p, dir, "4", kFourRows));
+  TPlotWindow* plot = OpenPlot(p);
+  QVERIFY(plot && Settled(plot));
+  QVERIFY(!plot->Scene().roots.empty());
+  for (const plot::SceneRoot& root : plot->Scene().roots) QVERIFY(root.offSlice);
+  LegendWatch watch(plot);
+  PlotUi(plot).Legend->installEventFilter(&watch);
+  // The slice moves onto the roots: the same roots, now on it, and the
+  // legend is drawn again to say so.
+  TypeInto(p.ui.WEdt, "1.0");
+  QVERIFY(Settled(plot));
+  for (const plot::SceneRoot& root : plot->Scene().roots) QVERIFY2(!root.offSlice, qPrintable(root.offSliceText));
+  QTest::qWait(100);
+  QVERIFY(watch.paints > 0);
+  QVERIFY2(!watch.anyOff, "the legend still shows the roots off the slice");
+  PlotUi(plot).Legend->removeEventFilter(&watch);
 }
 
 void PlotLearnerTest::labelsStayClear_data() {

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QSvgRenderer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -192,6 +193,17 @@ void PlotLearnerTest::legendFollowsTheSlice() {
   QVERIFY(plot && Settled(plot));
   QVERIFY(!plot->Scene().roots.empty());
   for (const plot::SceneRoot& root : plot->Scene().roots) QVERIFY(root.offSlice);
+  // Four coordinates at Solve's twelve decimals: the panel wraps them at
+  // its width rather than hiding them behind a scroll bar.
+  plot->resize(1000, 700);
+  QTest::qWait(50);
+  QVERIFY(PlotUi(plot).StepPanel->toPlainText().contains("1.000000000000"));
+  // The longest line is wider than the panel.
+  int widest = 0;
+  for (const QString& line : PlotUi(plot).StepPanel->toPlainText().split('\n'))
+    widest = std::max(widest, PlotUi(plot).StepPanel->fontMetrics().horizontalAdvance(line));
+  QVERIFY2(widest > PlotUi(plot).StepPanel->viewport()->width(), qPrintable(QString::number(widest)));
+  QCOMPARE(PlotUi(plot).StepPanel->horizontalScrollBar()->maximum(), 0);
   LegendWatch watch(plot);
   PlotUi(plot).Legend->installEventFilter(&watch);
   // The slice moves onto the roots: the same roots, now on it, and the

@@ -85,17 +85,8 @@ class FixedBroyden {
 
   SolveOutcome StepFailure() const { return failure_; }
 
-  [[gnu::always_inline]] void Move() {
-#pragma GCC unroll 4
-    for (int i = 0; i < N; ++i) point_[i] = point_[i] + step_[i];
-  }
-
-  [[gnu::always_inline]] bool Within(long double tol) const {
-    bool within = true;
-#pragma GCC unroll 4
-    for (int i = 0; i < N; ++i) within = within && std::fabs(f_[i]) <= tol;
-    return within;
-  }
+  [[gnu::always_inline]] void Move() { MoveBy(point_, step_); }
+  [[gnu::always_inline]] bool Within(long double tol) const { return AllWithin(f_, tol); }
 
   const long double (&Point() const)[N] { return point_; }
 

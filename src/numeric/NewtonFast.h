@@ -30,6 +30,22 @@ namespace fast_newton {
 // microseconds.
 inline constexpr int kCheckEvery = 32;
 
+// x + step, for every method's move by a whole step.
+template <int N>
+[[gnu::always_inline]] inline void MoveBy(long double (&x)[N], const long double (&step)[N]) {
+#pragma GCC unroll 4
+  for (int i = 0; i < N; ++i) x[i] = x[i] + step[i];
+}
+
+// Whether every |f_i| <= tol, for every method's test.
+template <int N>
+[[gnu::always_inline]] inline bool AllWithin(const long double (&f)[N], long double tol) {
+  bool within = true;
+#pragma GCC unroll 4
+  for (int i = 0; i < N; ++i) within = within && std::fabs(f[i]) <= tol;
+  return within;
+}
+
 // The object itself, with the compiler made to forget what it knew of its
 // contents.
 template <class T>
@@ -83,17 +99,8 @@ class FixedNewton {
     return true;
   }
 
-  [[gnu::always_inline]] void Move() {
-#pragma GCC unroll 4
-    for (int i = 0; i < N; ++i) point_[i] = point_[i] + step_[i];
-  }
-
-  [[gnu::always_inline]] bool Within(long double tol) const {
-    bool within = true;
-#pragma GCC unroll 4
-    for (int i = 0; i < N; ++i) within = within && std::fabs(f_[i]) <= tol;
-    return within;
-  }
+  [[gnu::always_inline]] void Move() { MoveBy(point_, step_); }
+  [[gnu::always_inline]] bool Within(long double tol) const { return AllWithin(f_, tol); }
 
   [[gnu::always_inline]] NewtonBlock Block(int room, const long double& tol)
     requires requires(const System& s, long double (&p)[N], const long double& t) { s.Iterations(p, 1, t); }

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QStyle>
 
 #include "ui/PathBytes.h"
 
@@ -32,6 +33,13 @@ void TExamplesButton::SetFolder(const ExamplesFolder& folder) {
   setEnabled(folder_.Found());
   setToolTip(folder_.Found() ? QStringLiteral("Open an example case in the main window, as Load... does")
                              : folder_.reason);
+}
+
+QSize TExamplesButton::sizeHint() const {
+  QSize size = QToolButton::sizeHint();
+  // The menu's arrow goes in the corner: room for it beside the text.
+  size.rwidth() += style()->pixelMetric(QStyle::PM_MenuButtonIndicator, nullptr, this);
+  return size;
 }
 
 void TExamplesButton::FillMenu() {

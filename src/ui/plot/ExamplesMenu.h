@@ -24,6 +24,8 @@ class TExamplesButton : public QToolButton {
   void SetFolder(const ExamplesFolder& folder);
   const ExamplesFolder& Folder() const { return folder_; }
 
+  QSize sizeHint() const override;
+
  signals:
   // The case file of the chosen entry, a full path.
   void ExampleChosen(const QString& path);

@@ -37,6 +37,17 @@ plot::TExamplesButton* ExamplesButton(const TPlotWindow* plot) {
   return PlotUi(plot).Find<plot::TExamplesButton>("ExamplesBtn");
 }
 
+// Starts the run, opens its plot window with Plot... and gives the window's
+// Examples button `folder`; null when a window does not open.
+plot::TExamplesButton* StartWithExamples(Program& p, const ExamplesFolder& folder) {
+  if (!p.Start()) return nullptr;
+  TPlotWindow* plot = OpenPlot(p);
+  if (plot == nullptr) return nullptr;
+  plot::TExamplesButton* button = ExamplesButton(plot);
+  button->SetFolder(folder);
+  return button;
+}
+
 struct MenuEntry {
   QString text;
   QString toolTip;
@@ -170,11 +181,8 @@ void ExamplesMenuTest::listsTheFolderAsItIsNow() {
   QVERIFY(folder.isValid());
   QVERIFY(CopyExamples(folder.path(), {"05-tangent-conics.ini", "01-circle-and-parabola.ini", "02-line-and-ellipse.ini"}));
   Program p;
-  QVERIFY(p.Start());
-  TPlotWindow* plot = OpenPlot(p);
-  QVERIFY(plot != nullptr);
-  plot::TExamplesButton* button = ExamplesButton(plot);
-  button->SetFolder({folder.path(), {}});
+  plot::TExamplesButton* button = StartWithExamples(p, {folder.path(), {}});
+  QVERIFY(button != nullptr);
   QVERIFY(button->isEnabled());
 
   const std::vector<MenuEntry> entries = UseMenu(button, QString());
@@ -254,11 +262,8 @@ void ExamplesMenuTest::saveAfterwardsWritesACopy() {
   const QByteArray shipped = Bytes(example);
 
   Program p;
-  QVERIFY(p.Start());
-  TPlotWindow* plot = OpenPlot(p);
-  QVERIFY(plot != nullptr);
-  plot::TExamplesButton* button = ExamplesButton(plot);
-  button->SetFolder({folder.path(), {}});
+  plot::TExamplesButton* button = StartWithExamples(p, {folder.path(), {}});
+  QVERIFY(button != nullptr);
   UseMenu(button, QStringLiteral("Line and ellipse"));
   QCOMPARE(p.ui.CurrentLbl->text(), "Current case: " + name);
   TypeInto(p.ui.MaxiterEdt, "77");
@@ -347,11 +352,8 @@ void ExamplesMenuTest::disabledWithoutAFolder() {
   const ExamplesFolder none = FindExamplesFolder(QDir(root.path()).filePath("bin"), layout);
 
   Program p;
-  QVERIFY(p.Start());
-  TPlotWindow* plot = OpenPlot(p);
-  QVERIFY(plot != nullptr);
-  plot::TExamplesButton* button = ExamplesButton(plot);
-  button->SetFolder(none);
+  plot::TExamplesButton* button = StartWithExamples(p, none);
+  QVERIFY(button != nullptr);
   QVERIFY(!button->isEnabled());
   QCOMPARE(button->toolTip(), QStringLiteral("No examples: the folder %1/share/rootwise/examples is missing")
                                   .arg(QDir::cleanPath(root.path())));

@@ -109,16 +109,4 @@ class FixedBroyden {
   SolveOutcome failure_ = SolveOutcome::Singular;
 };
 
-// A solve by one of these methods, as fast_newton::Solve makes Newton's.
-template <int N, class Method>
-[[gnu::always_inline]] inline NewtonRun SolveWith(Method& method, long double (&x)[N], int maxIter,
-                                                  const long double& tol, SolveControl* control) {
-  FlagWatch watch(control);
-  NewtonRun run;
-  RunNewton(method, maxIter, tol, watch, run);
-#pragma GCC unroll 4
-  for (int i = 0; i < N; ++i) x[i] = method.Point()[i];
-  return run;
-}
-
 }  // namespace fast_newton

@@ -144,6 +144,19 @@ struct FlagWatch : NewtonObserver {
   }
 };
 
+// A solve by any fixed-size method (Newton's or one beside it), the flags
+// watched now and then; on return x holds the point the method reached.
+template <int N, class Method>
+[[gnu::always_inline]] inline NewtonRun SolveWith(Method& method, long double (&x)[N], int maxIter,
+                                                  const long double& tol, SolveControl* control) {
+  FlagWatch watch(control);
+  NewtonRun run;
+  RunNewton(method, maxIter, tol, watch, run);
+#pragma GCC unroll 4
+  for (int i = 0; i < N; ++i) x[i] = method.Point()[i];
+  return run;
+}
+
 // From x, the solve of NewtonMulti without a trace, bit for bit. The caller
 // has lowered the x87 error flags and looks at them again after the return;
 // whatever the outcome, a raised flag means the solve must be made again
@@ -155,12 +168,7 @@ template <int N, class System>
 [[gnu::always_inline]] inline NewtonRun Solve(const System& system, long double (&x)[N], int maxIter,
                                               const long double& tol, SolveControl* control) {
   FixedNewton<N, System> method(system, x);
-  FlagWatch watch(control);
-  NewtonRun run;
-  RunNewton(method, maxIter, tol, watch, run);
-#pragma GCC unroll 4
-  for (int i = 0; i < N; ++i) x[i] = method.Point()[i];
-  return run;
+  return SolveWith<N>(method, x, maxIter, tol, control);
 }
 
 }  // namespace fast_newton

@@ -515,8 +515,14 @@ void TPlotWindow::RepaintAll() {
 QStringList TPlotWindow::Caption() const {
   QStringList caption;
   for (const std::string& line : published_.caption) caption << QString::fromStdString(line);
-  // A slice's picture says where the slice lies.
-  const std::string slice = plane::SliceText(scene_.slice);
+  // A slice's picture says where the slice lies: the published case's,
+  // like the lines above, on the axes chosen.
+  plane::PlaneSlice at;
+  at.n = published_.system.n;
+  at.uAxis = ui->HAxisBox->currentIndex() + 1;
+  at.vAxis = ui->VAxisBox->currentIndex() + 1;
+  at.point = ReadInputs().start;
+  const std::string slice = plane::SliceText(plane::NormalizedSlice(at));
   if (!slice.empty()) caption << QStringLiteral("Slice: ") + QString::fromStdString(slice);
   return caption;
 }

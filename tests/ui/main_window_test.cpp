@@ -10,6 +10,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QFontInfo>
 #include <QInputDialog>
 #include <QLabel>
@@ -926,8 +927,28 @@ void MainWindowTest::fileDialogs() {
         dialog->reject();
         return;
       }
-      dialog->selectFile(typed);
-      static_cast<QDialog*>(dialog)->accept();
+      // The dialog lists the folder on a thread of its own, and once it has
+      // it selects again the name it was opened with: choose the name only
+      // after that (or after a bounded wait), then accept.
+      auto listed = std::make_shared<bool>(false);
+      const QList<QFileSystemModel*> models = dialog->findChildren<QFileSystemModel*>();
+      for (QFileSystemModel* model : models)
+        QObject::connect(model, &QFileSystemModel::directoryLoaded, dialog, [listed] { *listed = true; });
+      auto* poll = new QTimer(dialog);
+      poll->setInterval(10);
+      QObject::connect(poll, &QTimer::timeout, dialog, [dialog, typed, poll, listed, models, tries = 0]() mutable {
+        const QString folder = dialog->directory().absolutePath();
+        for (QFileSystemModel* model : models) *listed = *listed || model->rowCount(model->index(folder)) > 0;
+        ++tries;
+        if (!*listed && tries < 300) return;
+        if (!QFileInfo(dialog->selectedFiles().value(0)).fileName().startsWith(typed) && tries < 600) {
+          dialog->selectFile(typed);
+          return;
+        }
+        poll->stop();
+        static_cast<QDialog*>(dialog)->accept();
+      });
+      poll->start();
     };
   };
 

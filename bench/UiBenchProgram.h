@@ -12,6 +12,7 @@
 
 #include "RatioReporter.h"
 #include "ui/MainWindow.h"
+#include "ui/PlotWindowLink.h"
 #include "ui/Services.h"
 #include "ui/U_CoeffDlg1.h"
 
@@ -35,6 +36,7 @@ struct BenchWindows {
 
   BenchWindows() {
     Form1 = &form;
+    LinkPlotWindow(form, services);
     form.show();
     QApplication::processEvents();
   }

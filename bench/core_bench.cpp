@@ -22,6 +22,7 @@
 #include "model/QuadraticFastPath.h"
 #include "model/Quadratics.h"
 #include "model/QuietSolve.h"
+#include "numeric/SolveMethod.h"
 #include "numeric/UMatrix.h"
 #include "numeric/UNewtonMulti.h"
 #include "rtl/LineList.h"
@@ -308,8 +309,16 @@ int main(int argc, char** argv) {
   const std::string speedUp = "one thread / all cores (target: at least 0.6 x " + std::to_string(cores) +
                               " = " + std::to_string(0.6 * cores).substr(0, 4) + ")";
   reporter.PrintRatio(speedUp.c_str(), "BM_BasinMapSingle512", "BM_BasinMapAllCores512");
+  reporter.PrintRatio("map with a cross term / without, one thread (target: at most 1.5)",
+                      "BM_BasinMapCrossSingle512", "BM_BasinMapSingle512");
   reporter.PrintRatio("map on one thread / its solves alone (the closer to 1 the better)", "BM_BasinMapSingle512",
                       "BM_BasinMapSolvesOnly512");
+  for (int kind = 1; kind <= 3; ++kind) {
+    const std::string what = std::string("map by ") + MethodName(static_cast<MethodKind>(kind)) +
+                             " / by Newton-Raphson (target: at most 2)";
+    reporter.PrintRatio(what.c_str(), "BM_BasinMapMethod512/method:" + std::to_string(kind),
+                        "BM_BasinMapMethod512/method:0");
+  }
   benchmark::Shutdown();
   return 0;
 }

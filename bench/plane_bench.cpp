@@ -51,6 +51,22 @@ void BM_BasinMapAllCores512(benchmark::State& state) {
 }
 BENCHMARK(BM_BasinMapAllCores512)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The same map with a cross term too small to move any start's path: what
+// taking cross terms costs the map on the same view, the x87 kernel for two
+// unknowns being left for the compiler's code.
+void BM_BasinMapCrossSingle512(benchmark::State& state) {
+  plane::BasinRequest r = DefaultMap(512);
+  r.system.cross[0][0] = 0x1p-40L;
+  std::size_t roots = 0;
+  for (auto _ : state) {
+    const plane::BasinMap map = plane::ComputeBasinMap(r, 1);
+    roots = map.roots.size();
+    benchmark::DoNotOptimize(map.cells.data());
+  }
+  if (roots != 2) state.SkipWithError("the map did not find the two roots");
+}
+BENCHMARK(BM_BasinMapCrossSingle512)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // The floor of a map: the quiet solves of its starts alone, on its snapshot
 // prepared as a map prepares it, with nothing kept, on one thread.
 void BM_BasinMapSolvesOnly512(benchmark::State& state) {
@@ -132,6 +148,22 @@ void BM_BasinMapGsl512(benchmark::State& state) {
   gsl_set_error_handler(previous);
 }
 BENCHMARK(BM_BasinMapGsl512)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The map by each method on one thread (argument: the MethodKind), with the
+// share of its starts that fail at the case's limit of 10.
+void BM_BasinMapMethod512(benchmark::State& state) {
+  plane::BasinRequest r = DefaultMap(512);
+  r.method.kind = static_cast<MethodKind>(state.range(0));
+  std::size_t failing = 0;
+  for (auto _ : state) {
+    const plane::BasinMap map = plane::ComputeBasinMap(r, 1);
+    failing = 0;
+    for (const plane::BasinCell& cell : map.cells) failing += cell.outcome != SolveOutcome::Solved;
+    benchmark::DoNotOptimize(map.cells.data());
+  }
+  state.counters["failing %"] = 100.0 * static_cast<double>(failing) / (512.0 * 512.0);
+}
+BENCHMARK(BM_BasinMapMethod512)->ArgName("method")->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // From Cancel to the last worker stopping, with every worker busy on starts
 // that each take the full 1,000 iterations.

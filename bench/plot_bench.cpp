@@ -32,7 +32,7 @@ struct Program : BenchWindows {
 
   Program() {
     form.PlotBtnClick();
-    plot = form.PlotWindow();
+    plot = qobject_cast<TPlotWindow*>(form.PlotWindow());
     plot->resize(1120, 760);
     Settle();
   }

@@ -3,11 +3,11 @@
 # the menu entry and the metainfo are valid together, and that the installed
 # program runs.
 # cmake -DBUILD_DIR=... -DPREFIX=... -DWORK_DIR=... -DBINDIR=... -DDATADIR=...
-#       -DDOCDIR=... -DMANDIR=... -DAPP_ID=... -DVERSION=... -DAPPSTREAMCLI=...
-#       -DDESKTOP_FILE_VALIDATE=... -P check-install.cmake
+#       -DDOCDIR=... -DMANDIR=... -DAPP_ID=... -DVERSION=... -DEXAMPLES_DIR=...
+#       -DAPPSTREAMCLI=... -DDESKTOP_FILE_VALIDATE=... -P check-install.cmake
 cmake_minimum_required(VERSION 3.25)
-foreach(var BUILD_DIR PREFIX WORK_DIR BINDIR DATADIR DOCDIR MANDIR APP_ID VERSION APPSTREAMCLI
-            DESKTOP_FILE_VALIDATE)
+foreach(var BUILD_DIR PREFIX WORK_DIR BINDIR DATADIR DOCDIR MANDIR APP_ID VERSION EXAMPLES_DIR
+            APPSTREAMCLI DESKTOP_FILE_VALIDATE)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "check-install: ${var} is not set")
   endif()
@@ -40,6 +40,24 @@ foreach(file
   endif()
 endforeach()
 
+# Every example of the source tree, byte for byte, and its index.
+set(examples "${DATADIR}/rootwise/examples")
+file(GLOB example_files RELATIVE "${EXAMPLES_DIR}" "${EXAMPLES_DIR}/*.ini")
+if(example_files STREQUAL "")
+  string(APPEND failures "  no examples in ${EXAMPLES_DIR}\n")
+endif()
+foreach(file ${example_files} README.md)
+  if(NOT EXISTS "${root}/${examples}/${file}")
+    string(APPEND failures "  missing: <prefix>/${examples}/${file}\n")
+  else()
+    file(SHA256 "${EXAMPLES_DIR}/${file}" shipped)
+    file(SHA256 "${root}/${examples}/${file}" installed)
+    if(NOT shipped STREQUAL installed)
+      string(APPEND failures "  <prefix>/${examples}/${file} differs from the source tree's\n")
+    endif()
+  endif()
+endforeach()
+
 set(program "${root}/${BINDIR}/rootwise")
 if(EXISTS "${program}")
   execute_process(COMMAND test -x "${program}" RESULT_VARIABLE executable)
@@ -50,6 +68,15 @@ if(EXISTS "${program}")
                     RESULT_VARIABLE status OUTPUT_VARIABLE version ERROR_VARIABLE version)
     if(NOT status EQUAL 0 OR NOT version STREQUAL "rootwise ${VERSION}\n")
       string(APPEND failures "  the installed program answers --version with: ${version}\n")
+    endif()
+    # The installed program reads an installed example as a case file.
+    set(example "${root}/${examples}/01-circle-and-parabola.ini")
+    if(EXISTS "${example}")
+      execute_process(COMMAND env -u DISPLAY -u WAYLAND_DISPLAY "${program}" --solve "${example}"
+                      RESULT_VARIABLE status OUTPUT_VARIABLE report ERROR_VARIABLE report)
+      if(NOT status EQUAL 0 OR NOT report MATCHES "\nSolved in 5 iterations\n")
+        string(APPEND failures "  the installed program solves the installed start-up example with: ${report}\n")
+      endif()
     endif()
   endif()
 endif()

@@ -2,11 +2,13 @@
 
 #include <QCommandLineParser>
 #include <csignal>
+#include <optional>
 #include <cstdio>
 #include <string>
 #include <string_view>
 
 #include "model/CaseSolve.h"
+#include "rtl/NumberText.h"
 #include "rtl/LineList.h"
 #include "rtl/Messages.h"
 #include "ui/EditBoxLimit.h"
@@ -79,9 +81,26 @@ int Solve(const CommandLine& line) {
   StdoutLines out;
   StderrMessages messages;
   rtl::MessageHandler* previous = rtl::SetMessageHandler(&messages);
-  const CaseSolveStatus status = SolveCaseFile(PathBytes(AbsolutePath(line.caseFile)), starts, line.trace, out);
+  const CaseSolveStatus status =
+      SolveCaseFile(PathBytes(AbsolutePath(line.caseFile)), starts, line.trace, out, kResultsBoxLines, line.method);
   rtl::SetMessageHandler(previous);
   return Finished(static_cast<int>(status));
+}
+
+// --method's value: newton, damped, damped=LAMBDA (0 < LAMBDA <= 1, read as
+// the start boxes read a number), linesearch or broyden; empty when it is
+// none of them.
+std::optional<SolveMethod> ReadMethod(const QString& text) {
+  const QString damped = QStringLiteral("damped");
+  if (text == QLatin1String("newton")) return SolveMethod{MethodKind::Newton};
+  if (text == QLatin1String("linesearch")) return SolveMethod{MethodKind::LineSearch};
+  if (text == QLatin1String("broyden")) return SolveMethod{MethodKind::Broyden};
+  if (text == damped) return SolveMethod{MethodKind::Damped};
+  if (!text.startsWith(damped + QLatin1Char('='))) return std::nullopt;
+  const std::string value = text.mid(damped.size() + 1).toStdString();
+  const std::optional<long double> lambda = rtl::ReadReal(value);
+  if (!lambda || !ValidDamping(*lambda)) return std::nullopt;
+  return SolveMethod{MethodKind::Damped, *lambda};
 }
 
 // The parser's help with the program named as a user types it, not by the
@@ -121,7 +140,13 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
       QStringLiteral("start"),
       QStringLiteral("With --solve: the start values of X, Y, Z and W (default 1.0,2.0,1.0,2.0)."),
       QStringLiteral("X[,Y[,Z[,W]]]"));
-  parser.addOptions({help, version, solve, trace, startAt});
+  const QCommandLineOption method(
+      QStringLiteral("method"),
+      QStringLiteral("With --solve: the method, newton (the default, as the window's Solve), damped[=LAMBDA] "
+                     "(each step times LAMBDA, 0 < LAMBDA <= 1, default 0.5), linesearch (a backtracking line "
+                     "search) or broyden (Broyden's method)."),
+      QStringLiteral("METHOD"));
+  parser.addOptions({help, version, solve, trace, startAt, method});
   for (const char* name : kQtValueOptions) {
     QCommandLineOption option(QString::fromLatin1(name), QString(), QStringLiteral("value"));
     option.setFlags(QCommandLineOption::HiddenFromHelp);
@@ -171,8 +196,19 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
       if (line.start.size() > kMaxStartValues)
         return usageError(QStringLiteral("--start takes at most four values, X,Y,Z,W."));
     }
+    if (parser.isSet(method)) {
+      if (parser.values(method).size() > 1)
+        return usageError(QStringLiteral("Only one --method can be given."));
+      const std::optional<SolveMethod> chosen = ReadMethod(parser.value(method));
+      if (!chosen)
+        return usageError(QStringLiteral("--method takes newton, damped, damped=LAMBDA with 0 < LAMBDA <= 1, "
+                                         "linesearch or broyden, not '%1'.")
+                              .arg(parser.value(method)));
+      line.method = *chosen;
+    }
     return line;
   }
+  if (parser.isSet(method)) return usageError(QStringLiteral("--method goes with --solve."));
   if (parser.isSet(trace) || parser.isSet(startAt))
     return usageError(QStringLiteral("--trace and --start go with --solve."));
   if (positional.size() > 1)

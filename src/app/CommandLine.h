@@ -6,12 +6,15 @@
 #include <QString>
 #include <QStringList>
 
+#include "numeric/SolveMethod.h"
+
 struct CommandLine {
   enum class Mode { Window, Help, Version, Solve, UsageError };
   Mode mode = Mode::Window;
   QString caseFile;  // as given, for the window or for --solve; may be empty
   QStringList start;  // --start's values, at most four
   bool trace = false;
+  SolveMethod method;  // --method's, Newton-Raphson unless given
   QString error;  // one line, for UsageError
   QString usage;  // the usage text, ending in a line end
 };

@@ -10,6 +10,7 @@
 #include "ui/FontWarmUp.h"
 #include "ui/MainWindow.h"
 #include "ui/PathBytes.h"
+#include "ui/PlotWindowLink.h"
 #include "ui/QtServices.h"
 
 int main(int argc, char* argv[]) {
@@ -27,6 +28,7 @@ int main(int argc, char* argv[]) {
   TForm1 form(services);
   Form1 = &form;
   services.SetOwner(&form);
+  LinkPlotWindow(form, services);
 
   if (!line.caseFile.isEmpty())
     form.OpenAtStart(AbsolutePath(line.caseFile));

@@ -2,6 +2,7 @@
 
 #include "model/CaseFile.h"
 #include "model/EquationText.h"
+#include "model/MethodReport.h"
 #include "model/Quadratics.h"
 #include "model/SolveReport.h"
 #include "rtl/FloatErrors.h"
@@ -32,7 +33,7 @@ class CountedLines final : public rtl::LineList {
 }  // namespace
 
 CaseSolveStatus SolveCaseFile(const std::string& path, const std::string_view (&start)[4],
-                              bool trace, rtl::LineList& out, std::int64_t boxLines) {
+                              bool trace, rtl::LineList& out, std::int64_t boxLines, const SolveMethod& method) {
   rtl::IniFile ini;
   if (ini.Load(path) != rtl::IniFile::LoadResult::Loaded) {
     rtl::ShowMessage(UnreadableCaseText(path));
@@ -51,6 +52,14 @@ CaseSolveStatus SolveCaseFile(const std::string& path, const std::string_view (&
       allValid = allValid && cell.valid;
     }
     SetModelRow(i, row);
+    long double cross[kCrossPairs] = {};
+    for (int p = 1; p <= kCrossPairs; ++p) {
+      if (!IsCaseCrossCell(NbrVars, i, p)) continue;
+      const rtl::CellNumber cell = ParseLoadedCell(loaded.cross[i - 1][p - 1]);
+      cross[p - 1] = cell.value;
+      allValid = allValid && cell.valid;
+    }
+    SetModelCrossRow(i, cross);
   }
   if (!allValid) rtl::ShowMessage(InvalidCoefficientsText(path));
 
@@ -60,7 +69,7 @@ CaseSolveStatus SolveCaseFile(const std::string& path, const std::string_view (&
     ListEquations(listed);
     SolveSetup setup{NbrVars, {start[0], start[1], start[2], start[3]}, loaded.maxIter, loaded.maxTol, trace};
     setup.lineRoom = boxLines - listed.Count();
-    solved = SolveAndReport(setup, out);
+    solved = method.kind == MethodKind::Newton ? SolveAndReport(setup, out) : MethodSolveAndReport(setup, method, out);
   } catch (const rtl::FloatError& error) {
     rtl::ShowMessage(std::string(error.what()) + ".");
     return CaseSolveStatus::FloatError;

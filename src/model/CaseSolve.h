@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "model/ResultsBox.h"
+#include "numeric/SolveMethod.h"
 #include "rtl/LineList.h"
 
 // The outcome, which is also the exit status of a solve from the command line.
@@ -24,6 +25,8 @@ enum class CaseSolveStatus {
 // they are made, at most `boxLines` of them: a trace that would pass them
 // ends as it ends in a results box of that many lines. A floating-point
 // error's text, with its full stop, goes to the message hook like every other
-// message.
+// message. A method other than Newton-Raphson is named in the report's first
+// line, and its own failures are NotSolved.
 CaseSolveStatus SolveCaseFile(const std::string& path, const std::string_view (&start)[4],
-                              bool trace, rtl::LineList& out, std::int64_t boxLines = kResultsBoxLines);
+                              bool trace, rtl::LineList& out, std::int64_t boxLines = kResultsBoxLines,
+                              const SolveMethod& method = {});

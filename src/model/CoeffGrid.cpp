@@ -19,6 +19,8 @@ bool IsBlank(const std::string& text) {
 }  // namespace
 
 CoeffGrid::CoeffGrid() {
+  for (auto& row : cross_)
+    for (GridCell& cell : row) cell.text = "0.0";
   for (int row = 1; row <= kMaxVars; ++row) {
     const char* const* texts = row == 2 ? kParabolaTexts : kCircleTexts;
     for (int column = 1; column <= kCoeffColumns; ++column) {
@@ -29,8 +31,9 @@ CoeffGrid::CoeffGrid() {
   }
 }
 
-bool CoeffGrid::SetText(int row, int column, const std::string& text) {
-  GridCell& cell = Cell(row, column);
+bool CoeffGrid::SetText(int row, int column, const std::string& text) { return SetCellText(Cell(row, column), text); }
+
+bool CoeffGrid::SetCellText(GridCell& cell, const std::string& text) {
   if (cell.text == text) return false;
   cell.text = text;
   cell.marked = false;
@@ -39,15 +42,22 @@ bool CoeffGrid::SetText(int row, int column, const std::string& text) {
 
 void CoeffGrid::Validate() {
   for (int row = 1; row <= kMaxVars; ++row) {
-    for (int column = 1; column <= kCoeffColumns; ++column) {
-      if (IsBlank(Text(row, column))) SetText(row, column, "0.0");
-      GridCell& cell = Cell(row, column);
-      const rtl::CellNumber number = rtl::ParseCell(cell.text);
-      cell.value = number.value;
-      cell.valid = number.valid;
-      if (!number.valid) cell.marked = true;
-    }
+    for (int column = 1; column <= kCoeffColumns; ++column) ValidateCell(Cell(row, column));
   }
+}
+
+void CoeffGrid::ValidateCell(GridCell& cell) {
+  if (IsBlank(cell.text)) SetCellText(cell, "0.0");
+  const rtl::CellNumber number = rtl::ParseCell(cell.text);
+  cell.value = number.value;
+  cell.valid = number.valid;
+  if (!number.valid) cell.marked = true;
+}
+
+void CoeffGrid::LoadCell(GridCell& cell, long double value) {
+  cell.value = value;
+  cell.text = rtl::FormatGeneral(value);
+  cell.marked = false;
 }
 
 bool CoeffGrid::CaseCellsValid(int n) const {
@@ -58,14 +68,45 @@ bool CoeffGrid::CaseCellsValid(int n) const {
 }
 
 void CoeffGrid::LoadRow(int row, const long double (&values)[kCoeffColumns]) {
-  for (int column = 1; column <= kCoeffColumns; ++column) {
-    GridCell& cell = Cell(row, column);
-    cell.value = values[column - 1];
-    cell.text = rtl::FormatGeneral(cell.value);
-    cell.marked = false;
-  }
+  for (int column = 1; column <= kCoeffColumns; ++column) LoadCell(Cell(row, column), values[column - 1]);
 }
 
 void CoeffGrid::GetRow(int row, long double (&values)[kCoeffColumns]) const {
   for (int column = 1; column <= kCoeffColumns; ++column) values[column - 1] = Value(row, column);
+}
+
+bool CoeffGrid::SetCrossText(int row, int pair, const std::string& text) {
+  return SetCellText(cross_[row - 1][pair - 1], text);
+}
+
+void CoeffGrid::ValidateCross() {
+  for (auto& row : cross_)
+    for (GridCell& cell : row) ValidateCell(cell);
+}
+
+bool CoeffGrid::CaseCrossCellsValid(int n) const {
+  for (int row = 1; row <= n; ++row)
+    for (int pair = 1; pair <= kCrossPairs; ++pair)
+      if (IsCaseCrossCell(n, row, pair) && !CrossValid(row, pair)) return false;
+  return true;
+}
+
+void CoeffGrid::LoadCrossRow(int row, const long double (&values)[kCrossPairs]) {
+  for (int pair = 1; pair <= kCrossPairs; ++pair) LoadCell(cross_[row - 1][pair - 1], values[pair - 1]);
+}
+
+void CoeffGrid::GetCrossRow(int row, long double (&values)[kCrossPairs]) const {
+  for (int pair = 1; pair <= kCrossPairs; ++pair) values[pair - 1] = CrossValue(row, pair);
+}
+
+CoeffGrid::CrossCells CoeffGrid::SaveCross() const {
+  CrossCells saved;
+  for (int row = 0; row < kMaxVars; ++row)
+    for (int pair = 0; pair < kCrossPairs; ++pair) saved.cells[row][pair] = cross_[row][pair];
+  return saved;
+}
+
+void CoeffGrid::RestoreCross(const CrossCells& saved) {
+  for (int row = 0; row < kMaxVars; ++row)
+    for (int pair = 0; pair < kCrossPairs; ++pair) cross_[row][pair] = saved.cells[row][pair];
 }

@@ -41,6 +41,21 @@ class CoeffGrid {
   // The nine accepted values of a row.
   void GetRow(int row, long double (&values)[kCoeffColumns]) const;
 
+  // The cross-term cells beside them: rows 1 to 4, pairs 1 to 6 (XY .. ZW),
+  // with the same rules. Each starts as "0.0".
+  const std::string& CrossText(int row, int pair) const { return cross_[row - 1][pair - 1].text; }
+  const long double& CrossValue(int row, int pair) const { return cross_[row - 1][pair - 1].value; }
+  bool CrossMarked(int row, int pair) const { return cross_[row - 1][pair - 1].marked; }
+  bool CrossValid(int row, int pair) const { return cross_[row - 1][pair - 1].valid; }
+  bool SetCrossText(int row, int pair, const std::string& text);
+  // The validation of all 24 cross cells, as Validate.
+  void ValidateCross();
+  // True when the last validation found valid every cross cell of a case of
+  // `n` unknowns: rows 1 to n, the pairs of the first n unknowns.
+  bool CaseCrossCellsValid(int n) const;
+  void LoadCrossRow(int row, const long double (&values)[kCrossPairs]);
+  void GetCrossRow(int row, long double (&values)[kCrossPairs]) const;
+
  private:
   struct GridCell {
     long double value = 0;
@@ -49,7 +64,19 @@ class CoeffGrid {
     bool valid = true;
   };
   GridCell& Cell(int row, int column) { return cells_[row - 1][column - 1]; }
+  static bool SetCellText(GridCell& cell, const std::string& text);
+  static void ValidateCell(GridCell& cell);
+  static void LoadCell(GridCell& cell, long double value);
   const GridCell& Cell(int row, int column) const { return cells_[row - 1][column - 1]; }
 
   GridCell cells_[kMaxVars][kCoeffColumns];
+  GridCell cross_[kMaxVars][kCrossPairs];
+
+ public:
+  // The cross cells as they stand, to be put back by a dialog's Cancel.
+  struct CrossCells {
+    GridCell cells[kMaxVars][kCrossPairs];
+  };
+  CrossCells SaveCross() const;
+  void RestoreCross(const CrossCells& saved);
 };

@@ -35,6 +35,14 @@ std::string EquationText(int i) {
       text += letter;
     }
   }
+  // The cross terms of the first NbrVars unknowns, as linear terms are written.
+  for (int p = 1; p <= kCrossPairs; ++p) {
+    const long double x = CrossCoef(i, p);
+    if (x == 0 || !CrossPairUsed(NbrVars, p - 1)) continue;
+    text += x < 0 ? " - " : " + ";
+    AppendMagnitude(text, x);
+    text += kCrossPairNames[p - 1];
+  }
   const long double c = ConstCoef[i];
   if (c == 0) {
     text += " = 0";

@@ -18,7 +18,10 @@ bool NewtonQuadratics(const QuadraticSnapshot& System, int MaxIter, TVector& X, 
     case SolveOutcome::Singular: rtl::ShowMessage(kJacobianFailedText); return false;
     case SolveOutcome::FloatError:
     case SolveOutcome::LimitReached:
-    case SolveOutcome::Stopped: break;
+    case SolveOutcome::Stopped:
+    // Endings of the other methods, which Newton-Raphson never reaches.
+    case SolveOutcome::LineSearchFailed:
+    case SolveOutcome::BroydenVanished: break;
   }
   return false;
 }

@@ -4,6 +4,7 @@
 #include <type_traits>
 
 #include "model/QuadraticKernel2.h"
+#include "numeric/MethodsFast.h"
 #include "numeric/NewtonFast.h"
 #include "rtl/FloatErrors.h"
 
@@ -76,9 +77,25 @@ constexpr int kDoubleBias = 1023;
   return exponent < 0x7FE;
 }
 
+// Whether a cross coefficient of the first n unknowns' pairs is not zero,
+// from its bits: -0 is zero, as the general path's comparison has it.
+[[gnu::always_inline]] inline bool AnyCross(int n, const QuadraticRows& s) {
+  if (s.cross == nullptr) return false;
+  for (int i = 0; i < n; ++i)
+    for (int p = 0; p < kCrossPairs; ++p) {
+      const ExtendedBits bits = BitsOf(s.cross + i * kCrossPairs + p);
+      if (CrossPairUsed(n, p) && (bits.exponent != 0 || bits.significand != 0)) return true;
+    }
+  return false;
+}
+
 template <int N>
-[[gnu::always_inline]] inline bool AsDoubles(const QuadraticRows& s, FastQuadratics<N, double>& system) {
+[[gnu::always_inline]] inline bool AsDoubles(const QuadraticRows& s, bool cross, FastQuadratics<N, double>& system) {
   bool exact = true;
+  if (cross)
+    for (int i = 0; i < N; ++i)
+      for (int p = 0; p < kCrossPairs; ++p)
+        if (CrossPairUsed(N, p)) exact &= ExactDouble(s.cross + i * kCrossPairs + p, system.cross[i][p]);
 #pragma GCC unroll 4
   for (int i = 0; i < N; ++i) {
 #pragma GCC unroll 4
@@ -94,8 +111,12 @@ template <int N>
 }
 
 template <int N>
-[[gnu::always_inline]] inline void AsExtended(const QuadraticRows& s, FastQuadratics<N, long double>& system) {
+[[gnu::always_inline]] inline void AsExtended(const QuadraticRows& s, bool cross,
+                                              FastQuadratics<N, long double>& system) {
   for (int i = 0; i < N; ++i) {
+    if (cross)
+      for (int p = 0; p < kCrossPairs; ++p)
+        if (CrossPairUsed(N, p)) system.cross[i][p] = s.cross[i * kCrossPairs + p];
     for (int j = 0; j < N; ++j) {
       const int at = i * s.stride + j;
       system.quad[i][j] = s.quad[at];
@@ -106,9 +127,12 @@ template <int N>
   }
 }
 
-[[gnu::always_inline]] inline bool CoefficientsPlainFinite(int n, const QuadraticRows& s) {
+[[gnu::always_inline]] inline bool CoefficientsPlainFinite(int n, const QuadraticRows& s, bool cross) {
   for (int i = 0; i < n; ++i) {
     if (!IsPlainFinite(s.cons + i)) return false;
+    if (cross)
+      for (int p = 0; p < kCrossPairs; ++p)
+        if (CrossPairUsed(n, p) && !IsPlainFinite(s.cross + i * kCrossPairs + p)) return false;
     for (int j = 0; j < n; ++j)
       if (!IsPlainFinite(s.quad + i * s.stride + j) || !IsPlainFinite(s.lin + i * s.stride + j)) return false;
   }
@@ -123,11 +147,14 @@ template <int N>
 }
 
 // The solve on a system, with the kernel written by hand where there is one
-// (unless kKernel is false).
-template <int N, class C, bool kKernel = true>
+// (unless kKernel is false). The kernel knows no cross terms: a system with
+// them takes the compiler's code.
+template <int N, class C, bool kKernel = true, bool kCross = false>
 [[gnu::always_inline]] inline NewtonRun Loop(const FastQuadratics<N, C>& system, long double (&x)[N], int maxIter,
                                              long double tol, SolveControl* control) {
-  if constexpr (kKernel && N == 2 && std::is_same_v<C, double>)
+  if constexpr (kCross)
+    return fast_newton::Solve<N>(FastQuadraticsWithCross<N, C>{system}, x, maxIter, tol, control);
+  else if constexpr (kKernel && N == 2 && std::is_same_v<C, double>)
     return fast_newton::Solve<2>(quadratic_kernel::System2WithKernel{system}, x, maxIter, tol, control);
   else
     return fast_newton::Solve<N>(system, x, maxIter, tol, control);
@@ -146,42 +173,59 @@ template <int N>
   return {run.outcome, run.iterations, false, false};
 }
 
-template <int N, bool kKernel = true>
-FastResult SolveSize(const QuadraticRows& s, const long double* start, int maxIter, long double tol,
-                     SolveControl* control, long double* reached) {
+template <int N, bool kKernel, bool kCross>
+FastResult SolveSizeAs(const QuadraticRows& s, const long double* start, int maxIter, long double tol,
+                       SolveControl* control, long double* reached) {
   long double x[N];
   for (int i = 0; i < N; ++i) x[i] = start[i];
 
   // Coefficients that are doubles are finite; the others are looked at.
   NewtonRun run;
   FastQuadratics<N, double> exact;
-  if (AsDoubles<N>(s, exact)) {
-    run = Loop<N, double, kKernel>(exact, x, maxIter, tol, control);
+  if (AsDoubles<N>(s, kCross, exact)) {
+    run = Loop<N, double, kKernel, kCross>(exact, x, maxIter, tol, control);
   } else {
-    if (!CoefficientsPlainFinite(N, s)) return kDeclined;
+    if (!CoefficientsPlainFinite(N, s, kCross)) return kDeclined;
     FastQuadratics<N, long double> extended;
-    AsExtended<N>(s, extended);
-    run = Loop<N, long double, kKernel>(extended, x, maxIter, tol, control);
+    AsExtended<N>(s, kCross, extended);
+    run = Loop<N, long double, kKernel, kCross>(extended, x, maxIter, tol, control);
   }
 
   return Finish<N>(run, x, reached);
 }
 
+template <int N, bool kKernel = true>
+FastResult SolveSize(const QuadraticRows& s, const long double* start, int maxIter, long double tol,
+                     SolveControl* control, long double* reached) {
+  if constexpr (N > 1)
+    if (AnyCross(N, s)) return SolveSizeAs<N, kKernel, true>(s, start, maxIter, tol, control, reached);
+  return SolveSizeAs<N, kKernel, false>(s, start, maxIter, tol, control, reached);
+}
+
 // SolveSize on coefficients prepared before, in the same shape.
-template <int N>
-FastResult SolvePreparedSize(const FastQuadratics<N, double>& exact, const FastQuadratics<N, long double>& extended,
-                             bool doubles, const long double* start, int maxIter, long double tol,
-                             SolveControl* control, long double* reached) {
+template <int N, bool kCross>
+FastResult SolvePreparedSizeAs(const FastQuadratics<N, double>& exact, const FastQuadratics<N, long double>& extended,
+                               bool doubles, const long double* start, int maxIter, long double tol,
+                               SolveControl* control, long double* reached) {
   long double x[N];
   for (int i = 0; i < N; ++i) x[i] = start[i];
 
   NewtonRun run;
   if (doubles)
-    run = Loop<N>(exact, x, maxIter, tol, control);
+    run = Loop<N, double, true, kCross>(exact, x, maxIter, tol, control);
   else
-    run = Loop<N>(extended, x, maxIter, tol, control);
+    run = Loop<N, long double, true, kCross>(extended, x, maxIter, tol, control);
 
   return Finish<N>(run, x, reached);
+}
+
+template <int N>
+FastResult SolvePreparedSize(const FastQuadratics<N, double>& exact, const FastQuadratics<N, long double>& extended,
+                             bool doubles, bool cross, const long double* start, int maxIter, long double tol,
+                             SolveControl* control, long double* reached) {
+  if constexpr (N > 1)
+    if (cross) return SolvePreparedSizeAs<N, true>(exact, extended, doubles, start, maxIter, tol, control, reached);
+  return SolvePreparedSizeAs<N, false>(exact, extended, doubles, start, maxIter, tol, control, reached);
 }
 
 // Twice every square coefficient is finite: none has the largest exponent
@@ -194,14 +238,14 @@ bool TwiceFinite(int n, const QuadraticRows& s) {
 }
 
 template <int N>
-PreparedQuadratics::Form PrepareSize(const QuadraticRows& s, FastQuadratics<N, double>& exact,
+PreparedQuadratics::Form PrepareSize(const QuadraticRows& s, bool cross, FastQuadratics<N, double>& exact,
                                      FastQuadratics<N, long double>& extended) {
-  if (AsDoubles<N>(s, exact)) return PreparedQuadratics::Form::Doubles;
-  if (!CoefficientsPlainFinite(N, s)) return PreparedQuadratics::Form::Declined;
+  if (AsDoubles<N>(s, cross, exact)) return PreparedQuadratics::Form::Doubles;
+  if (!CoefficientsPlainFinite(N, s, cross)) return PreparedQuadratics::Form::Declined;
   // Its overflow must be raised by each solve, inside its own look at the
   // flags; doubled here, it would be raised once and outside.
   if (!TwiceFinite(N, s)) return PreparedQuadratics::Form::PerSolve;
-  AsExtended<N>(s, extended);
+  AsExtended<N>(s, cross, extended);
   return PreparedQuadratics::Form::Extended;
 }
 
@@ -243,11 +287,11 @@ FastResult FastQuadraticSolveWithoutKernel(int n, const QuadraticRows& system, c
 // Prepares an N x N system into the member of its size that the form it
 // takes calls for.
 template <int N>
-PreparedQuadratics::Form PrepareInto(const QuadraticRows& system, FastQuadratics<N, double>& doubles,
+PreparedQuadratics::Form PrepareInto(const QuadraticRows& system, bool cross, FastQuadratics<N, double>& doubles,
                                      FastQuadratics<N, long double>& extended) {
   FastQuadratics<N, double> d{};
   FastQuadratics<N, long double> x{};
-  const PreparedQuadratics::Form form = PrepareSize<N>(system, d, x);
+  const PreparedQuadratics::Form form = PrepareSize<N>(system, cross, d, x);
   if (form == PreparedQuadratics::Form::Doubles) doubles = d;
   if (form == PreparedQuadratics::Form::Extended) extended = x;
   return form;
@@ -256,11 +300,12 @@ PreparedQuadratics::Form PrepareInto(const QuadraticRows& system, FastQuadratics
 PreparedQuadratics PrepareQuadratics(int n, const QuadraticRows& system) noexcept {
   PreparedQuadratics p;
   p.n = n;
+  p.cross = n >= 2 && n <= 4 && AnyCross(n, system);
   switch (n) {
-    case 1: p.form = PrepareInto<1>(system, p.d1, p.x1); break;
-    case 2: p.form = PrepareInto<2>(system, p.d2, p.x2); break;
-    case 3: p.form = PrepareInto<3>(system, p.d3, p.x3); break;
-    case 4: p.form = PrepareInto<4>(system, p.d4, p.x4); break;
+    case 1: p.form = PrepareInto<1>(system, false, p.d1, p.x1); break;
+    case 2: p.form = PrepareInto<2>(system, p.cross, p.d2, p.x2); break;
+    case 3: p.form = PrepareInto<3>(system, p.cross, p.d3, p.x3); break;
+    case 4: p.form = PrepareInto<4>(system, p.cross, p.d4, p.x4); break;
     default: p.form = PreparedQuadratics::Form::Declined; break;
   }
   return p;
@@ -276,9 +321,71 @@ FastResult FastQuadraticSolve(const PreparedQuadratics& p, const QuadraticRows& 
 
   const bool doubles = p.form == Form::Doubles;
   switch (n) {
-    case 1: return SolvePreparedSize<1>(p.d1, p.x1, doubles, start, maxIter, tol, control, reached);
-    case 2: return SolvePreparedSize<2>(p.d2, p.x2, doubles, start, maxIter, tol, control, reached);
-    case 3: return SolvePreparedSize<3>(p.d3, p.x3, doubles, start, maxIter, tol, control, reached);
-    default: return SolvePreparedSize<4>(p.d4, p.x4, doubles, start, maxIter, tol, control, reached);
+    case 1: return SolvePreparedSize<1>(p.d1, p.x1, doubles, false, start, maxIter, tol, control, reached);
+    case 2: return SolvePreparedSize<2>(p.d2, p.x2, doubles, p.cross, start, maxIter, tol, control, reached);
+    case 3: return SolvePreparedSize<3>(p.d3, p.x3, doubles, p.cross, start, maxIter, tol, control, reached);
+    default: return SolvePreparedSize<4>(p.d4, p.x4, doubles, p.cross, start, maxIter, tol, control, reached);
+  }
+}
+
+namespace {
+
+// A solve by a method other than Newton's on one form of a prepared system.
+template <int N, class System>
+[[gnu::always_inline]] inline NewtonRun MethodLoop(const System& system, const SolveMethod& method,
+                                                   long double (&x)[N], int maxIter, const long double& tol,
+                                                   SolveControl* control) {
+  switch (method.kind) {
+    case MethodKind::Damped: {
+      fast_newton::FixedDamped<N, System> m(system, x, method.lambda);
+      return fast_newton::SolveWith<N>(m, x, maxIter, tol, control);
+    }
+    case MethodKind::LineSearch: {
+      fast_newton::FixedLineSearch<N, System> m(system, x);
+      return fast_newton::SolveWith<N>(m, x, maxIter, tol, control);
+    }
+    default: {
+      fast_newton::FixedBroyden<N, System> m(system, x);
+      return fast_newton::SolveWith<N>(m, x, maxIter, tol, control);
+    }
+  }
+}
+
+template <int N>
+FastResult SolveMethodSize(const FastQuadratics<N, double>& exact, const FastQuadratics<N, long double>& extended,
+                           bool doubles, bool cross, const SolveMethod& method, const long double* start,
+                           int maxIter, const long double& tol, SolveControl* control, long double* reached) {
+  long double x[N];
+  for (int i = 0; i < N; ++i) x[i] = start[i];
+  NewtonRun run;
+  // One unknown has no pair to cross.
+  if constexpr (N == 1) cross = false;
+  if (cross)
+    run = doubles ? MethodLoop<N>(FastQuadraticsWithCross<N, double>{exact}, method, x, maxIter, tol, control)
+                  : MethodLoop<N>(FastQuadraticsWithCross<N, long double>{extended}, method, x, maxIter, tol, control);
+  else
+    run = doubles ? MethodLoop<N>(exact, method, x, maxIter, tol, control)
+                  : MethodLoop<N>(extended, method, x, maxIter, tol, control);
+  return Finish<N>(run, x, reached);
+}
+
+}  // namespace
+
+FastResult FastQuadraticSolve(const PreparedQuadratics& p, const QuadraticRows& system, const SolveMethod& method,
+                              const long double* start, int maxIter, const long double& tol, SolveControl* control,
+                              long double* reached) noexcept {
+  using Form = PreparedQuadratics::Form;
+  if (method.kind == MethodKind::Newton) return FastQuadraticSolve(p, system, start, maxIter, tol, control, reached);
+  if (method.kind == MethodKind::Damped && !ValidDamping(method.lambda)) return kDeclined;
+  const int n = p.n;
+  if (p.form != Form::Doubles && p.form != Form::Extended) return kDeclined;
+  if (!Taken(n, start, tol)) return kDeclined;
+
+  const bool doubles = p.form == Form::Doubles;
+  switch (n) {
+    case 1: return SolveMethodSize<1>(p.d1, p.x1, doubles, p.cross, method, start, maxIter, tol, control, reached);
+    case 2: return SolveMethodSize<2>(p.d2, p.x2, doubles, p.cross, method, start, maxIter, tol, control, reached);
+    case 3: return SolveMethodSize<3>(p.d3, p.x3, doubles, p.cross, method, start, maxIter, tol, control, reached);
+    default: return SolveMethodSize<4>(p.d4, p.x4, doubles, p.cross, method, start, maxIter, tol, control, reached);
   }
 }

@@ -7,17 +7,21 @@
 
 #include <cstdint>
 
+#include "model/Quadratics.h"
 #include "numeric/SolveControl.h"
+#include "numeric/SolveMethod.h"
 #include "numeric/SolveOutcome.h"
 #include "numeric/UMatrix.h"
 
 // Coefficients of equations 1 to n in the model's layout, indexed from 0:
-// quad[i * stride + j], lin[i * stride + j] and cons[i].
+// quad[i * stride + j], lin[i * stride + j], cons[i] and, unless cross is
+// null (a system without cross terms), cross[i * kCrossPairs + p].
 struct QuadraticRows {
   const long double* quad;
   const long double* lin;
   const long double* cons;
   int stride;
+  const long double* cross = nullptr;
 };
 
 // A solve decided by the fast path, or left to the general path.
@@ -50,40 +54,64 @@ FastResult FastQuadraticSolveWithoutKernel(int n, const QuadraticRows& system, c
                                            long double* reached) noexcept;
 
 // The one quadratic evaluator, for the model, a snapshot and the fast path
-// alike: Coeffs has quad[i][j], lin[i][j] and cons[i] indexed from 0, and may
-// hold twice[i][j] = quad[i][j] * 2 formed before; x, f and J are indexed
-// from 0. The order of operations is part of the result: the square term
-// first, then the running sum, then the linear term.
-template <int N, class Coeffs, class Point, class Values>
+// alike: Coeffs has quad[i][j], lin[i][j], cons[i] and cross[i][p] indexed
+// from 0, and may hold twice[i][j] = quad[i][j] * 2 formed before; x, f and J
+// are indexed from 0. The order of operations is part of the result: the
+// square term first, then the running sum, then the linear term; with cross
+// terms (kCross), then each pair's (c * x_j) * x_k added in pair order.
+template <int N, bool kCross = false, class Coeffs, class Point, class Values>
 [[gnu::always_inline]] inline void QuadraticResiduals(const Coeffs& c, const Point& x, Values& f) {
 #pragma GCC unroll 4
   for (int i = 0; i < N; ++i) {
     long double sum = c.cons[i];
 #pragma GCC unroll 4
     for (int j = 0; j < N; ++j) sum = ((c.quad[i][j] * x[j]) * x[j] + sum) + c.lin[i][j] * x[j];
+    if constexpr (kCross) {
+#pragma GCC unroll 6
+      for (int p = 0; p < kCrossPairs; ++p)
+        if (CrossPairUsed(N, p)) sum = sum + (c.cross[i][p] * x[CrossPairFirst(p)]) * x[CrossPairSecond(p)];
+    }
     f[i] = sum;
   }
 }
 
-// The Jacobian as (2a) * x + b.
-template <int N, class Coeffs, class Point, class Matrix>
+// The Jacobian as (2a) * x + b; with cross terms, then each other unknown's
+// c * x_k added in the unknowns' order.
+template <int N, bool kCross = false, class Coeffs, class Point, class Matrix>
 [[gnu::always_inline]] inline void QuadraticJacobian(const Coeffs& c, const Point& x, Matrix& J) {
 #pragma GCC unroll 4
   for (int i = 0; i < N; ++i)
 #pragma GCC unroll 4
     for (int j = 0; j < N; ++j) {
+      long double d;
       if constexpr (requires { c.twice[i][j]; })
-        J[i][j] = c.twice[i][j] * x[j] + c.lin[i][j];
+        d = c.twice[i][j] * x[j] + c.lin[i][j];
       else
-        J[i][j] = (c.quad[i][j] * 2) * x[j] + c.lin[i][j];
+        d = (c.quad[i][j] * 2) * x[j] + c.lin[i][j];
+      if constexpr (kCross) {
+#pragma GCC unroll 4
+        for (int k = 0; k < N; ++k)
+          if (k != j) d = d + c.cross[i][k < j ? CrossPairIndex(k, j) : CrossPairIndex(j, k)] * x[k];
+      }
+      J[i][j] = d;
     }
 }
 
+// Whether any of the cross coefficients of equations and pairs of the first
+// n unknowns is not zero (-0 counts as zero).
+template <class Coeffs>
+bool HasCrossTerms(int n, const Coeffs& c) {
+  for (int i = 0; i < n; ++i)
+    for (int p = 0; p < kCrossPairs; ++p)
+      if (CrossPairUsed(n, p) && c.cross[i][p] != 0) return true;
+  return false;
+}
+
 // Residuals and Jacobian of an N x N system of the model's layout at X.
-template <int N, class Coeffs>
+template <int N, bool kCross = false, class Coeffs>
 [[gnu::always_inline]] inline void EvaluateQuadratics(const Coeffs& c, const TVector& X, TVector& F, TMatrix& J) {
-  QuadraticResiduals<N>(c, X.e, F.e);
-  QuadraticJacobian<N>(c, X.e, J.e);
+  QuadraticResiduals<N, kCross>(c, X.e, F.e);
+  QuadraticJacobian<N, kCross>(c, X.e, J.e);
 }
 
 // The coefficients of N equations of type C for the fast path, with twice
@@ -95,12 +123,26 @@ struct FastQuadratics {
   C twice[N][N];
   C lin[N][N];
   C cons[N];
+  C cross[N][kCrossPairs];
 
   [[gnu::always_inline]] void Residuals(const long double (&x)[N], long double (&f)[N]) const {
     QuadraticResiduals<N>(*this, x, f);
   }
   [[gnu::always_inline]] void Jacobian(const long double (&x)[N], long double (&J)[N][N]) const {
     QuadraticJacobian<N>(*this, x, J);
+  }
+};
+
+// The same coefficients evaluated with their cross terms.
+template <int N, class C>
+struct FastQuadraticsWithCross {
+  const FastQuadratics<N, C>& s;
+
+  [[gnu::always_inline]] void Residuals(const long double (&x)[N], long double (&f)[N]) const {
+    QuadraticResiduals<N, true>(s, x, f);
+  }
+  [[gnu::always_inline]] void Jacobian(const long double (&x)[N], long double (&J)[N][N]) const {
+    QuadraticJacobian<N, true>(s, x, J);
   }
 };
 
@@ -115,6 +157,7 @@ struct PreparedQuadratics {
   };
   int n = 0;
   Form form = Form::Declined;
+  bool cross = false;  // a cross coefficient is not zero: evaluated with them
   union {
     FastQuadratics<1, double> d1;
     FastQuadratics<2, double> d2;
@@ -137,3 +180,10 @@ PreparedQuadratics PrepareQuadratics(int n, const QuadraticRows& system) noexcep
 FastResult FastQuadraticSolve(const PreparedQuadratics& prepared, const QuadraticRows& system,
                               const long double* start, int maxIter, const long double& tol, SolveControl* control,
                               long double* reached) noexcept;
+
+// FastQuadraticSolve on a prepared system by any method, with the general
+// methods' results; Newton's is the solve above. A damping factor outside
+// (0, 1] and a system of the form PerSolve are left to the general path.
+FastResult FastQuadraticSolve(const PreparedQuadratics& prepared, const QuadraticRows& system,
+                              const SolveMethod& method, const long double* start, int maxIter,
+                              const long double& tol, SolveControl* control, long double* reached) noexcept;

@@ -3,6 +3,7 @@
 #include <cassert>
 
 #include "model/QuadraticFastPath.h"
+#include "numeric/MethodsGeneral.h"
 #include "numeric/NewtonCore.h"
 #include "numeric/NewtonStep.h"
 
@@ -12,18 +13,42 @@ namespace {
 // evaluator takes no context of its own.
 thread_local const QuadraticSnapshot* threadSystem = nullptr;
 
-// The iteration core itself on the snapshot, with no observer but the
-// caller's stop request; it shows nothing, and its error is caught.
+// The iteration core itself on the snapshot, by the method, with no
+// observer but the caller's stop request; it shows nothing, and its error is
+// caught.
 template <class Observer>
-QuietResult GeneralSolve(const QuadraticSnapshot& system, int n, const TVector& start, int maxIter, long double tol,
-                         Observer& observer) {
+QuietResult GeneralSolve(const QuadraticSnapshot& system, const SolveMethod& how, int n, const TVector& start,
+                         int maxIter, long double tol, Observer& observer) {
   QuietResult result;
   result.X = start;
   const auto evaluate = [&system](int, const TVector& X, TVector& F, TMatrix& J) { EvaluateSnapshot(system, X, F, J); };
+  const auto residuals = [&system](int, const TVector& X, TVector& F) { SnapshotResiduals(system, X, F); };
+  using Eval = decltype(evaluate);
+  using Residuals = decltype(residuals);
   NewtonRun run;
   try {
-    GeneralNewton<decltype(evaluate)> method(n, result.X, evaluate);
-    RunNewton(method, maxIter, tol, observer, run);
+    switch (how.kind) {
+      case MethodKind::Newton: {
+        GeneralNewton<Eval> method(n, result.X, evaluate);
+        RunNewton(method, maxIter, tol, observer, run);
+        break;
+      }
+      case MethodKind::Damped: {
+        GeneralDamped<Eval> method(n, result.X, evaluate, how.lambda);
+        RunNewton(method, maxIter, tol, observer, run);
+        break;
+      }
+      case MethodKind::LineSearch: {
+        GeneralLineSearch<Eval, Residuals> method(n, result.X, evaluate, residuals);
+        RunNewton(method, maxIter, tol, observer, run);
+        break;
+      }
+      case MethodKind::Broyden: {
+        GeneralBroyden<Eval, Residuals> method(n, result.X, evaluate, residuals);
+        RunNewton(method, maxIter, tol, observer, run);
+        break;
+      }
+    }
   } catch (const rtl::FloatError& error) {
     run.outcome = SolveOutcome::FloatError;
     result.error = rtl::FloatErrorKindOf(error);
@@ -33,33 +58,53 @@ QuietResult GeneralSolve(const QuadraticSnapshot& system, int n, const TVector& 
   return result;
 }
 
-QuietResult GeneralSolve(const QuadraticSnapshot& system, int n, const TVector& start, int maxIter, long double tol,
-                         SolveControl* control) {
+QuietResult GeneralSolve(const QuadraticSnapshot& system, const SolveMethod& method, int n, const TVector& start,
+                         int maxIter, long double tol, SolveControl* control) {
   if (control == nullptr) {
     NewtonObserver none;
-    return GeneralSolve(system, n, start, maxIter, tol, none);
+    return GeneralSolve(system, method, n, start, maxIter, tol, none);
   }
   StopWatch watch(*control);
-  return GeneralSolve(system, n, start, maxIter, tol, watch);
+  return GeneralSolve(system, method, n, start, maxIter, tol, watch);
+}
+
+}  // namespace
+
+namespace {
+
+template <int N>
+void SnapshotResidualsOf(const QuadraticSnapshot& s, const TVector& X, TVector& F) {
+  if (HasCrossTerms(N, s))
+    QuadraticResiduals<N, true>(s, X.e, F.e);
+  else
+    QuadraticResiduals<N>(s, X.e, F.e);
+}
+
+template <int N>
+void EvaluateSnapshotOf(const QuadraticSnapshot& s, const TVector& X, TVector& F, TMatrix& J) {
+  if (HasCrossTerms(N, s))
+    EvaluateQuadratics<N, true>(s, X, F, J);
+  else
+    EvaluateQuadratics<N>(s, X, F, J);
 }
 
 }  // namespace
 
 void SnapshotResiduals(const QuadraticSnapshot& s, const TVector& X, TVector& F) {
   switch (s.n) {
-    case 1: return QuadraticResiduals<1>(s, X.e, F.e);
-    case 2: return QuadraticResiduals<2>(s, X.e, F.e);
-    case 3: return QuadraticResiduals<3>(s, X.e, F.e);
-    case 4: return QuadraticResiduals<4>(s, X.e, F.e);
+    case 1: return SnapshotResidualsOf<1>(s, X, F);
+    case 2: return SnapshotResidualsOf<2>(s, X, F);
+    case 3: return SnapshotResidualsOf<3>(s, X, F);
+    case 4: return SnapshotResidualsOf<4>(s, X, F);
   }
 }
 
 void EvaluateSnapshot(const QuadraticSnapshot& s, const TVector& X, TVector& F, TMatrix& J) {
   switch (s.n) {
-    case 1: return EvaluateQuadratics<1>(s, X, F, J);
-    case 2: return EvaluateQuadratics<2>(s, X, F, J);
-    case 3: return EvaluateQuadratics<3>(s, X, F, J);
-    case 4: return EvaluateQuadratics<4>(s, X, F, J);
+    case 1: return EvaluateSnapshotOf<1>(s, X, F, J);
+    case 2: return EvaluateSnapshotOf<2>(s, X, F, J);
+    case 3: return EvaluateSnapshotOf<3>(s, X, F, J);
+    case 4: return EvaluateSnapshotOf<4>(s, X, F, J);
   }
 }
 
@@ -75,6 +120,12 @@ void EvalThreadSnapshot(int N, const TVector& X, TVector& F, TMatrix& J) {
   EvaluateSnapshot(*threadSystem, X, F, J);
 }
 
+void ResidualsThreadSnapshot(int N, const TVector& X, TVector& F) {
+  assert(threadSystem != nullptr && N == threadSystem->n);
+  (void)N;
+  SnapshotResiduals(*threadSystem, X, F);
+}
+
 QuadraticSnapshot TakeSnapshot(int n) {
   QuadraticSnapshot s;
   s.n = n < 1 ? 1 : (n > kMaxVars ? kMaxVars : n);
@@ -84,6 +135,8 @@ QuadraticSnapshot TakeSnapshot(int n) {
       s.lin[i][j] = LinCoef.e[i][j];
     }
     s.cons[i] = ConstCoef.e[i];
+    for (int p = 0; p < kCrossPairs; ++p)
+      if (CrossPairUsed(s.n, p)) s.cross[i][p] = CrossCoef.e[i][p];
   }
   return s;
 }
@@ -93,16 +146,17 @@ namespace {
 // The quiet result of a fast run into `result`, or of the general path when
 // the fast one declined or found a flag raised. X is made without clearing:
 // the fast path wrote its first n elements, and the rest are written here.
-void TakeFastResult(const FastResult& fast, QuietResult& result, const QuadraticSnapshot& system, int n,
-                    const TVector& start, int maxIter, long double tol, SolveControl* control) {
+void TakeFastResult(const FastResult& fast, QuietResult& result, const QuadraticSnapshot& system,
+                    const SolveMethod& method, int n, const TVector& start, int maxIter, long double tol,
+                    SolveControl* control) {
   if (fast.declined) {
-    result = GeneralSolve(system, n, start, maxIter, tol, control);
+    result = GeneralSolve(system, method, n, start, maxIter, tol, control);
     return;
   }
   if (fast.flagged) {
     // The error lies in the iterations already made, so the rerun reaches
     // it whatever is asked of the caller's control meanwhile.
-    result = GeneralSolve(system, n, start, maxIter, tol, nullptr);
+    result = GeneralSolve(system, method, n, start, maxIter, tol, nullptr);
     if (control != nullptr) {
       control->begun.store(result.iterations, std::memory_order_relaxed);
       control->stopped = false;
@@ -121,7 +175,7 @@ int ClampedSize(const QuadraticSnapshot& system) {
 }
 
 QuadraticRows RowsOf(const QuadraticSnapshot& system) {
-  return {&system.quad[0][0], &system.lin[0][0], system.cons, kMaxVars};
+  return {&system.quad[0][0], &system.lin[0][0], system.cons, kMaxVars, &system.cross[0][0]};
 }
 
 }  // namespace
@@ -131,7 +185,7 @@ QuietResult QuietSolve(const QuadraticSnapshot& system, const TVector& start, in
   const int n = ClampedSize(system);
   QuietResult result{.X = TVector(Uninitialized{})};
   const FastResult fast = FastQuadraticSolve(n, RowsOf(system), start.e, maxIter, tol, control, result.X.e);
-  TakeFastResult(fast, result, system, n, start, maxIter, tol, control);
+  TakeFastResult(fast, result, system, SolveMethod{}, n, start, maxIter, tol, control);
   return result;
 }
 
@@ -149,6 +203,22 @@ QuietResult QuietSolve(const PreparedSnapshot& prepared, const TVector& start, i
   QuietResult result{.X = TVector(Uninitialized{})};
   const FastResult fast =
       FastQuadraticSolve(prepared.fast, RowsOf(system), start.e, maxIter, tol, control, result.X.e);
-  TakeFastResult(fast, result, system, n, start, maxIter, tol, control);
+  TakeFastResult(fast, result, system, SolveMethod{}, n, start, maxIter, tol, control);
   return result;
+}
+
+QuietResult QuietSolve(const PreparedSnapshot& prepared, const SolveMethod& method, const TVector& start,
+                       int maxIter, long double tol, SolveControl* control) {
+  const QuadraticSnapshot& system = prepared.system;
+  const int n = ClampedSize(system);
+  QuietResult result{.X = TVector(Uninitialized{})};
+  const FastResult fast =
+      FastQuadraticSolve(prepared.fast, RowsOf(system), method, start.e, maxIter, tol, control, result.X.e);
+  TakeFastResult(fast, result, system, method, n, start, maxIter, tol, control);
+  return result;
+}
+
+QuietResult GeneralQuietSolve(const QuadraticSnapshot& system, const SolveMethod& method, const TVector& start,
+                              int maxIter, long double tol, SolveControl* control) {
+  return GeneralSolve(system, method, ClampedSize(system), start, maxIter, tol, control);
 }

@@ -10,6 +10,7 @@
 #include "model/QuadraticFastPath.h"
 #include "model/Quadratics.h"
 #include "numeric/SolveControl.h"
+#include "numeric/SolveMethod.h"
 #include "numeric/SolveOutcome.h"
 #include "numeric/UMatrix.h"
 #include "rtl/FloatErrors.h"
@@ -20,6 +21,7 @@ struct QuadraticSnapshot {
   long double quad[kMaxVars][kMaxVars] = {};
   long double lin[kMaxVars][kMaxVars] = {};
   long double cons[kMaxVars] = {};
+  long double cross[kMaxVars][kCrossPairs] = {};  // pairs of the first n unknowns; the others 0
 
   bool operator==(const QuadraticSnapshot&) const = default;
 };
@@ -28,7 +30,8 @@ struct QuadraticSnapshot {
 QuadraticSnapshot TakeSnapshot(int n);
 
 // EvalQuadratics on a snapshot, operation for operation: the square term,
-// the running sum, the linear term; the Jacobian as (2a) * x + b.
+// the running sum, the linear term, the cross terms if any is not zero; the
+// Jacobian as (2a) * x + b, then its cross terms.
 void EvaluateSnapshot(const QuadraticSnapshot& system, const TVector& X, TVector& F, TMatrix& J);
 
 // The residuals of EvaluateSnapshot alone, for callers that want no Jacobian.
@@ -49,6 +52,8 @@ class ThreadSnapshot {
 
 // The evaluator, of the shape TEvalProc, of the calling thread's snapshot.
 void EvalThreadSnapshot(int N, const TVector& X, TVector& F, TMatrix& J);
+// Its residuals alone.
+void ResidualsThreadSnapshot(int N, const TVector& X, TVector& F);
 
 struct QuietResult {
   SolveOutcome outcome = SolveOutcome::LimitReached;
@@ -76,3 +81,12 @@ PreparedSnapshot PrepareSnapshot(const QuadraticSnapshot& system);
 // QuietSolve on the prepared snapshot's system, with the same results.
 QuietResult QuietSolve(const PreparedSnapshot& prepared, const TVector& start, int maxIter, long double tol,
                        SolveControl* control = nullptr);
+
+// QuietSolve by any method: the general methods' results, by the fast path
+// where it takes the case. With Newton it is the solve above.
+QuietResult QuietSolve(const PreparedSnapshot& prepared, const SolveMethod& method, const TVector& start,
+                       int maxIter, long double tol, SolveControl* control = nullptr);
+
+// The same by the general path alone: the yardstick of the fast one.
+QuietResult GeneralQuietSolve(const QuadraticSnapshot& system, const SolveMethod& method, const TVector& start,
+                              int maxIter, long double tol, SolveControl* control = nullptr);

@@ -13,6 +13,11 @@
 //                                      `inverse`, the inverse is kept for the observer
 //   void Move();                       the point moved by the step
 //   bool Within(long double tol) const;
+// A method with ways of failing of its own offers
+//   SolveOutcome StepFailure() const;  what a false InvertAndStep means
+//   bool Move();                       false when the point could not move
+// and a failure of its own at a point within the tolerance is no failure:
+// the residuals there met it, and the solve is Solved at that point.
 // and may offer a run of whole iterations made faster by other means:
 //   NewtonBlock Block(int room, const long double& tol);
 // An observer O offers what NewtonObserver does; it reads the method's state
@@ -22,6 +27,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <type_traits>
 
 #include "numeric/SolveControl.h"
 #include "numeric/SolveOutcome.h"
@@ -45,8 +51,20 @@ struct NewtonObserver {
   void Evaluated(const M&) {}
   template <class M>
   void Stepped(const M&) {}
+  // After the move, or the attempt at one.
+  template <class M>
+  void Moved(const M&) {}
   void End(const NewtonRun&) {}
 };
+
+// What a false InvertAndStep of the method means.
+template <class Method>
+[[gnu::always_inline]] inline SolveOutcome StepFailureOf(const Method& method) {
+  if constexpr (requires { method.StepFailure(); })
+    return method.StepFailure();
+  else
+    return SolveOutcome::Singular;
+}
 
 // A solve that another thread watches and may ask to stop: it publishes the
 // iterations begun and ends before the next one once a stop is requested.
@@ -110,11 +128,22 @@ template <class Method, class Observer>
     method.Evaluate();
     observer.Evaluated(method);
     if (!method.InvertAndStep(Observer::kReadsInverse)) {
-      run = {SolveOutcome::Singular, k};
+      const SolveOutcome failure = StepFailureOf(method);
+      run = {failure != SolveOutcome::Singular && method.Within(tol) ? SolveOutcome::Solved : failure, k};
       break;
     }
     observer.Stepped(method);
-    method.Move();
+    if constexpr (std::is_same_v<decltype(method.Move()), bool>) {
+      const bool moved = method.Move();
+      observer.Moved(method);
+      if (!moved) {
+        run = {method.Within(tol) ? SolveOutcome::Solved : SolveOutcome::LineSearchFailed, k};
+        break;
+      }
+    } else {
+      method.Move();
+      observer.Moved(method);
+    }
 
     const bool within = method.Within(tol);
     if (within || k >= maxIter) {

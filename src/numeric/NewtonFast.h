@@ -103,7 +103,7 @@ class FixedNewton {
 
   const long double (&Point() const)[N] { return point_; }
 
- private:
+ protected:
   const System& system_;
   long double point_[N];
   long double J_[N][N];

@@ -79,7 +79,7 @@ class GeneralNewton {
   const TMatrix& Jinv() const { return Jinv_; }
   const TVector& dX() const { return dX_; }
 
- private:
+ protected:
   int N_;  // as the caller gave it, for the evaluator
   int n_;  // the entries that take part
   TVector& X_;

@@ -5,17 +5,17 @@
 
 #include <cstdint>
 
-// The methods to come will add their own endings here (an end point that met
-// the tolerance but lies far from a root, a line search that found no
-// descent, a Broyden update with a vanishing denominator). They are not
-// listed before they exist: every switch over the outcomes names each one,
-// and an outcome no solver gives would only be a case that no test reaches.
+// Every switch over the outcomes names each one, so that an ending added
+// here is handled wherever a solve is read. An ending is listed only once a
+// method gives it: one that no solver gives would be a case no test reaches.
 enum class SolveOutcome : std::uint8_t {
   Solved,        // every residual within the tolerance
   LimitReached,  // the iteration limit ran out first
   Singular,      // the Jacobian could not be inverted ("Jacobian invverse calc failed")
   FloatError,    // a floating-point error ended the solve
   Stopped,       // the solve was asked to end before its next iteration
+  LineSearchFailed,  // no step length of the line search lowered |F|^2 enough
+  BroydenVanished,   // the denominator of Broyden's update vanished
 };
 
 // What the iteration core returns beside the point: the outcome and the

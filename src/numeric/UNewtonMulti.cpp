@@ -1,122 +1,14 @@
 #include "numeric/UNewtonMulti.h"
 
-#include <charconv>
-#include <cmath>
-#include <string_view>
-
 #include "numeric/NewtonCore.h"
 #include "numeric/NewtonStep.h"
+#include "numeric/TraceWriter.h"
 #include "rtl/FloatErrors.h"
 #include "rtl/Messages.h"
 #include "rtl/NumberText.h"
 
-namespace {
-
-constexpr std::string_view kIterationRule = "--------------";
-constexpr std::string_view kTrialTitle = "Current trial X,Y";
-constexpr std::string_view kResidualsTitle = "Residuals";
-constexpr std::string_view kJacobianTitle =
-    "Jacobian Matrix (Function partial derivatives with respect to each variable)";
-constexpr std::string_view kInverseTitle = "Inverse Jacobian Matrix";
-constexpr std::string_view kStepTitle =
-    "Change in variable values after multiplying Residuals by inverse Jacobian";
-
-constexpr int kTraceFieldMax = rtl::kMaxFixedText + 8;
-
-// The lines of one whole traced iteration: heading, point, residuals,
-// Jacobian, inverse and step.
-constexpr std::int64_t IterationLines(int n) { return 3 + 2 + 2 + (1 + n) + (1 + n) + 2; }
-
-// Text is built only when there is a trace box, and then in a stack buffer:
-// the trace of a long run is hundreds of thousands of lines.
-class Tracer {
- public:
-  Tracer(rtl::LineList* box, int n) : box_(box), n_(n) {}
-
-  void Line(std::string_view text) const { box_->Append(text); }
-
-  void Heading(int k) const {
-    char buf[32] = "Iteration ";
-    const auto end = std::to_chars(buf + 10, buf + sizeof buf, k).ptr;
-    Line("");
-    Line(std::string_view(buf, static_cast<std::size_t>(end - buf)));
-    Line(kIterationRule);
-  }
-
-  void Values(const long double* v) const {
-    char buf[kMaxDim * kTraceFieldMax];
-    int len = 0;
-    for (int m = 0; m < n_; ++m) len += rtl::FormatTraceTo(buf + len, v[m]);
-    Line(std::string_view(buf, static_cast<std::size_t>(len)));
-  }
-
-  void Vector(std::string_view title, const TVector& v) const {
-    Line(title);
-    Values(v.e);
-  }
-
-  void Matrix(std::string_view title, const TMatrix& m) const {
-    Line(title);
-    for (int r = 0; r < n_; ++r) Values(m.e[r]);
-  }
-
- private:
-  rtl::LineList* box_;
-  int n_;
-};
-
-// The trace as an observer of the iteration core, with the stop request and
-// the line cap when the solve has a control. Its values are written only
-// once the flags are checked, so that no infinity or NaN is ever written
-// out, and what its own formatting raises is lowered again.
-class TraceWriter : public NewtonObserver {
- public:
-  static constexpr bool kReadsInverse = true;
-
-  TraceWriter(const Tracer& trace, int n, SolveControl* control) : trace_(trace), n_(n), control_(control) {}
-
-  bool Begin(int k) {
-    if (control_ == nullptr) return true;
-    StopWatch watch(*control_);
-    if (watch.StopRequested()) return false;
-    if ((k + 1) * IterationLines(n_) > control_->traceLineLimit) {
-      control_->traceFull = true;
-      return false;
-    }
-    watch.Publish(k);
-    return true;
-  }
-
-  template <class M>
-  void TrialPoint(int k, const M& m) {
-    trace_.Heading(k);
-    trace_.Vector(kTrialTitle, m.X());
-    rtl::ClearFloatErrors();
-  }
-
-  template <class M>
-  void Evaluated(const M& m) {
-    rtl::CheckFloatErrors();
-    trace_.Vector(kResidualsTitle, m.F());
-    trace_.Matrix(kJacobianTitle, m.J());
-    rtl::ClearFloatErrors();
-  }
-
-  // X moves only once the inverse and the step have been written out.
-  template <class M>
-  void Stepped(const M& m) {
-    trace_.Matrix(kInverseTitle, m.Jinv());
-    trace_.Vector(kStepTitle, m.dX());
-    rtl::ClearFloatErrors();
-  }
-
- private:
-  const Tracer& trace_;
-  int n_;
-  SolveControl* control_;
-};
-
-}  // namespace
+using trace_lines::Tracer;
+using trace_lines::TraceWriter;
 
 bool NewtonMulti(int N, int MaxIter, TVector& X, long double Tol, int& Iterations,
                  rtl::LineList* Trace, TEvalProc Eval, SolveControl* Control) {

@@ -105,6 +105,7 @@ class PassJob {
     map_->rect = request.rect;
     map_->limit = limit_;
     map_->tol = request.tol;
+    map_->method = request.method;
     map_->rootTol = RelativeTolerance(request.system, request.tol);
     map_->system = request.system;
     map_->limitCapped = request.maxIter > kBasinIterationCap;
@@ -243,7 +244,8 @@ class PassJob {
     for (int i = 0; i < width; ++i) {
       if (i % kCancelCheckCells == kCancelCheckCells - 1 && cancelled()) return false;
       const long double u = CellCentre(request_.rect.umin, request_.rect.umax, width, i);
-      const QuietResult result = QuietSolve(prepared_, SlicePoint(request_.slice, u, v), limit_, tol, control);
+      const QuietResult result =
+          QuietSolve(prepared_, request_.method, SlicePoint(request_.slice, u, v), limit_, tol, control);
       if (result.outcome == SolveOutcome::Stopped) return false;
       BasinCell& cell = cells[i];
       cell.outcome = result.outcome;
@@ -345,6 +347,7 @@ long double RelativeTolerance(const QuadraticSnapshot& system, long double tol) 
     long double largest = std::fabs(system.cons[i]);
     for (int j = 0; j < system.n; ++j)
       largest = std::max({largest, std::fabs(system.quad[i][j]), std::fabs(system.lin[i][j])});
+    for (int p = 0; p < kCrossPairs; ++p) largest = std::max(largest, std::fabs(system.cross[i][p]));
     if (!(largest > 0) || !std::isfinite(largest)) largest = 1;
     smallest = std::min(smallest, largest);
   }

@@ -1,7 +1,7 @@
 #pragma once
 // Basin maps: for a grid of start points over the plane, what the program's
 // own Solve does from each (same limit, tolerance, arithmetic and pivot
-// threshold), and the roots that the solved starts reach.
+// threshold), or another method, and the roots that the solved starts reach.
 
 #include <cstdint>
 #include <functional>
@@ -32,6 +32,7 @@ struct BasinRequest {
   int height = 512;  // cells along v
   int maxIter = 10;  // the case's limit (below 1 acts as 1, as in Solve)
   long double tol = 0.0001L;
+  SolveMethod method;  // Newton-Raphson unless told
 };
 
 // The limit a map applies for a case's limit: at least 1, at most the cap.
@@ -104,6 +105,7 @@ struct BasinMap {
   PlaneRect rect;
   int limit = 0;             // the limit applied (BasinLimit of the case's)
   long double tol = 0;       // the tolerance of the request
+  SolveMethod method;        // the request's
   long double rootTol = 0;   // its RelativeTolerance
   QuadraticSnapshot system;  // the request's, with which end points are polished
   bool limitCapped = false;  // the case's limit was above kBasinIterationCap

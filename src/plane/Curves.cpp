@@ -333,13 +333,14 @@ AxisConic SliceConic(const QuadraticSnapshot& system, const PlaneSlice& raw, int
     k.c = system.quad[i][v];
     k.d = system.lin[i][v];
   }
-  long double e = system.cons[i];
-  for (int j = 0; j < system.n; ++j) {
-    if (j == u || (slice.n > 1 && j == v)) continue;
-    const long double x = slice.point.e[j];
-    e = ((system.quad[i][j] * x) * x + e) + system.lin[i][j] * x;
-  }
-  k.e = e;
+  // The fixed variables' part: the equation at the slice's point with the
+  // axis variables at zero, by the snapshot's own evaluator.
+  TVector fixed = slice.point;
+  fixed.e[u] = 0;
+  if (slice.n > 1) fixed.e[v] = 0;
+  TVector F;
+  SnapshotResiduals(system, fixed, F);
+  k.e = F.e[i];
   rtl::ClearFloatErrors();
   return k;
 }
@@ -491,9 +492,12 @@ DetCoefficients DetJCoefficients(const QuadraticSnapshot& system, const PlaneSli
   // Column j of J is 2 q_j x_j + l_j: linear in x_j alone, so the
   // determinant is linear in each axis variable.
   const int u = slice.uAxis - 1, v = slice.vAxis - 1;
+  TVector F;
+  TMatrix J;
+  EvaluateSnapshot(system, slice.point, F, J);
   long double m[kMaxVars][kMaxVars];
   for (int i = 0; i < n; ++i)
-    for (int j = 0; j < n; ++j) m[i][j] = (system.quad[i][j] * 2) * slice.point.e[j] + system.lin[i][j];
+    for (int j = 0; j < n; ++j) m[i][j] = J.e[i][j];
   const auto with = [&](bool uSquare, bool vSquare) {
     for (int i = 0; i < n; ++i) {
       m[i][u] = uSquare ? system.quad[i][u] * 2 : system.lin[i][u];

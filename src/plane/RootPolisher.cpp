@@ -25,6 +25,7 @@ RootPolisher::RootPolisher(const QuadraticSnapshot& system) {
     long double largest = std::fabs(system.cons[i]);
     for (int j = 0; j < system.n; ++j)
       largest = std::max({largest, std::fabs(system.quad[i][j]), std::fabs(system.lin[i][j])});
+    for (int p = 0; p < kCrossPairs; ++p) largest = std::max(largest, std::fabs(system.cross[i][p]));
     const int shift = largest > 0 && std::isfinite(largest) ? std::ilogb(largest) - 39 : 0;
     scaled.cons[i] = std::scalbn(system.cons[i], -shift);
     long double row = 0;
@@ -32,6 +33,12 @@ RootPolisher::RootPolisher(const QuadraticSnapshot& system) {
       scaled.quad[i][j] = std::scalbn(system.quad[i][j], -shift);
       scaled.lin[i][j] = std::scalbn(system.lin[i][j], -shift);
       row += std::fabs(scaled.quad[i][j]);
+    }
+    // A cross term c x_j x_k puts c (x_k - y_k) in column j and c (x_j - y_j)
+    // in column k of J(x) - J(y).
+    for (int p = 0; p < kCrossPairs; ++p) {
+      scaled.cross[i][p] = std::scalbn(system.cross[i][p], -shift);
+      row += std::fabs(scaled.cross[i][p]);
     }
     // J(x) - J(y) has rows 2 a_ij (x_j - y_j): its Lipschitz bound in the maximum norm.
     lipschitz_ = std::max(lipschitz_, 2 * row);
@@ -49,6 +56,8 @@ std::optional<TVector> RootPolisher::Polish(const TVector& X) const {
       const long double x = std::fabs(X.e[j]);
       sum += std::fabs(s.quad[i][j]) * x * x + std::fabs(s.lin[i][j]) * x;
     }
+    for (int p = 0; p < kCrossPairs; ++p)
+      if (CrossPairUsed(s.n, p)) sum += std::fabs(s.cross[i][p]) * std::fabs(X.e[CrossPairFirst(p)]) * std::fabs(X.e[CrossPairSecond(p)]);
     terms = std::max(terms, sum);
   }
   const long double tol = kPolishUlps * LDBL_EPSILON * terms;

@@ -52,6 +52,8 @@
 #include <string_view>
 #include <vector>
 
+#include "rtl/SafeSave.h"
+
 namespace rtl {
 
 class IniFile {
@@ -76,26 +78,10 @@ class IniFile {
   // read, a pseudo-file that reads for ever) is unreadable.
   LoadResult Load(const std::string& path);
 
-  // How a save writes the new content before it takes the file's place.
-  enum class TemporaryFile {
-    // An unnamed file in the target's folder (O_TMPFILE), named only for the
-    // rename, so that a save killed on the way leaves nothing behind; a
-    // named one where the filesystem offers none.
-    UnnamedWhereOffered,
-    // A hidden file with a short name beside the target, always.
-    Named,
-  };
+  using TemporaryFile = rtl::TemporaryFile;
 
-  // Writes the document to `path` atomically: the content goes into a new
-  // file, is flushed to the disk, and the new file is renamed over the old
-  // one, whose folder is flushed in turn. The new file takes the old one's
-  // extended attributes (ACLs among them), its permission bits, and its
-  // owner and group where the user may give them. Since the old file is
-  // replaced, a file of several hard links is split from its other names.
-  // Fails, changing nothing, when the target exists and is not writable by
-  // the user, when its folder is not writable, or when any write, flush,
-  // attribute copy or rename fails. A symbolic link is followed: its target
-  // is replaced, the link stays.
+  // Writes the document to `path` as SaveWhole does (rtl/SafeSave.h): a
+  // failed or killed save leaves the old file as it was.
   bool Save(const std::string& path, TemporaryFile temporary = TemporaryFile::UnnamedWhereOffered) const;
 
   std::string ReadString(std::string_view section, std::string_view key,

@@ -36,7 +36,6 @@
 #include "ui/PixelFonts.h"
 #include "ui/SolveProgress.h"
 #include "ui/U_CoeffDlg1.h"
-#include "ui/plot/PlotWindow.h"
 #include "ui/WindowPlacement.h"
 #include "ui_MainWindow.h"
 
@@ -173,7 +172,8 @@ bool TForm1::ValidateCells(int n) {
     coeffDlg_->OKBtnClick();
   else
     coeffs_.Validate();
-  return coeffs_.CaseCellsValid(n);
+  coeffs_.ValidateCross();
+  return coeffs_.CaseCellsValid(n) && coeffs_.CaseCrossCellsValid(n);
 }
 
 void TForm1::FormCreate() {
@@ -215,6 +215,9 @@ void TForm1::ShowEquations() {
     long double row[kCoeffColumns];
     coeffs_.GetRow(i, row);
     SetModelRow(i, row);
+    long double cross[kCrossPairs];
+    coeffs_.GetCrossRow(i, cross);
+    SetModelCrossRow(i, cross);
   }
   ListEquations(*memo1Lines_);
   PublishInputs();
@@ -251,6 +254,9 @@ void TForm1::LoadDialogCells() {
     long double row[kCoeffColumns];
     GetModelRow(i, row);
     coeffs_.LoadRow(i, row);
+    long double cross[kCrossPairs];
+    GetModelCrossRow(i, cross);
+    coeffs_.LoadCrossRow(i, cross);
   }
   if (coeffDlg_ != nullptr) coeffDlg_->ShowGrid();
 }
@@ -311,6 +317,9 @@ void TForm1::LoadChosenCase(const QString& proposed) {
     for (int i = 1; i <= n; ++i)
       for (int j = 1; j <= kCoeffColumns; ++j)
         if (IsCaseCell(n, i, j)) coeffs_.SetText(i, j, AsEditBoxText(loaded.cells[i - 1][j - 1]));
+    for (int i = 1; i <= n; ++i)
+      for (int p = 1; p <= kCrossPairs; ++p)
+        if (IsCaseCrossCell(n, i, p)) coeffs_.SetCrossText(i, p, AsEditBoxText(loaded.cross[i - 1][p - 1]));
     if (coeffDlg_ != nullptr) coeffDlg_->ShowGrid();
 
     // Only the cells this file set: a hidden cell may keep an earlier case's text.
@@ -348,6 +357,8 @@ void TForm1::SaveBtnClick() {
       for (int i = 1; i <= NbrVars; ++i)
         for (int j = 1; j <= kCoeffColumns; ++j)
           texts.cells[i - 1][j - 1] = coeffs_.Text(i, j);
+      for (int i = 1; i <= NbrVars; ++i)
+        for (int p = 1; p <= kCrossPairs; ++p) texts.cross[i - 1][p - 1] = coeffs_.CrossText(i, p);
       WriteCase(ini, texts);
       saved = ini.Save(target);
     }
@@ -367,11 +378,8 @@ void TForm1::SaveBtnClick() {
 }
 
 void TForm1::PlotBtnClick() {
-  if (!plotWindow_) {
-    plotWindow_ = std::make_unique<TPlotWindow>(services_, Inputs());
-    connect(this, &TForm1::InputsChanged, plotWindow_.get(), &TPlotWindow::TakeInputs);
-    connect(plotWindow_.get(), &TPlotWindow::StartPointRequested, this, &TForm1::SetStartPoint);
-  }
+  if (!plotWindow_ && plotWindowMaker_) plotWindow_ = plotWindowMaker_(*this);
+  if (!plotWindow_) return;
   plotWindow_->show();
   plotWindow_->raise();
   plotWindow_->activateWindow();

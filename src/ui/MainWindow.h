@@ -3,6 +3,7 @@
 // Memo1, the explanatory text and the link to the program's page.
 
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <new>
 #include <string>
@@ -19,7 +20,6 @@
 
 class QLabel;
 class TCoeffDlg;
-class TPlotWindow;
 class TSolveProgress;
 
 namespace Ui {
@@ -97,8 +97,13 @@ class TForm1 : public QWidget {
   void InputsChanged(const CaseInputs& inputs);
 
  public:
+  // What makes the plot window when Plot... is first pressed: the maker
+  // connects it to InputsChanged and SetStartPoint. Without one, Plot...
+  // opens nothing.
+  using PlotWindowMaker = std::function<std::unique_ptr<QWidget>(TForm1& form)>;
+  void SetPlotWindowMaker(PlotWindowMaker maker) { plotWindowMaker_ = std::move(maker); }
   // The plot window once it has been opened, else null.
-  TPlotWindow* PlotWindow() const { return plotWindow_.get(); }
+  QWidget* PlotWindow() const { return plotWindow_.get(); }
 
   void setVisible(bool visible) override;
 
@@ -150,7 +155,8 @@ class TForm1 : public QWidget {
   QString startCase_;
   bool activated_ = false;
   bool placed_ = false;
-  std::unique_ptr<TPlotWindow> plotWindow_;
+  PlotWindowMaker plotWindowMaker_;
+  std::unique_ptr<QWidget> plotWindow_;
   long resultsBoxLines_ = kResultsBoxLines;
   TSolveProgress* solveProgress_ = nullptr;  // during a Solve
   bool closeAfterSolve_ = false;

@@ -14,6 +14,7 @@
 #include <QVariant>
 #include <string>
 
+#include "ui/CrossTermsDlg.h"
 #include "ui/EditBoxLimit.h"
 #include "ui/PixelFonts.h"
 #include "ui/WindowPlacement.h"
@@ -100,6 +101,7 @@ void TCoeffDlg::Build() {
   // back. Cancel, Esc and the close box all end in reject().
   connect(ui->OKBtn, &QPushButton::clicked, this, &TCoeffDlg::OKBtnPressed);
   connect(ui->CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+  connect(ui->CrossBtn, &QPushButton::clicked, this, &TCoeffDlg::CrossBtnClick);
 
   FormCreate();
   ShowGrid();
@@ -146,6 +148,21 @@ void TCoeffDlg::OKBtnClick() {
   if (!shown_valid) setResult(kModalResultNone);
 }
 
+int TCoeffDlg::ShownRows() const {
+  // Each row's constant is shown for the rows of the system alone.
+  int n = 0;
+  for (int row = 1; row <= kMaxVars; ++row)
+    if (edits_[row][kCoeffColumns]->isVisibleTo(this)) n = row;
+  return n;
+}
+
+void TCoeffDlg::CrossBtnClick() {
+  const int n = ShownRows();
+  if (n < 2) return;
+  TCrossTermsDlg grid(grid_, n, this);
+  grid.exec();
+}
+
 void TCoeffDlg::ShowGrid() {
   for (int row = 1; row <= kMaxVars; ++row) {
     for (int column = 1; column <= kCoeffColumns; ++column) {
@@ -187,6 +204,8 @@ void TCoeffDlg::setVisible(bool visible) {
   // Centred on the screen at every showing, not over the main window as a
   // dialog with a parent would be; placed before the dialog first exists, so
   // that the place is its frame's.
+  // One unknown has no pair to cross.
+  if (visible) ui->CrossBtn->setEnabled(ShownRows() >= 2);
   if (visible && !isVisible()) {
     const QWidget* anchor = parentWidget() ? parentWidget() : this;
     if (QScreen* screen = anchor->screen()) PlaceOnScreen(this, *screen);

@@ -88,9 +88,12 @@ class TCoeffDlg : public QDialog {
   void CoeffChange();
   // The OK button: modal result OK, then the validation, which may withdraw it.
   void OKBtnPressed();
+  // Opens the cross-term grid over the cross cells of the rows shown.
+  void CrossBtnClick();
 
  private:
   void Build();
+  int ShownRows() const;
   void FormCreate();
 
   std::unique_ptr<CoeffGrid> ownGrid_;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -150,6 +151,36 @@ TEST_F(SolveCaseFileTest, OutcomesAndMessages) {
   }
 }
 
+// 4xy - x = 0 with -xy - y^2 + 1 = 0: the cross terms are read, listed and
+// solved, each start reaching its root; a cross text that is no number is
+// reported as any other coefficient's.
+TEST_F(SolveCaseFileTest, CrossTermsAreReadListedAndSolved) {
+  const std::string textbook =
+      "[General]\r\nNbrVars=2\r\nMaxIter=20\r\nMaxTol=1E-12\r\n"
+      "[Eq1]\r\nVarNbr2=-1\r\nCrossXY=4\r\n[Eq2]\r\nVarNbr3=-1\r\nConstant=1\r\nCrossXY=-1\r\n";
+  struct Case {
+    std::string_view x, y;
+    const char* solution;
+  };
+  for (const Case& c : {Case{"0.5", "1.5", "  X = 0.000000000000  Y = 1.000000000000"},
+                        Case{"0.5", "-1.5", "  X = 0.000000000000  Y = -1.000000000000"},
+                        Case{"3", "0.5", "  X = 3.750000000000  Y = 0.250000000000"}}) {
+    out.lines.clear();
+    EXPECT_EQ(Solve(Write("textbook.ini", textbook), {c.x, c.y}), CaseSolveStatus::Solved) << c.solution;
+    ASSERT_GE(out.lines.size(), 7u);
+    EXPECT_EQ(Lines(out.lines.begin(), out.lines.begin() + 7),
+              (Lines{"Current equations:", "Eq 1: ", " - X + 4.00 XY = 0", "", "Eq 2: ", " - Y^2 - XY + 1.00 = 0", ""}));
+    EXPECT_EQ(out.lines.back(), c.solution);
+  }
+  EXPECT_EQ(messages.shown, Lines{});
+
+  std::string invalid = textbook;
+  invalid.replace(invalid.find("CrossXY=4"), 9, "CrossXY=4x");
+  const std::string path = Write("invalid.ini", invalid);
+  Solve(path, {"0.5", "1.5"});
+  EXPECT_EQ(messages.shown, Lines{"Some coefficients in " + path + " are not valid numbers"});
+}
+
 TEST_F(SolveCaseFileTest, AFileThatCannotBeReadWritesNothing) {
   for (const std::string& path : {folder + "/missing.ini", folder}) {
     out.lines.clear();
@@ -158,6 +189,68 @@ TEST_F(SolveCaseFileTest, AFileThatCannotBeReadWritesNothing) {
     EXPECT_EQ(out.lines, Lines{}) << path;
     EXPECT_EQ(messages.shown, Lines{"Unable to read " + path}) << path;
   }
+}
+
+}  // namespace
+
+namespace {
+
+CaseSolveStatus SolveBy(const std::string& path, std::string_view x, std::string_view y, bool trace,
+                        const SolveMethod& method, RecordedLines& out) {
+  const std::string_view boxes[4] = {x, y, "1.0", "2.0"};
+  return SolveCaseFile(path, boxes, trace, out, kResultsBoxLines, method);
+}
+
+TEST_F(SolveCaseFileTest, NewtonByNameIsTheSolveOfTodayLineForLine) {
+  const std::string path = Write("c.ini", kDefaultCase);
+  for (bool trace : {false, true})
+    for (std::string_view x : {"1.0", "0", "-3"}) {
+      RecordedLines plain, named;
+      EXPECT_EQ(SolveBy(path, x, "2.0", trace, {}, plain),
+                SolveBy(path, x, "2.0", trace, SolveMethod{MethodKind::Newton}, named));
+      EXPECT_EQ(named.lines, plain.lines) << x;
+    }
+}
+
+TEST_F(SolveCaseFileTest, AnotherMethodIsNamedFirstWithItsOwnEndingsAndTraceLines) {
+  const std::string path = Write("c.ini", kDefaultCase);
+  const SolveMethod damped{MethodKind::Damped, 0.5L}, lineSearch{MethodKind::LineSearch},
+      broyden{MethodKind::Broyden};
+  struct Case {
+    SolveMethod method;
+    std::string_view x, y;
+    CaseSolveStatus status;
+    const char* first;    // the report's first line, after the listing
+    const char* outcome;  // the line after the trace
+    const char* traced;   // a line of the trace
+  };
+  for (const Case& c : {
+           Case{broyden, "1.0", "2.0", CaseSolveStatus::Solved, "Method: Broyden's method", "Solved in 7 iterations",
+                "Broyden matrix (approximate Jacobian)"},
+           Case{damped, "1.0", "2.0", CaseSolveStatus::NotSolved, "Method: Damped Newton, lambda = 0.5",
+                "Residual tolerance not met in 10 iterations", "Damping factor lambda"},
+           Case{lineSearch, "1.0", "2.0", CaseSolveStatus::Solved, "Method: Newton with a backtracking line search",
+                "Solved in 5 iterations", "Line search: step factor lambda after 0 halvings"},
+           Case{lineSearch, "0.5", "-1.5", CaseSolveStatus::NotSolved,
+                "Method: Newton with a backtracking line search",
+                "Line search failed in iteration 6: no step factor lowered the residuals enough",
+                "Line search failed: no step factor lowered the residuals enough in 30 halvings"},
+           Case{broyden, "0", "2.0", CaseSolveStatus::NotSolved, "Method: Broyden's method",
+                "Singular matrix prevents finding solution", "Jacobian Matrix (Function partial derivatives with respect to each variable)"},
+       }) {
+    for (bool trace : {false, true}) {
+      RecordedLines lines;
+      EXPECT_EQ(SolveBy(path, c.x, c.y, trace, c.method, lines), c.status) << c.first;
+      ASSERT_GT(lines.lines.size(), kDefaultListing.size() + 2);
+      EXPECT_EQ(lines.lines[kDefaultListing.size()], c.first);
+      EXPECT_EQ(lines.lines[kDefaultListing.size() + 1], "-----------------------------");
+      const auto outcome = std::find(lines.lines.begin(), lines.lines.end(), c.outcome);
+      EXPECT_NE(outcome, lines.lines.end()) << c.outcome;
+      const bool hasTraced = std::find(lines.lines.begin(), lines.lines.end(), c.traced) != lines.lines.end();
+      EXPECT_EQ(hasTraced, trace) << c.traced;
+    }
+  }
+  EXPECT_EQ(messages.shown, Lines{});
 }
 
 }  // namespace

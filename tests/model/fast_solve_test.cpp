@@ -341,4 +341,31 @@ TEST(PreparedSnapshot, SolvesAsTheSnapshotDoes) {
   }
 }
 
+// Cross terms are the fast path's own work, not handed on: 4xy - x = 0 with
+// -xy - y^2 + 1 = 0, with coefficients that doubles hold and with decimals,
+// is decided by it, prepared or not, and reaches the root (0, 1) from near it.
+TEST(FastSolveWithCrossTerms, DecidesTheSystemItself) {
+  for (const long double scale : {1.0L, 0.1L}) {
+    QuadraticSnapshot s;
+    s.n = 2;
+    s.lin[0][0] = -1 * scale;
+    s.cross[0][0] = 4 * scale;
+    s.quad[1][1] = -1 * scale;
+    s.cons[1] = 1 * scale;
+    s.cross[1][0] = -1 * scale;
+    const long double start[2] = {0.25L, 1.5L};
+    const long double tol = 1e-12L;
+    long double reached[2];
+    const QuadraticRows rows{&s.quad[0][0], &s.lin[0][0], s.cons, kMaxVars, &s.cross[0][0]};
+    const FastResult fast = FastQuadraticSolve(2, rows, start, 40, tol, nullptr, reached);
+    ASSERT_TRUE(fast.Decided()) << static_cast<double>(scale);
+    EXPECT_EQ(fast.outcome, SolveOutcome::Solved);
+    EXPECT_NEAR(static_cast<double>(reached[0]), 0.0, 1e-9);
+    EXPECT_NEAR(static_cast<double>(reached[1]), 1.0, 1e-9);
+    const PreparedQuadratics prepared = PrepareQuadratics(2, rows);
+    EXPECT_TRUE(prepared.cross);
+    EXPECT_TRUE(FastQuadraticSolve(prepared, rows, start, 40, tol, nullptr, reached).Decided());
+  }
+}
+
 }  // namespace

@@ -105,3 +105,60 @@ TEST_F(Quadratics, RowLayoutRoundTrips) {
 }
 
 }  // namespace
+
+// The textbook system 4xy - x = 0, -xy - y^2 + 1 = 0 at (1, 2); and three
+// unknowns with every pair of theirs, at (1, 2, 3), where F_1 gains
+// 2xy + 3xz + 5yz = 4 + 9 + 30 and the Jacobian's row the sums over the
+// other unknowns: 2y + 3z, 2x + 5z, 3x + 5y.
+TEST_F(Quadratics, CrossTermsAddToTheResidualsAndTheJacobian) {
+  struct Case {
+    int n;
+    std::initializer_list<long double> row1, row2;
+    long double cross1[kCrossPairs], cross2[kCrossPairs];
+    long double x[3];
+    long double f1, f2;
+    long double j1[3], j2[3];
+  };
+  const Case cases[] = {
+      {2, {0, -1, 0, 0}, {0, 0, -1, 0, 0, 0, 0, 0, 1}, {4}, {-1}, {1, 2}, 7, -5, {7, 4}, {-2, -5}},
+      {3, {0, 0, 0, 0, 0, 0, 0, 0, 1}, {}, {2, 3, 7, 5, 7, 7}, {}, {1, 2, 3}, 44, 0, {13, 17, 13}, {0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    ClearModel();
+    Row(1, c.row1);
+    Row(2, c.row2);
+    SetModelCrossRow(1, c.cross1);
+    SetModelCrossRow(2, c.cross2);
+    TVector x;
+    for (int k = 0; k < c.n; ++k) x[k + 1] = c.x[k];
+    TVector f;
+    TMatrix j;
+    EvalQuadratics(c.n, x, f, j);
+    EXPECT_EQ(f[1], c.f1) << c.n;
+    EXPECT_EQ(f[2], c.f2) << c.n;
+    for (int k = 0; k < c.n; ++k) {
+      EXPECT_EQ(j(1, k + 1), c.j1[k]) << c.n << " column " << k + 1;
+      EXPECT_EQ(j(2, k + 1), c.j2[k]) << c.n << " column " << k + 1;
+    }
+  }
+}
+
+// A pair of unknowns beyond N (XZ, YZ in a system of two) changes nothing.
+TEST_F(Quadratics, CrossTermsOfUnknownsBeyondNAreNotRead) {
+  Row(1, {1, 0, 1, 0, 0, 0, 0, 0, -4});
+  Row(2, {1, 0, 0, -1, 0, 0, 0, 0, -1});
+  const long double beyond[kCrossPairs] = {0, 9, 9, 9, 9, 9};
+  SetModelCrossRow(1, beyond);
+  SetModelCrossRow(2, beyond);
+  TVector x;
+  x[1] = 1;
+  x[2] = 2;
+  x[3] = 5;
+  TVector f;
+  TMatrix j;
+  EvalQuadratics(2, x, f, j);
+  EXPECT_EQ(f[1], 1);
+  EXPECT_EQ(f[2], -2);
+  EXPECT_EQ(j(1, 2), 4);
+  EXPECT_EQ(j(2, 1), 2);
+}

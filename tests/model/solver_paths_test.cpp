@@ -19,6 +19,9 @@ constexpr long kCases = ROOTWISE_SOLVER_CASES;
 // The edges of the fast path's forms, drawn on purpose: beside the cases
 // above, not instead of any.
 constexpr long kEdgeCases = kCases / 4;
+// Systems with cross terms, of both families: beside the others too.
+constexpr long kCrossCases = kCases / 4;
+constexpr long kEdgeCrossCases = kCases / 8;
 constexpr int kShards = 16;
 constexpr int kMostReported = 5;
 
@@ -59,6 +62,14 @@ TEST_P(SolverPaths, AgreeWithTheReference) { CheckShard(GetParam(), kCases, 0, D
 
 TEST_P(SolverPaths, AgreeWithTheReferenceAtTheEdgesOfTheFastForms) {
   CheckShard(GetParam(), kEdgeCases, 0xED6E5ULL << 32, DrawEdgeSolverCase, "edge case");
+}
+
+TEST_P(SolverPaths, AgreeWithTheReferenceWithCrossTerms) {
+  CheckShard(GetParam(), kCrossCases, 0xC4055ULL << 32, DrawCrossSolverCase, "cross case");
+}
+
+TEST_P(SolverPaths, AgreeWithTheReferenceWithCrossTermsAtTheEdgesOfTheFastForms) {
+  CheckShard(GetParam(), kEdgeCrossCases, 0xC405ED6EULL << 24, DrawEdgeCrossSolverCase, "cross edge case");
 }
 
 INSTANTIATE_TEST_SUITE_P(Shards, SolverPaths, testing::Range(0, kShards));

@@ -41,6 +41,11 @@ void PrintTo(IniFile::LoadResult result, std::ostream* os) {
                                                    : "Unreadable");
 }
 
+void PrintTo(SaveTarget target, std::ostream* os) {
+  constexpr const char* kNames[] = {"NewFile", "File", "NotAFile", "Unreachable"};
+  *os << kNames[static_cast<int>(target)];
+}
+
 void PrintTo(IniFile::TemporaryFile how, std::ostream* os) {
   *os << (how == IniFile::TemporaryFile::Named ? "named" : "unnamed where offered");
 }
@@ -847,6 +852,41 @@ TEST(IniSave, FailuresChangeNothing) {
   }
   EXPECT_EQ(ReadFile(folder / "folder.ini/inside"), "kept");
   EXPECT_EQ(ReadFile(folder / "plain"), "kept");
+}
+
+// What a save would meet, told by looking only: opening a FIFO that no one
+// reads would block.
+TEST(SaveTarget, TellsWhatAPathNames) {
+  TempFolder folder;
+  WriteFile(folder / "file", "kept");
+  fs::create_directory(folder / "folder");
+  ASSERT_EQ(::mkfifo((folder / "fifo").c_str(), 0600), 0);
+  ASSERT_EQ(::symlink("file", (folder / "to-file").c_str()), 0);
+  ASSERT_EQ(::symlink("to-file", (folder / "to-to-file").c_str()), 0);
+  ASSERT_EQ(::symlink("fifo", (folder / "to-fifo").c_str()), 0);
+  ASSERT_EQ(::symlink("folder", (folder / "to-folder").c_str()), 0);
+  ASSERT_EQ(::symlink("gone", (folder / "dangling").c_str()), 0);
+  ASSERT_EQ(::symlink("loop", (folder / "loop").c_str()), 0);
+  const std::vector<std::tuple<std::string, SaveTarget>> cases = {
+      {folder / "file", SaveTarget::File},
+      {folder / "to-file", SaveTarget::File},
+      {folder / "to-to-file", SaveTarget::File},
+      {folder / "new", SaveTarget::NewFile},
+      {folder / "dangling", SaveTarget::NewFile},
+      {folder / "folder/new", SaveTarget::NewFile},
+      {folder / "folder", SaveTarget::NotAFile},
+      {folder / "folder/", SaveTarget::NotAFile},
+      {folder / "file/", SaveTarget::Unreachable},
+      {folder / "to-folder", SaveTarget::NotAFile},
+      {folder / "fifo", SaveTarget::NotAFile},
+      {folder / "to-fifo", SaveTarget::NotAFile},
+      {"/dev/null", SaveTarget::NotAFile},
+      {folder / "loop", SaveTarget::Unreachable},
+      {folder / "file/inside", SaveTarget::Unreachable},
+      {"", SaveTarget::Unreachable},
+  };
+  for (const auto& [path, expected] : cases) EXPECT_EQ(SaveTargetOf(path), expected) << path;
+  EXPECT_EQ(ReadFile(folder / "file"), "kept");
 }
 
 TEST(IniSave, AReadOnlyFileIsNotReplaced) {

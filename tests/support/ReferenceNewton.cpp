@@ -77,8 +77,19 @@ void TraceMatrix(ReferenceOutcome& out, bool traced, int n, const char* title, c
   for (int r = 1; r <= n; ++r) TraceValues(out.trace, n, m[r]);
 }
 
+// A system has cross terms when one of its cross coefficients is not zero;
+// without, it is evaluated as one that cannot have them.
+bool HasCross(const ReferenceSystem& s) {
+  for (int i = 1; i <= s.n; ++i)
+    for (int j = 1; j <= s.n; ++j)
+      for (int k = j + 1; k <= s.n; ++k)
+        if (s.cross[i][j][k] != 0) return true;
+  return false;
+}
+
 void Evaluate(const ReferenceSystem& s, const Vector& X, Vector& F, Matrix& J) {
   const int n = s.n;
+  const bool cross = HasCross(s);
   for (int i = 1; i <= n; ++i) {
     F[i] = s.cons[i];
     for (int j = 1; j <= n; ++j) {
@@ -87,9 +98,17 @@ void Evaluate(const ReferenceSystem& s, const Vector& X, Vector& F, Matrix& J) {
       const long double linear = Mul(s.lin[i][j], X[j]);
       F[i] = Add(partial, linear);
     }
+    if (cross)
+      for (int j = 1; j <= n; ++j)
+        for (int k = j + 1; k <= n; ++k) F[i] = Add(F[i], Mul(Mul(s.cross[i][j][k], X[j]), X[k]));
   }
   for (int i = 1; i <= n; ++i)
-    for (int j = 1; j <= n; ++j) J[i][j] = Add(Mul(Mul(s.quad[i][j], 2), X[j]), s.lin[i][j]);
+    for (int j = 1; j <= n; ++j) {
+      J[i][j] = Add(Mul(Mul(s.quad[i][j], 2), X[j]), s.lin[i][j]);
+      if (cross)
+        for (int k = 1; k <= n; ++k)
+          if (k != j) J[i][j] = Add(J[i][j], Mul(k < j ? s.cross[i][k][j] : s.cross[i][j][k], X[k]));
+    }
 }
 
 void SwapRows(Matrix& m, int a, int b) {

@@ -14,6 +14,8 @@ struct ReferenceSystem {
   long double quad[5][5] = {};  // [equation][unknown], from 1
   long double lin[5][5] = {};
   long double cons[5] = {};
+  // cross[i][j][k], j < k: the coefficient of X_j * X_k in equation i.
+  long double cross[5][5][5] = {};
 };
 
 struct ReferenceOutcome {

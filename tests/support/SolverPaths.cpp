@@ -11,6 +11,7 @@
 #include "model/NewtonQuadratics.h"
 #include "model/Quadratics.h"
 #include "model/QuietSolve.h"
+#include "numeric/MethodSolve.h"
 #include "numeric/UNewtonMulti.h"
 #include "rtl/FloatErrors.h"
 #include "support/CoreFakes.h"
@@ -175,10 +176,29 @@ long double EdgeStart(CaseChoices& c) {
   }
 }
 
-// The coefficients and starts row by row from the two sources, then the
-// limit, the tolerance and the ways of calling.
+long double Damping(CaseChoices& c) {
+  switch (c.Below(10)) {
+    case 0:
+    case 1: return 1;
+    case 2: return 0.5L;
+    case 3: return 0x1p-64L;
+    case 4:
+      switch (c.Below(4)) {
+        case 0: return 0;
+        case 1: return -0.5L;
+        case 2: return 2;
+        default: return std::nanl("");
+      }
+    default: return static_cast<long double>((c.Next() >> 11) + 1) / 0x1p53L;
+  }
+}
+
+// The coefficients and starts row by row from the two sources, then (with
+// cross terms) the cross coefficients of the pairs in use, then the limit,
+// the tolerance, the ways of calling and the method.
 template <class CoefficientSource, class StartSource>
-SolverCase DrawCase(CaseChoices& choices, int n, const CoefficientSource& coefficient, const StartSource& start) {
+SolverCase DrawCase(CaseChoices& choices, int n, const CoefficientSource& coefficient, const StartSource& start,
+                    bool cross = false) {
   SolverCase c;
   c.n = n;
   for (int i = 0; i < c.n; ++i) {
@@ -189,11 +209,17 @@ SolverCase DrawCase(CaseChoices& choices, int n, const CoefficientSource& coeffi
     c.cons[i] = coefficient();
     c.start[i] = start();
   }
+  if (cross)
+    for (int i = 0; i < c.n; ++i)
+      for (int p = 0; p < kCrossPairs; ++p)
+        if (CrossPairUsed(c.n, p)) c.cross[i][p] = coefficient();
   c.maxIter = Limit(choices);
   c.tol = kTolerances[choices.Below(5)];
   c.traced = choices.Below(100) == 0;
   c.withControl = choices.Below(4) == 0;
   c.raiseBefore = choices.Below(10) == 0 ? choices.Below(3) + 1 : 0;
+  c.method.kind = static_cast<MethodKind>(choices.Below(4));
+  c.method.lambda = Damping(choices);
   return c;
 }
 
@@ -223,14 +249,19 @@ void LoadModel(const SolverCase& c) {
     // that would change any result they reached.
     long double row[kCoeffColumns];
     for (int k = 0; k < kCoeffColumns; ++k) row[k] = 7.25L + k;
+    long double cross[kCrossPairs];
+    for (int p = 0; p < kCrossPairs; ++p) cross[p] = 3.5L + p;
     if (i <= c.n) {
       for (int j = 1; j <= c.n; ++j) {
         row[2 * j - 2] = c.quad[i - 1][j - 1];
         row[2 * j - 1] = c.lin[i - 1][j - 1];
       }
       row[kCoeffColumns - 1] = c.cons[i - 1];
+      for (int p = 0; p < kCrossPairs; ++p)
+        if (CrossPairUsed(c.n, p)) cross[p] = c.cross[i - 1][p];
     }
     SetModelRow(i, row);
+    SetModelCrossRow(i, cross);
   }
 }
 
@@ -366,6 +397,83 @@ std::string CheckControl(const char* path, const ReferenceOutcome& ref, const So
   return diff;
 }
 
+// The case's method by its fast path (on the prepared snapshot, as a map
+// solves), by its general path, or by the command line's solver.
+enum class MethodPath { Fast, General, Multi };
+
+// With `asNewton` the messages are those the quiet solve stands for;
+// otherwise the outcome itself, which the general path's must match.
+PathOutcome RunMethod(const SolverCase& c, MethodPath path, SolveControl* control, bool asNewton = false) {
+  PathOutcome out;
+  RecordedMessages messages;
+  const QuadraticSnapshot snapshot = TakeSnapshot(c.n);
+  const PreparedSnapshot ready = PrepareSnapshot(snapshot);
+  RaiseBefore(c.raiseBefore);
+  QuietResult result;
+  switch (path) {
+    case MethodPath::Fast: result = QuietSolve(ready, c.method, StartVector(c), c.maxIter, c.tol, control); break;
+    case MethodPath::General:
+      result = GeneralQuietSolve(snapshot, c.method, StartVector(c), c.maxIter, c.tol, control);
+      break;
+    case MethodPath::Multi: {
+      const ThreadSnapshot evaluated(snapshot);
+      result.X = StartVector(c);
+      NewtonRun run;
+      try {
+        MethodMulti(c.n, c.maxIter, result.X, c.tol, c.method, nullptr, EvalThreadSnapshot, ResidualsThreadSnapshot,
+                    run, control);
+      } catch (const rtl::FloatError& error) {
+        run.outcome = SolveOutcome::FloatError;
+        result.error = rtl::FloatErrorKindOf(error);
+      }
+      result.outcome = run.outcome;
+      result.iterations = run.iterations;
+      break;
+    }
+  }
+  out.flagsLeft = rtl::FloatErrorPending();
+  rtl::ClearFloatErrors();
+  out.x = result.X;
+  out.iterations = result.iterations;
+  out.solved = result.outcome == SolveOutcome::Solved;
+  out.raised = result.outcome == SolveOutcome::FloatError;
+  out.error = rtl::FloatErrorText(result.error);
+  if (!messages.shown.empty()) out.messages.emplace_back("(a message was shown)");
+  if (!asNewton)
+    out.messages.emplace_back(std::to_string(static_cast<int>(result.outcome)));
+  else if (result.outcome == SolveOutcome::Singular)
+    out.messages.emplace_back(kJacobianFailedText);
+  return out;
+}
+
+// The method's paths against its general one.
+std::string CompareMethodPaths(const SolverCase& c, const ReferenceOutcome& ref) {
+  const PathOutcome general = RunMethod(c, MethodPath::General, nullptr);
+  ReferenceOutcome plain;
+  plain.raised = general.raised;
+  plain.error = general.error;
+  plain.solved = general.solved;
+  plain.iterations = general.iterations;
+  for (int i = 1; i <= c.n; ++i) plain.x[i] = general.x[i];
+  plain.messages = general.messages;
+  const Expectation expected{plain, c.n, true, false};
+  std::string diff;
+  if (general.flagsLeft) diff += "general method: an error flag left raised\n";
+  diff += Compare("fast method", expected, RunMethod(c, MethodPath::Fast, nullptr));
+  diff += Compare("method solve", expected, RunMethod(c, MethodPath::Multi, nullptr));
+  if (c.withControl) {
+    SolveControl control;
+    diff += Compare("fast method with a control", expected, RunMethod(c, MethodPath::Fast, &control));
+    diff += CheckControl("fast method with a control", plain, control);
+  }
+  if (c.method.kind == MethodKind::Damped && c.method.lambda == 1) {
+    const Expectation newton{ref, c.n, true, false};
+    diff += Compare("damped Newton at lambda 1", newton, RunMethod(c, MethodPath::Fast, nullptr, true));
+    diff += Compare("damped Newton at lambda 1, general", newton, RunMethod(c, MethodPath::General, nullptr, true));
+  }
+  return diff;
+}
+
 }  // namespace
 
 SolverCase DrawSolverCase(CaseChoices& choices) {
@@ -375,16 +483,37 @@ SolverCase DrawSolverCase(CaseChoices& choices) {
       choices, n, [&] { return Coefficient(choices, style); }, [&] { return Start(choices); });
 }
 
-SolverCase DrawEdgeSolverCase(CaseChoices& choices) {
-  const int n = static_cast<int>(choices.Below(4)) + 1;
+namespace {
+
+SolverCase DrawEdgeCase(CaseChoices& choices, int n, bool cross) {
   const unsigned style = choices.Below(3);
   // In the second style, the one coefficient that no double holds.
-  const unsigned beyond = choices.Below(static_cast<unsigned>(2 * n * n + n));
+  const unsigned pairs = cross ? static_cast<unsigned>(n * (n - 1) / 2) : 0;
+  const unsigned beyond = choices.Below(static_cast<unsigned>(2 * n * n + n) + n * pairs);
   unsigned drawn = 0;
   return DrawCase(
       choices, n,
       [&] { return style == 1 && drawn++ == beyond ? BeyondDouble(choices) : EdgeCoefficient(choices, style); },
-      [&] { return EdgeStart(choices); });
+      [&] { return EdgeStart(choices); }, cross);
+}
+
+}  // namespace
+
+SolverCase DrawEdgeSolverCase(CaseChoices& choices) {
+  const int n = static_cast<int>(choices.Below(4)) + 1;
+  return DrawEdgeCase(choices, n, false);
+}
+
+SolverCase DrawCrossSolverCase(CaseChoices& choices) {
+  const int n = static_cast<int>(choices.Below(3)) + 2;
+  const unsigned style = choices.Below(3);
+  return DrawCase(
+      choices, n, [&] { return Coefficient(choices, style); }, [&] { return Start(choices); }, true);
+}
+
+SolverCase DrawEdgeCrossSolverCase(CaseChoices& choices) {
+  const int n = static_cast<int>(choices.Below(3)) + 2;
+  return DrawEdgeCase(choices, n, true);
 }
 
 std::string CompareSolverPaths(const SolverCase& c) {
@@ -397,6 +526,8 @@ std::string CompareSolverPaths(const SolverCase& c) {
       system.lin[i][j] = c.lin[i - 1][j - 1];
     }
     system.cons[i] = c.cons[i - 1];
+    for (int p = 0; p < kCrossPairs; ++p)
+      system.cross[i][CrossPairFirst(p) + 1][CrossPairSecond(p) + 1] = c.cross[i - 1][p];
     start[i] = c.start[i - 1];
   }
   const ReferenceOutcome ref = ReferenceSolve(system, start, c.maxIter, c.tol, c.traced);
@@ -425,13 +556,15 @@ std::string CompareSolverPaths(const SolverCase& c) {
     diff += Compare("prepared quiet solve with a control", quiet, RunQuiet(c, true, &preparedControl));
     diff += CheckControl("prepared quiet solve with a control", ref, preparedControl);
   }
+  if (c.method.kind != MethodKind::Newton) diff += CompareMethodPaths(c, ref);
   return diff;
 }
 
 std::string DescribeSolverCase(const SolverCase& c) {
   std::string text = "N = " + std::to_string(c.n) + ", MaxIter = " + std::to_string(c.maxIter) + ", Tol = " +
                      std::to_string(static_cast<double>(c.tol)) + " (" + Bytes(c.tol) + ")" +
-                     (c.traced ? ", traced" : "") + (c.withControl ? ", with a control" : "") + ", flags raised before: " + std::to_string(c.raiseBefore) + "\n";
+                     (c.traced ? ", traced" : "") + (c.withControl ? ", with a control" : "") + ", flags raised before: " + std::to_string(c.raiseBefore) +
+                     ", method " + MethodName(c.method.kind) + " lambda " + Bytes(c.method.lambda) + "\n";
   char value[64];
   for (int i = 0; i < c.n; ++i) {
     text += "  row " + std::to_string(i + 1) + ":";
@@ -441,6 +574,11 @@ std::string DescribeSolverCase(const SolverCase& c) {
     }
     std::snprintf(value, sizeof value, " | %.21Lg", c.cons[i]);
     text += value;
+    for (int p = 0; p < kCrossPairs; ++p)
+      if (CrossPairUsed(c.n, p) && c.cross[i][p] != 0) {
+        std::snprintf(value, sizeof value, " %s %.21Lg", kCrossPairNames[p], c.cross[i][p]);
+        text += value;
+      }
     text += "\n";
   }
   text += "  start:";

@@ -21,6 +21,7 @@
 #include "ui/LinkLabel.h"
 #include "ui/MainWindow.h"
 #include "ui/NbrSpinEdit.h"
+#include "ui/PlotWindowLink.h"
 #include "ui/ResultsBoxWidget.h"
 #include "ui/U_CoeffDlg1.h"
 
@@ -78,6 +79,7 @@ struct ProgramOn {
   template <class... Args>
   explicit ProgramOn(Args&&... args) : services(std::forward<Args>(args)...) {
     Form1 = &form;
+    LinkPlotWindow(form, services);
     ui.NbrVar->SetBeep([this] { ++beeps; });
   }
   ~ProgramOn() { Form1 = nullptr; }

@@ -322,6 +322,20 @@ void CommandLineTest::withoutADisplay_data() {
       << QStringList{"--solve", "sub/../missing.ini"} << 2 << "" << "Unable to read {folder}/missing.ini";
   QTest::newRow("a relative case file") << QStringList{"--solve", "case.ini", "--start", "1,2"} << 0
                                         << "Current equations:" << "";
+  const QString badMethod = QStringLiteral(
+      "rootwise: --method takes newton, damped, damped=LAMBDA with 0 < LAMBDA <= 1, linesearch or broyden, not '%1'.");
+  for (const char* method : {"damped=0", "damped=-0.5", "damped=1.0001", "damped=abc", "damped=", "Newton", "bfgs"})
+    QTest::newRow(qPrintable(QStringLiteral("--method %1").arg(method)))
+        << QStringList{"--solve", "case.ini", "--method", method} << 2 << "" << badMethod.arg(method);
+  QTest::newRow("two methods") << QStringList{"--solve", "case.ini", "--method", "newton", "--method", "broyden"}
+                               << 2 << "" << "rootwise: Only one --method can be given.";
+  QTest::newRow("--method without --solve") << QStringList{"--method", "broyden", "case.ini"} << 2 << ""
+                                            << "rootwise: --method goes with --solve.";
+  QTest::newRow("--method damped=1") << QStringList{"--solve", "case.ini", "--method", "damped=1"} << 0
+                                     << "Current equations:" << "";
+  QTest::newRow("--method linesearch that fails")
+      << QStringList{"--solve", "case.ini", "--method", "linesearch", "--start", "0.5,-1.5"} << 1
+      << "Current equations:" << "";
 }
 
 void CommandLineTest::withoutADisplay() {

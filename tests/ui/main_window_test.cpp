@@ -485,7 +485,10 @@ void MainWindowTest::activationRunsOnceOnly() {
   bool formInactiveMeanwhile = false;
   auto closeWith = [&](Qt::Key key) {
     return [&formInactiveMeanwhile, &p, key](QWidget* modal) {
-      formInactiveMeanwhile = !p.form.isActiveWindow() && modal->isActiveWindow();
+      // On a busy machine the box may be shown before the activation has
+      // moved to it.
+      formInactiveMeanwhile =
+          QTest::qWaitFor([&] { return modal->isActiveWindow() && !p.form.isActiveWindow(); }, 5000);
       QTest::keyClick(modal, key);
     };
   };

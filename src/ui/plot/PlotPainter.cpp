@@ -473,6 +473,12 @@ std::vector<LegendRow> LegendRows(const PlotScene& scene) {
     rows.push_back({LegendRow::Swatch, kLimitColour, Qt::SolidLine, QStringLiteral("iteration limit reached"), {}});
     rows.push_back({LegendRow::Swatch, kSingularColour, Qt::SolidLine, QStringLiteral("singular Jacobian"), {}});
     rows.push_back({LegendRow::Swatch, kFloatErrorColour, Qt::SolidLine, QStringLiteral("floating-point error"), {}});
+    // The endings of a method's own, with the maps that can show them.
+    if (scene.map && scene.map->method.kind == MethodKind::LineSearch)
+      rows.push_back({LegendRow::Swatch, kLineSearchColour, Qt::SolidLine, QStringLiteral("line search failed"), {}});
+    if (scene.map && scene.map->method.kind == MethodKind::Broyden)
+      rows.push_back({LegendRow::Swatch, kBroydenColour, Qt::SolidLine,
+                      QStringLiteral("Broyden update: denominator vanished"), {}});
     if (scene.map && scene.map->strayCells > 0)
       rows.push_back({LegendRow::Swatch, kStrayColour, Qt::SolidLine, QStringLiteral("solved, not near a root"), {}});
   }

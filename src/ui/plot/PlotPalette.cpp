@@ -68,6 +68,10 @@ QRgb CellColour(const plane::BasinCell& cell, int limit) {
       return kSingularColour.rgb();
     case plane::CellOutcome::FloatError:
       return kFloatErrorColour.rgb();
+    case plane::CellOutcome::LineSearchFailed:
+      return kLineSearchColour.rgb();
+    case plane::CellOutcome::BroydenVanished:
+      return kBroydenColour.rgb();
   }
   return kLimitColour.rgb();
 }

@@ -1,8 +1,8 @@
 #pragma once
 // The colours of the data: one a root from the Okabe-Ito palette, which
 // readers with the common colour-vision deficiencies tell apart, lighter
-// where a start reaches its root in few iterations; black, dark grey and dark
-// red for the three failures, far from every root colour. Everything that is
+// where a start reaches its root in few iterations; black, dark grey, dark
+// red, dark blue and dark brown for the failures, far from every root colour. Everything that is
 // not data takes the desktop's palette (see PlotPainter).
 
 #include <QColor>
@@ -16,6 +16,8 @@ namespace plot {
 inline const QColor kLimitColour{0, 0, 0};         // the iteration limit ran out
 inline const QColor kSingularColour{80, 80, 80};   // the Jacobian was singular
 inline const QColor kFloatErrorColour{110, 0, 30}; // a floating-point error
+inline const QColor kLineSearchColour{40, 40, 110};  // the line search accepted no step
+inline const QColor kBroydenColour{70, 50, 20};      // Broyden's denominator vanished
 // Solved by the tolerance, but the end point polishes to no root: light
 // grey, neither a root's hue nor a failure's darkness.
 inline const QColor kStrayColour{190, 190, 190};

@@ -8,9 +8,9 @@
 // point where the user clicks.
 
 #include <QImage>
+#include <QThreadPool>
 #include <QTimer>
 #include <QWidget>
-#include <future>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -19,19 +19,8 @@
 #include "model/QuietSolve.h"
 #include "plane/BasinMap.h"
 #include "ui/Services.h"
+#include "ui/plot/PlotExport.h"
 #include "ui/plot/PlotScene.h"
-
-class QCheckBox;
-class QComboBox;
-class QLabel;
-class QPlainTextEdit;
-class QPushButton;
-
-namespace plot {
-class TPlaneCanvas;
-class TLegendCanvas;
-class TConvergenceCanvas;
-}  // namespace plot
 
 namespace Ui {
 class TPlotWindow;
@@ -46,27 +35,6 @@ class TPlotWindow : public QWidget {
   TPlotWindow(Services& services, const CaseInputs& inputs, QWidget* parent = nullptr);
   ~TPlotWindow() override;
 
-  // The controls, by the names of the layout.
-  plot::TPlaneCanvas* Canvas;
-  plot::TLegendCanvas* Legend;
-  plot::TConvergenceCanvas* Convergence;
-  QComboBox* HAxisBox;
-  QComboBox* VAxisBox;
-  QCheckBox* BasinsBox;
-  QCheckBox* CurvesBox;
-  QCheckBox* DetBox;
-  QCheckBox* RootsBox;
-  QCheckBox* PathBox;
-  QPushButton* FitBtn;
-  QPushButton* ExportBtn;
-  QPushButton* CopyBtn;
-  QCheckBox* StepModeBox;
-  QPushButton* BackBtn;
-  QLabel* StepLbl;
-  QPushButton* NextBtn;
-  QPlainTextEdit* StepPanel;
-  QLabel* StatusLbl;
-
   TFileDialogSettings ExportDialog;
 
   const plot::PlotScene& Scene() const { return scene_; }
@@ -75,9 +43,11 @@ class TPlotWindow : public QWidget {
 
   // The picture as exported: the plane, the legend, the convergence plot and
   // the caption.
+  plot::Picture Picture() const;
   QImage PictureImage(QSize size) const;
   // Writes the picture by the file's extension (.png at `pngSize`, .svg,
-  // .pdf); false when it cannot be written.
+  // .pdf), replacing a file only once the new one is whole; false when it
+  // cannot be written.
   bool SavePicture(const QString& path, QSize pngSize) const;
   // The case's name and equations, under the picture.
   QStringList Caption() const;
@@ -153,12 +123,10 @@ class TPlotWindow : public QWidget {
   // plus one is their number. A new system starts afresh.
   std::vector<TVector> knownRoots_;
   // The records of the path are made off the user-interface thread, so a
-  // start that cycles under a huge limit never freezes the window.
-  struct RecordJob {
-    std::shared_ptr<SolveControl> control;
-    std::future<void> done;
-  };
-  std::vector<RecordJob> recordJobs_;
+  // start that cycles under a huge limit never freezes the window. Only the
+  // latest job runs unstopped; the window waits for them all as it goes.
+  QThreadPool recordPool_;
+  std::shared_ptr<SolveControl> recordControl_;
   std::uint64_t recordGeneration_ = 0;
   bool recordsCurrent_ = false;
   // Last: destroyed first, so that no worker outlives what it reports to.

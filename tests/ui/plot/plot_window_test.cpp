@@ -29,6 +29,7 @@
 #include "ui/plot/PlotPainter.h"
 #include "ui/plot/PlotPalette.h"
 #include "ui/plot/PlotWindow.h"
+#include "ui/plot/PlotWindowDriver.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ namespace {
 // full map and the path.
 TPlotWindow* OpenPlot(Program& p) {
   QTest::mouseClick(p.ui.PlotBtn, Qt::LeftButton);
-  TPlotWindow* plot = p.form.PlotWindow();
+  TPlotWindow* plot = PlotWindowOf(p.form);
   if (plot == nullptr || !QTest::qWaitForWindowExposed(plot)) return nullptr;
   return plot;
 }
@@ -45,7 +46,7 @@ bool Settled(TPlotWindow* plot) {
   return QTest::qWaitFor([plot] { return plot->UpToDate(); }, 20000);
 }
 
-QPoint PixelOf(TPlotWindow* plot, double u, double v) { return plot->Canvas->PixelOf(u, v).toPoint(); }
+QPoint PixelOf(TPlotWindow* plot, double u, double v) { return PlotUi(plot).Canvas->PixelOf(u, v).toPoint(); }
 
 // The solution line Solve ends its report with.
 QString LastLine(const Program& p) { return Lines(p.ui.Memo1).last(); }
@@ -104,7 +105,7 @@ void PlotWindowTest::opensOnceAndRaises() {
   TypeInto(p.ui.Xedt, "-2");
   QVERIFY(!plot->UpToDate());
   QTest::mouseClick(p.ui.PlotBtn, Qt::LeftButton);
-  QCOMPARE(p.form.PlotWindow(), plot);
+  QCOMPARE(PlotWindowOf(p.form), plot);
   QVERIFY(plot->isVisible());
   QVERIFY(Settled(plot));
   QCOMPARE(plot->Scene().path.front().x, -2.0);
@@ -160,8 +161,8 @@ void PlotWindowTest::followsTheMainWindow() {
   TypeInto(p.ui.NbrVar, "3");
   QVERIFY(Settled(plot));
   QCOMPARE(plot->Scene().n, 3);
-  QCOMPARE(plot->HAxisBox->count(), 3);
-  QVERIFY(plot->HAxisBox->isEnabled());
+  QCOMPARE(PlotUi(plot).HAxisBox->count(), 3);
+  QVERIFY(PlotUi(plot).HAxisBox->isEnabled());
 
   // The limit and the tolerance.
   TypeInto(p.ui.NbrVar, "2");
@@ -252,11 +253,11 @@ void PlotWindowTest::clickSetsTheStartAndSolveAgrees() {
     double u, v;
   } clicks[] = {{-2.5, 3.0}, {0.75, 0.3}, {2.0, -1.0}};
   for (const auto& c : clicks) {
-    QTest::mouseClick(plot->Canvas, Qt::LeftButton, {}, PixelOf(plot, c.u, c.v));
+    QTest::mouseClick(PlotUi(plot).Canvas, Qt::LeftButton, {}, PixelOf(plot, c.u, c.v));
     const double x = p.ui.Xedt->text().toDouble(), y = p.ui.YEdt->text().toDouble();
     // The value under the pointer, short as typed: within a pixel.
-    QVERIFY2(std::fabs(x - c.u) <= plot->Canvas->View().PixelWidth(), qPrintable(p.ui.Xedt->text()));
-    QVERIFY2(std::fabs(y - c.v) <= plot->Canvas->View().PixelHeight(), qPrintable(p.ui.YEdt->text()));
+    QVERIFY2(std::fabs(x - c.u) <= PlotUi(plot).Canvas->View().PixelWidth(), qPrintable(p.ui.Xedt->text()));
+    QVERIFY2(std::fabs(y - c.v) <= PlotUi(plot).Canvas->View().PixelHeight(), qPrintable(p.ui.YEdt->text()));
     QVERIFY(p.ui.Xedt->text().size() <= 6);
     QVERIFY(Settled(plot));
     QCOMPARE(plot->Scene().path.front().x, x);
@@ -272,9 +273,9 @@ void PlotWindowTest::clickSetsTheStartAndSolveAgrees() {
   // A drag is no click: the boxes stay.
   const QString before = p.ui.Xedt->text();
   const QPoint from = PixelOf(plot, 1, 1);
-  QTest::mousePress(plot->Canvas, Qt::LeftButton, {}, from);
-  QTest::mouseMove(plot->Canvas, from + QPoint(30, 20));
-  QTest::mouseRelease(plot->Canvas, Qt::LeftButton, {}, from + QPoint(30, 20));
+  QTest::mousePress(PlotUi(plot).Canvas, Qt::LeftButton, {}, from);
+  QTest::mouseMove(PlotUi(plot).Canvas, from + QPoint(30, 20));
+  QTest::mouseRelease(PlotUi(plot).Canvas, Qt::LeftButton, {}, from + QPoint(30, 20));
   QCOMPARE(p.ui.Xedt->text(), before);
 }
 
@@ -283,17 +284,17 @@ void PlotWindowTest::crosshairKeysSetTheStart() {
   QVERIFY(p.Start());
   TPlotWindow* plot = OpenPlot(p);
   QVERIFY(plot && Settled(plot));
-  plot->Canvas->setFocus();
-  QTest::keyClick(plot->Canvas, Qt::Key_Right);
+  PlotUi(plot).Canvas->setFocus();
+  QTest::keyClick(PlotUi(plot).Canvas, Qt::Key_Right);
   QVERIFY(plot->Scene().crosshair.has_value());
   const plot::ViewPoint first = *plot->Scene().crosshair;
   QCOMPARE(first.y, 2.0);  // it appears at the start point and moves across
   QVERIFY(first.x > 1.0);
-  for (int k = 0; k < 4; ++k) QTest::keyClick(plot->Canvas, Qt::Key_Up);
+  for (int k = 0; k < 4; ++k) QTest::keyClick(PlotUi(plot).Canvas, Qt::Key_Up);
   QVERIFY(plot->Scene().crosshair->y > 2.0);
-  QTest::keyClick(plot->Canvas, Qt::Key_Return);
+  QTest::keyClick(PlotUi(plot).Canvas, Qt::Key_Return);
   QVERIFY(!plot->Scene().crosshair.has_value());
-  QVERIFY(std::fabs(p.ui.Xedt->text().toDouble() - first.x) <= plot->Canvas->View().PixelWidth());
+  QVERIFY(std::fabs(p.ui.Xedt->text().toDouble() - first.x) <= PlotUi(plot).Canvas->View().PixelWidth());
   QVERIFY(p.ui.YEdt->text().toDouble() > 2.0);
 }
 
@@ -303,28 +304,28 @@ void PlotWindowTest::wheelZoomsAboutThePointerAndDragPans() {
   TPlotWindow* plot = OpenPlot(p);
   QVERIFY(plot && Settled(plot));
   const QPoint at = PixelOf(plot, 1.5, 1.3);
-  const double width = plot->Canvas->View().Rect().Width();
-  QWheelEvent wheel(at, plot->Canvas->mapToGlobal(at), QPoint(), QPoint(0, 240), Qt::NoButton, Qt::NoModifier,
+  const double width = PlotUi(plot).Canvas->View().Rect().Width();
+  QWheelEvent wheel(at, PlotUi(plot).Canvas->mapToGlobal(at), QPoint(), QPoint(0, 240), Qt::NoButton, Qt::NoModifier,
                     Qt::NoScrollPhase, false);
-  QApplication::sendEvent(plot->Canvas, &wheel);
-  QVERIFY(std::fabs(plot->Canvas->View().Rect().Width() - width / 1.44) < 1e-9);
-  const QPointF still = plot->Canvas->PixelOf(1.5, 1.3);
+  QApplication::sendEvent(PlotUi(plot).Canvas, &wheel);
+  QVERIFY(std::fabs(PlotUi(plot).Canvas->View().Rect().Width() - width / 1.44) < 1e-9);
+  const QPointF still = PlotUi(plot).Canvas->PixelOf(1.5, 1.3);
   QVERIFY(std::fabs(still.x() - at.x()) < 1 && std::fabs(still.y() - at.y()) < 1);
   QVERIFY(Settled(plot));  // a new map for the new view
   QCOMPARE(static_cast<double>(plot->Scene().map->rect.umax - plot->Scene().map->rect.umin),
-           plot->Canvas->View().Rect().Width());
+           PlotUi(plot).Canvas->View().Rect().Width());
 
-  const plot::ViewRect before = plot->Canvas->View().Rect();
-  QTest::mousePress(plot->Canvas, Qt::LeftButton, {}, at);
-  QTest::mouseMove(plot->Canvas, at + QPoint(10, 0));
-  QTest::mouseMove(plot->Canvas, at + QPoint(40, 0));
-  QTest::mouseRelease(plot->Canvas, Qt::LeftButton, {}, at + QPoint(40, 0));
-  QVERIFY(std::fabs((before.xmin - plot->Canvas->View().Rect().xmin) - 40 * plot->Canvas->View().PixelWidth()) < 1e-9);
+  const plot::ViewRect before = PlotUi(plot).Canvas->View().Rect();
+  QTest::mousePress(PlotUi(plot).Canvas, Qt::LeftButton, {}, at);
+  QTest::mouseMove(PlotUi(plot).Canvas, at + QPoint(10, 0));
+  QTest::mouseMove(PlotUi(plot).Canvas, at + QPoint(40, 0));
+  QTest::mouseRelease(PlotUi(plot).Canvas, Qt::LeftButton, {}, at + QPoint(40, 0));
+  QVERIFY(std::fabs((before.xmin - PlotUi(plot).Canvas->View().Rect().xmin) - 40 * PlotUi(plot).Canvas->View().PixelWidth()) < 1e-9);
 
   // Fit: the roots and the path in view again.
-  QTest::mouseClick(plot->FitBtn, Qt::LeftButton);
-  for (const plot::SceneRoot& root : plot->Scene().roots) QVERIFY(plot->Canvas->View().Rect().Contains(root.at.x, root.at.y));
-  for (const plot::ViewPoint& point : plot->Scene().path) QVERIFY(plot->Canvas->View().Rect().Contains(point.x, point.y));
+  QTest::mouseClick(PlotUi(plot).FitBtn, Qt::LeftButton);
+  for (const plot::SceneRoot& root : plot->Scene().roots) QVERIFY(PlotUi(plot).Canvas->View().Rect().Contains(root.at.x, root.at.y));
+  for (const plot::ViewPoint& point : plot->Scene().path) QVERIFY(PlotUi(plot).Canvas->View().Rect().Contains(point.x, point.y));
 }
 
 void PlotWindowTest::wheelStopsAtTheZoomLimits_data() {
@@ -343,22 +344,22 @@ void PlotWindowTest::wheelStopsAtTheZoomLimits() {
   TPlotWindow* plot = OpenPlot(p);
   QVERIFY(plot && Settled(plot));
   const QPoint at = PixelOf(plot, 1.5175, 1.3028);
-  const QPointF inArea = QPointF(at) - plot->Canvas->Area().topLeft();
-  const double u = plot->Canvas->View().ToPlaneX(inArea.x()), v = plot->Canvas->View().ToPlaneY(inArea.y());
+  const QPointF inArea = QPointF(at) - PlotUi(plot).Canvas->Area().topLeft();
+  const double u = PlotUi(plot).Canvas->View().ToPlaneX(inArea.x()), v = PlotUi(plot).Canvas->View().ToPlaneY(inArea.y());
   // Far more turns than either limit needs; each is painted.
-  for (int k = 0; k < 500 && plot->StatusLbl->text() != message; ++k) {
-    QWheelEvent wheel(at, plot->Canvas->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
+  for (int k = 0; k < 500 && PlotUi(plot).StatusLbl->text() != message; ++k) {
+    QWheelEvent wheel(at, PlotUi(plot).Canvas->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
                       Qt::NoModifier, Qt::NoScrollPhase, false);
-    QApplication::sendEvent(plot->Canvas, &wheel);
-    plot->Canvas->repaint();
+    QApplication::sendEvent(PlotUi(plot).Canvas, &wheel);
+    PlotUi(plot).Canvas->repaint();
   }
-  QCOMPARE(plot->StatusLbl->text(), message);
-  const plot::ViewRect r = plot->Canvas->View().Rect();
+  QCOMPARE(PlotUi(plot).StatusLbl->text(), message);
+  const plot::ViewRect r = PlotUi(plot).Canvas->View().Rect();
   // Another turn the same way leaves the view as it is.
-  QWheelEvent again(at, plot->Canvas->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
+  QWheelEvent again(at, PlotUi(plot).Canvas->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
                     Qt::NoModifier, Qt::NoScrollPhase, false);
-  QApplication::sendEvent(plot->Canvas, &again);
-  QCOMPARE(plot->Canvas->View().Rect(), r);
+  QApplication::sendEvent(PlotUi(plot).Canvas, &again);
+  QCOMPARE(PlotUi(plot).Canvas->View().Rect(), r);
   QVERIFY(std::isfinite(r.Width()) && std::isfinite(r.Height()));
   QVERIFY(r.Width() >= plot::NarrowestWidth(r.xmin / 2 + r.xmax / 2));
   QVERIFY(r.Width() <= plot::kWidestView);
@@ -380,16 +381,16 @@ void PlotWindowTest::stepButtonsWalkTheTrace() {
   QTest::mouseClick(p.ui.Solvebtn, Qt::LeftButton);
   const QStringList trace = Lines(p.ui.Memo1);
 
-  QVERIFY(!plot->BackBtn->isEnabled());
-  QTest::mouseClick(plot->StepModeBox, Qt::LeftButton);
+  QVERIFY(!PlotUi(plot).BackBtn->isEnabled());
+  QTest::mouseClick(PlotUi(plot).StepModeBox, Qt::LeftButton);
   QCOMPARE(plot->Scene().step, 0);
-  QCOMPARE(plot->StepLbl->text(), QStringLiteral("Start"));
-  QVERIFY(!plot->BackBtn->isEnabled());
+  QCOMPARE(PlotUi(plot).StepLbl->text(), QStringLiteral("Start"));
+  QVERIFY(!PlotUi(plot).BackBtn->isEnabled());
   for (int k = 1; k <= 5; ++k) {
-    QTest::mouseClick(plot->NextBtn, Qt::LeftButton);
+    QTest::mouseClick(PlotUi(plot).NextBtn, Qt::LeftButton);
     QCOMPARE(plot->Scene().step, k);
-    QCOMPARE(plot->StepLbl->text(), QStringLiteral("Iteration %1 of 5").arg(k));
-    const QStringList panel = plot->StepPanel->toPlainText().split('\n');
+    QCOMPARE(PlotUi(plot).StepLbl->text(), QStringLiteral("Iteration %1 of 5").arg(k));
+    const QStringList panel = PlotUi(plot).StepPanel->toPlainText().split('\n');
     const qsizetype at = trace.indexOf(QStringLiteral("Iteration %1").arg(k));
     QVERIFY(at > 0);
     QCOMPARE(panel[0], trace[at]);
@@ -402,23 +403,23 @@ void PlotWindowTest::stepButtonsWalkTheTrace() {
     QCOMPARE(panel[10], trace[at + 11]);
     QCOMPARE(panel[12], trace[at + 13]);  // the step
   }
-  QVERIFY(!plot->NextBtn->isEnabled());
-  QVERIFY(plot->StepPanel->toPlainText().contains("Solved in 5 iterations"));
-  QTest::mouseClick(plot->BackBtn, Qt::LeftButton);
+  QVERIFY(!PlotUi(plot).NextBtn->isEnabled());
+  QVERIFY(PlotUi(plot).StepPanel->toPlainText().contains("Solved in 5 iterations"));
+  QTest::mouseClick(PlotUi(plot).BackBtn, Qt::LeftButton);
   QCOMPARE(plot->Scene().step, 4);
   // The keys: Home to the start, Page Down on, End to the last, Escape out.
-  plot->Canvas->setFocus();
-  QTest::keyClick(plot->Canvas, Qt::Key_Home);
+  PlotUi(plot).Canvas->setFocus();
+  QTest::keyClick(PlotUi(plot).Canvas, Qt::Key_Home);
   QCOMPARE(plot->Scene().step, 0);
-  QTest::keyClick(plot->Canvas, Qt::Key_PageDown);
+  QTest::keyClick(PlotUi(plot).Canvas, Qt::Key_PageDown);
   QCOMPARE(plot->Scene().step, 1);
-  QTest::keyClick(plot->Canvas, Qt::Key_End);
+  QTest::keyClick(PlotUi(plot).Canvas, Qt::Key_End);
   QCOMPARE(plot->Scene().step, 5);
-  QTest::keyClick(plot->Canvas, Qt::Key_PageUp);
+  QTest::keyClick(PlotUi(plot).Canvas, Qt::Key_PageUp);
   QCOMPARE(plot->Scene().step, 4);
-  QTest::keyClick(plot->Canvas, Qt::Key_Escape);
+  QTest::keyClick(PlotUi(plot).Canvas, Qt::Key_Escape);
   QCOMPARE(plot->Scene().step, -1);
-  QVERIFY(!plot->StepModeBox->isChecked());
+  QVERIFY(!PlotUi(plot).StepModeBox->isChecked());
 }
 
 void PlotWindowTest::mapColoursAreTheRootsSolveReaches_data() {
@@ -448,8 +449,8 @@ void PlotWindowTest::mapColoursAreTheRootsSolveReaches() {
   TPlotWindow* plot = OpenPlot(p);
   QVERIFY(plot && Settled(plot));
   QCOMPARE(plot->Scene().n, n);
-  for (QCheckBox* box : {plot->CurvesBox, plot->DetBox, plot->RootsBox, plot->PathBox}) box->setChecked(false);
-  const QImage image = plot->Canvas->grab().toImage();
+  for (QCheckBox* box : {PlotUi(plot).CurvesBox, PlotUi(plot).DetBox, PlotUi(plot).RootsBox, PlotUi(plot).PathBox}) box->setChecked(false);
+  const QImage image = PlotUi(plot).Canvas->grab().toImage();
   const int limit = plot->Scene().map->limit;
   for (const QString& start : starts) {
     const QString x = start.section(' ', 0, 0), y = start.section(' ', 1, 1);
@@ -491,11 +492,11 @@ void PlotWindowTest::slicesOfFourVariables() {
   QCOMPARE(plot->Scene().slice.uAxis, 1);
   QCOMPARE(plot->Scene().slice.vAxis, 2);
   // Z across: the boxes of Z and Y take a click.
-  plot->HAxisBox->setCurrentIndex(2);
-  emit plot->HAxisBox->activated(2);
+  PlotUi(plot).HAxisBox->setCurrentIndex(2);
+  emit PlotUi(plot).HAxisBox->activated(2);
   QCOMPARE(plot->Scene().uName, QStringLiteral("Z"));
   QVERIFY(Settled(plot));
-  QTest::mouseClick(plot->Canvas, Qt::LeftButton, {}, PixelOf(plot, 0.5, 1.5));
+  QTest::mouseClick(PlotUi(plot).Canvas, Qt::LeftButton, {}, PixelOf(plot, 0.5, 1.5));
   QVERIFY(std::fabs(p.ui.ZEdt->text().toDouble() - 0.5) < 0.05);
   QVERIFY(std::fabs(p.ui.YEdt->text().toDouble() - 1.5) < 0.05);
   QCOMPARE(p.ui.Xedt->text(), QStringLiteral("1.0"));
@@ -504,8 +505,8 @@ void PlotWindowTest::slicesOfFourVariables() {
   QVERIFY(Settled(plot));
   QCOMPARE(plot->Scene().map->slice.point[1], 0.25L);
   // Both boxes on one variable: the other moves on.
-  plot->VAxisBox->setCurrentIndex(2);
-  emit plot->VAxisBox->activated(2);
+  PlotUi(plot).VAxisBox->setCurrentIndex(2);
+  emit PlotUi(plot).VAxisBox->activated(2);
   QVERIFY(plot->Scene().slice.uAxis != plot->Scene().slice.vAxis);
   // The default case's equations 3 and 4 repeat equation 1: the Jacobian
   // is singular everywhere, in the map as in Solve.
@@ -528,10 +529,10 @@ void PlotWindowTest::oneVariable() {
   QCOMPARE(plot->Scene().parabola->rootCount, 2);
   QCOMPARE(plot->Scene().map->height, 1);
   QCOMPARE(plot->Scene().roots.size(), 2u);
-  QVERIFY(!plot->VAxisBox->isVisible());
+  QVERIFY(!PlotUi(plot).VAxisBox->isVisible());
   // x^2 - 4 from X = 1: the iterates head for 2.
   QVERIFY(std::fabs(plot->Scene().path.back().x - 2) < 1e-3);
-  QTest::mouseClick(plot->Canvas, Qt::LeftButton, {}, PixelOf(plot, -3, -1));
+  QTest::mouseClick(PlotUi(plot).Canvas, Qt::LeftButton, {}, PixelOf(plot, -3, -1));
   QVERIFY2(std::fabs(p.ui.Xedt->text().toDouble() + 3) < 0.05, qPrintable(p.ui.Xedt->text()));
   QVERIFY(Settled(plot));
   QVERIFY(plot->Scene().path.back().x < 0);
@@ -542,13 +543,13 @@ void PlotWindowTest::layersSwitchOff() {
   QVERIFY(p.Start());
   TPlotWindow* plot = OpenPlot(p);
   QVERIFY(plot && Settled(plot));
-  const QImage all = plot->Canvas->grab().toImage();
-  for (QCheckBox* box : {plot->BasinsBox, plot->CurvesBox, plot->DetBox, plot->RootsBox, plot->PathBox}) {
+  const QImage all = PlotUi(plot).Canvas->grab().toImage();
+  for (QCheckBox* box : {PlotUi(plot).BasinsBox, PlotUi(plot).CurvesBox, PlotUi(plot).DetBox, PlotUi(plot).RootsBox, PlotUi(plot).PathBox}) {
     box->setChecked(false);
-    const QImage without = plot->Canvas->grab().toImage();
+    const QImage without = PlotUi(plot).Canvas->grab().toImage();
     QVERIFY2(without != all, qPrintable(box->text()));
     box->setChecked(true);
-    QCOMPARE(plot->Canvas->grab().toImage(), all);
+    QCOMPARE(PlotUi(plot).Canvas->grab().toImage(), all);
   }
 }
 
@@ -557,16 +558,16 @@ void PlotWindowTest::followsTheDesktopPalette() {
   QVERIFY(p.Start());
   TPlotWindow* plot = OpenPlot(p);
   QVERIFY(plot && Settled(plot));
-  plot->BasinsBox->setChecked(false);
+  PlotUi(plot).BasinsBox->setChecked(false);
   for (const QColor& window : {QColor(30, 30, 34), QColor(240, 240, 240)}) {
     QPalette palette = plot->palette();
     palette.setColor(QPalette::Window, window);
     palette.setColor(QPalette::Base, window.lighter(110));
     palette.setColor(QPalette::WindowText, window.lightness() < 128 ? Qt::white : Qt::black);
     plot->setPalette(palette);
-    const QImage image = plot->Canvas->grab().toImage();
+    const QImage image = PlotUi(plot).Canvas->grab().toImage();
     QCOMPARE(image.pixel(2, 2), window.rgb());  // the margin
-    const QPoint inside = plot->Canvas->Area().topLeft().toPoint() + QPoint(5, 5);
+    const QPoint inside = PlotUi(plot).Canvas->Area().topLeft().toPoint() + QPoint(5, 5);
     QCOMPARE(image.pixel(inside), window.lighter(110).rgb());
   }
 }
@@ -613,7 +614,7 @@ void PlotWindowTest::exportThroughTheDialogs() {
   const QString png = dir.filePath("chosen.png");
   p.services.saveAnswers.push_back(png);
   p.services.inputAnswers.push_back(QStringLiteral("640 x 480"));
-  QTest::mouseClick(plot->ExportBtn, Qt::LeftButton);
+  QTest::mouseClick(PlotUi(plot).ExportBtn, Qt::LeftButton);
   QImage image;
   QVERIFY(image.load(png));
   QCOMPARE(image.size(), QSize(640, 480));
@@ -624,18 +625,18 @@ void PlotWindowTest::exportThroughTheDialogs() {
 
   p.services.saveAnswers.push_back(dir.filePath("bad.png"));
   p.services.inputAnswers.push_back(QStringLiteral("huge"));
-  QTest::mouseClick(plot->ExportBtn, Qt::LeftButton);
+  QTest::mouseClick(PlotUi(plot).ExportBtn, Qt::LeftButton);
   QVERIFY(!QFile::exists(dir.filePath("bad.png")));
   QVERIFY(p.services.messages.back().contains("huge"));
 
   p.services.saveAnswers.push_back(dir.filePath("plot.gif"));
-  QTest::mouseClick(plot->ExportBtn, Qt::LeftButton);
+  QTest::mouseClick(PlotUi(plot).ExportBtn, Qt::LeftButton);
   QVERIFY(p.services.messages.back().contains(".png, .svg or .pdf"));
   QVERIFY(!QFile::exists(dir.filePath("plot.gif")));
 
   // Cancel writes nothing and says nothing.
   const size_t messages = p.services.messages.size();
-  QTest::mouseClick(plot->ExportBtn, Qt::LeftButton);
+  QTest::mouseClick(PlotUi(plot).ExportBtn, Qt::LeftButton);
   QCOMPARE(p.services.messages.size(), messages);
 }
 
@@ -668,7 +669,7 @@ void PlotWindowTest::copiesThePicture() {
   QGuiApplication::clipboard()->clear();
   plot->activateWindow();
   QVERIFY(QTest::qWaitForWindowActive(plot));
-  QTest::keyClick(plot->Canvas, Qt::Key_C, Qt::ControlModifier);
+  QTest::keyClick(PlotUi(plot).Canvas, Qt::Key_C, Qt::ControlModifier);
   const QImage copied = QGuiApplication::clipboard()->image();
   QVERIFY(!copied.isNull());
   QVERIFY(copied.width() >= 800);
@@ -676,8 +677,8 @@ void PlotWindowTest::copiesThePicture() {
 
 // The pointer over the plane, no button down.
 void Hover(TPlotWindow* plot, QPoint at) {
-  QMouseEvent move(QEvent::MouseMove, at, plot->Canvas->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-  QApplication::sendEvent(plot->Canvas, &move);
+  QMouseEvent move(QEvent::MouseMove, at, PlotUi(plot).Canvas->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(PlotUi(plot).Canvas, &move);
 }
 
 void PlotWindowTest::statusLineTellsWhatIsUnderThePointer() {
@@ -686,11 +687,11 @@ void PlotWindowTest::statusLineTellsWhatIsUnderThePointer() {
   TPlotWindow* plot = OpenPlot(p);
   QVERIFY(plot && Settled(plot));
   Hover(plot, PixelOf(plot, 1, 2));
-  const QString status = plot->StatusLbl->text();
+  const QString status = PlotUi(plot).StatusLbl->text();
   QVERIFY2(status.contains("X = 1  Y = 2") && status.contains("f1 = 1") && status.contains("f2 = -2") && status.contains("det J = "), qPrintable(status));
   QVERIFY2(status.contains("from here: root 2 in"), qPrintable(status));
   Hover(plot, PixelOf(plot, 1, -3));
-  QVERIFY2(plot->StatusLbl->text().contains("the limit of 10 iterations runs out"), qPrintable(plot->StatusLbl->text()));
+  QVERIFY2(PlotUi(plot).StatusLbl->text().contains("the limit of 10 iterations runs out"), qPrintable(PlotUi(plot).StatusLbl->text()));
 }
 
 void PlotWindowTest::capsAreSaid() {
@@ -701,8 +702,8 @@ void PlotWindowTest::capsAreSaid() {
   // Each failing start of the map runs to the map's cap: a small map with
   // only a sliver of the failing half (Y below -1/2) keeps that short.
   plot->resize(plot->minimumSizeHint());
-  plot->Canvas->ShowRect({-2, 2, -0.6, 5.4}, true);
-  emit plot->Canvas->ViewChanged();
+  PlotUi(plot).Canvas->ShowRect({-2, 2, -0.6, 5.4}, true);
+  emit PlotUi(plot).Canvas->ViewChanged();
   p.ui.YEdt->setText("-3");
   p.ui.MaxiterEdt->setText("20000");
   QVERIFY(Settled(plot));
@@ -714,11 +715,11 @@ void PlotWindowTest::capsAreSaid() {
   QCOMPARE(r.iterations, 20000);
   QVERIFY(r.capped);
   QCOMPARE(r.Count(), kRecordCap);
-  QVERIFY2(plot->StepPanel->toPlainText().contains("(the first 10000 iterations are recorded)"),
-           qPrintable(plot->StepPanel->toPlainText()));
+  QVERIFY2(PlotUi(plot).StepPanel->toPlainText().contains("(the first 10000 iterations are recorded)"),
+           qPrintable(PlotUi(plot).StepPanel->toPlainText()));
   Hover(plot, PixelOf(plot, 1, -0.55));
-  QVERIFY2(plot->StatusLbl->text().contains("the limit of 1000 iterations runs out (the map stops at 1000)"),
-           qPrintable(plot->StatusLbl->text()));
+  QVERIFY2(PlotUi(plot).StatusLbl->text().contains("the limit of 1000 iterations runs out (the map stops at 1000)"),
+           qPrintable(PlotUi(plot).StatusLbl->text()));
 }
 
 void PlotWindowTest::aLongPathNeverFreezesTheWindow() {
@@ -730,9 +731,9 @@ void PlotWindowTest::aLongPathNeverFreezesTheWindow() {
   // are solved off the window's thread, and a new limit stops them.
   p.ui.YEdt->setText("-3");
   p.ui.MaxiterEdt->setText("2000000000");
-  QTRY_COMPARE_WITH_TIMEOUT(plot->StepLbl->text(), QStringLiteral("Solving..."), 5000);
-  QTest::mouseClick(plot->StepModeBox, Qt::LeftButton);  // the window still answers
-  QVERIFY(plot->StepModeBox->isChecked());
+  QTRY_COMPARE_WITH_TIMEOUT(PlotUi(plot).StepLbl->text(), QStringLiteral("Solving..."), 5000);
+  QTest::mouseClick(PlotUi(plot).StepModeBox, Qt::LeftButton);  // the window still answers
+  QVERIFY(PlotUi(plot).StepModeBox->isChecked());
   p.ui.MaxiterEdt->setText("10");
   QVERIFY(Settled(plot));
   QCOMPARE(plot->Scene().records.iterations, 10);
@@ -743,7 +744,7 @@ void PlotWindowTest::aLongPathNeverFreezesTheWindow() {
 int RootUnder(TPlotWindow* plot, double u, double v) {
   Hover(plot, PixelOf(plot, u, v));
   static const QRegularExpression root(QStringLiteral("from here: root (\\d+) in"));
-  const QRegularExpressionMatch match = root.match(plot->StatusLbl->text());
+  const QRegularExpressionMatch match = root.match(PlotUi(plot).StatusLbl->text());
   return match.hasMatch() ? match.captured(1).toInt() : 0;
 }
 
@@ -780,8 +781,8 @@ void PlotWindowTest::rootNumbersStayAcrossViews() {
   const QRgb colour = plot->Scene().mapImage.pixel(plot->Scene().mapImage.width() * 3 / 4,
                                                     plot->Scene().mapImage.height() / 4);
   // Into the right basin alone: its root keeps its number and its colour.
-  plot->Canvas->ShowRect({1.3, 1.7, 1.1, 1.5}, true);
-  emit plot->Canvas->ViewChanged();
+  PlotUi(plot).Canvas->ShowRect({1.3, 1.7, 1.1, 1.5}, true);
+  emit PlotUi(plot).Canvas->ViewChanged();
   QVERIFY(Settled(plot));
   QCOMPARE(plot->Scene().roots.size(), 1u);
   QCOMPARE(plot->Scene().roots[0].number, right);
@@ -791,8 +792,8 @@ void PlotWindowTest::rootNumbersStayAcrossViews() {
   QCOMPARE(QColor(plot::SolvedColour(right - 1, 1, 10)).hue(), QColor(colour).hue());
   // Fit frames both roots, though the map in view lists one.
   plot->FitBtnClick();
-  QVERIFY(plot->Canvas->View().Rect().Contains(-1.5175, 1.3028));
-  QVERIFY(plot->Canvas->View().Rect().Contains(1.5175, 1.3028));
+  QVERIFY(PlotUi(plot).Canvas->View().Rect().Contains(-1.5175, 1.3028));
+  QVERIFY(PlotUi(plot).Canvas->View().Rect().Contains(1.5175, 1.3028));
 }
 
 void PlotWindowTest::statusLineSolvesFromThePointItNames() {
@@ -811,8 +812,8 @@ void PlotWindowTest::statusLineSolvesFromThePointItNames() {
   for (int k = 0; k < 60; ++k) {
     const QPoint at = PixelOf(plot, -0.9 + k * 0.03, 0.4 + k * 0.011);
     Hover(plot, at);
-    const QString status = plot->StatusLbl->text();
-    QTest::mouseClick(plot->Canvas, Qt::LeftButton, Qt::NoModifier, at);
+    const QString status = PlotUi(plot).StatusLbl->text();
+    QTest::mouseClick(PlotUi(plot).Canvas, Qt::LeftButton, Qt::NoModifier, at);
     ClickSolve(p);
     const QStringList lines = Lines(p.ui.Memo1);
     const int outcome = static_cast<int>(lines.indexOf(kRule)) + 1;
@@ -850,7 +851,7 @@ void PlotWindowTest::valuesBeyondADouble() {
   TPlotWindow* plot = OpenPlot(p);
   QVERIFY(plot && Settled(plot));
   Hover(plot, PixelOf(plot, 1, 2));
-  QVERIFY2(plot->StatusLbl->text().contains(f1 + "  "), qPrintable(plot->StatusLbl->text()));
+  QVERIFY2(PlotUi(plot).StatusLbl->text().contains(f1 + "  "), qPrintable(PlotUi(plot).StatusLbl->text()));
   const plot::ConvergenceSeries series = plot::ConvergenceSeriesOf(plot->Scene());
   QVERIFY(!series.points.empty());
   QVERIFY(std::fabs(series.points.front().y() - firstLog) < 1e-3);

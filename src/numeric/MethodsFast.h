@@ -1,0 +1,133 @@
+#pragma once
+// The methods beside Newton-Raphson on a system of fixed size whose
+// evaluator the compiler can see, for the fast path: the general methods'
+// results bit for bit, with the flags read only now and then, under the
+// promises of NewtonFast.h. Their arithmetic is method_steps'.
+
+#include "numeric/MethodSteps.h"
+#include "numeric/NewtonFast.h"
+
+namespace fast_newton {
+
+template <int N, class System>
+class FixedDamped : public FixedNewton<N, System> {
+ public:
+  FixedDamped(const System& system, const long double (&x)[N], long double lambda)
+      : FixedNewton<N, System>(system, x), lambda_(lambda) {}
+
+  [[gnu::always_inline]] void Move() {
+#pragma GCC unroll 4
+    for (int i = 0; i < N; ++i) this->point_[i] = this->point_[i] + lambda_ * this->step_[i];
+  }
+
+ private:
+  long double lambda_;
+};
+
+template <int N, class System>
+class FixedLineSearch : public FixedNewton<N, System> {
+ public:
+  using FixedNewton<N, System>::FixedNewton;
+
+  [[gnu::always_inline]] bool Move() {
+    long double trial[N], ftrial[N], lambda;
+    const auto residuals = [this](const long double (&t)[N], long double (&f)[N]) {
+      Fresh(this->system_).Residuals(t, f);
+    };
+    if (method_steps::LineSearch(N, this->point_, this->f_, this->step_, residuals, trial, ftrial, lambda) < 0)
+      return false;
+#pragma GCC unroll 4
+    for (int i = 0; i < N; ++i) this->point_[i] = trial[i];
+    return true;
+  }
+};
+
+template <int N, class System>
+class FixedBroyden {
+ public:
+  FixedBroyden(const System& system, const long double (&x)[N]) : system_(system) {
+#pragma GCC unroll 4
+    for (int i = 0; i < N; ++i) point_[i] = x[i];
+  }
+
+  [[gnu::always_inline]] void Evaluate() {
+    if (first_) Fresh(system_).Jacobian(point_, H_);
+    Fresh(system_).Residuals(point_, f_);
+  }
+
+  // In the first iteration H holds the Jacobian until it is inverted.
+  [[gnu::always_inline]] bool InvertAndStep(bool) {
+    if (first_) {
+      long double R[N][N];
+      if (gauss_jordan::InvertFixed<N>(H_, R) != kInverted) {
+        failure_ = SolveOutcome::Singular;
+        return Failed();
+      }
+      first_ = false;
+#pragma GCC unroll 4
+      for (int r = 0; r < N; ++r)
+#pragma GCC unroll 4
+        for (int c = 0; c < N; ++c) H_[r][c] = R[r][c];
+    } else {
+      long double y[N], hy[N], sh[N];
+#pragma GCC unroll 4
+      for (int i = 0; i < N; ++i) y[i] = f_[i] - previousF_[i];
+      if (!method_steps::BroydenUpdate(N, H_, step_, y, hy, sh)) {
+        failure_ = SolveOutcome::BroydenVanished;
+        return Failed();
+      }
+    }
+    method_steps::StepFrom(N, H_, f_, step_);
+#pragma GCC unroll 4
+    for (int i = 0; i < N; ++i) previousF_[i] = f_[i];
+    return true;
+  }
+
+  SolveOutcome StepFailure() const { return failure_; }
+
+  [[gnu::always_inline]] void Move() {
+#pragma GCC unroll 4
+    for (int i = 0; i < N; ++i) point_[i] = point_[i] + step_[i];
+  }
+
+  [[gnu::always_inline]] bool Within(long double tol) const {
+    bool within = true;
+#pragma GCC unroll 4
+    for (int i = 0; i < N; ++i) within = within && std::fabs(f_[i]) <= tol;
+    return within;
+  }
+
+  const long double (&Point() const)[N] { return point_; }
+
+ private:
+  // The residuals of this iteration may have overflowed on the way out, and
+  // that is then the error to report: they must reach the flags.
+  [[gnu::always_inline]] bool Failed() {
+#pragma GCC unroll 4
+    for (int i = 0; i < N; ++i) rtl::ComputedBeforeCheck(f_[i]);
+    return false;
+  }
+
+  const System& system_;
+  long double point_[N];
+  long double H_[N][N];
+  long double f_[N];
+  long double previousF_[N];
+  long double step_[N];
+  bool first_ = true;
+  SolveOutcome failure_ = SolveOutcome::Singular;
+};
+
+// A solve by one of these methods, as fast_newton::Solve makes Newton's.
+template <int N, class Method>
+[[gnu::always_inline]] inline NewtonRun SolveWith(Method& method, long double (&x)[N], int maxIter,
+                                                  const long double& tol, SolveControl* control) {
+  FlagWatch watch(control);
+  NewtonRun run;
+  RunNewton(method, maxIter, tol, watch, run);
+#pragma GCC unroll 4
+  for (int i = 0; i < N; ++i) x[i] = method.Point()[i];
+  return run;
+}
+
+}  // namespace fast_newton

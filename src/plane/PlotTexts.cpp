@@ -1,0 +1,276 @@
+#include "plane/PlotTexts.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+
+#include "model/Quadratics.h"
+#include "model/SolveReport.h"
+#include "plane/BasinMap.h"
+#include "plane/Curves.h"
+#include "rtl/FloatErrors.h"
+#include "rtl/NumberText.h"
+
+namespace plane {
+
+namespace {
+
+std::string Printed(const char* format, double value) {
+  char text[40];
+  std::snprintf(text, sizeof text, format, value);
+  return text;
+}
+
+// The general form of a double at six digits, a tie at the seventh rounded
+// away from zero as the window's toolkit rounds it (printf rounds it to even).
+std::string General6(double value) {
+  if (value == 0) return "0";
+  const std::string seven = Printed("%.6e", value);
+  const bool tie = seven[seven.find('e') - 1] == '5' && std::strtod(seven.c_str(), nullptr) == value;
+  return Printed("%.6g", tie ? std::nextafter(value, value > 0 ? HUGE_VAL : -HUGE_VAL) : value);
+}
+
+// The 18-digit form rounded half away from zero at the sixth digit, as the
+// trace rounds, in the trace's scientific form.
+std::string Scientific6(long double value) {
+  char digits[18];
+  int exponent = rtl::DecimalDigits18(value, digits);
+  int kept[6];
+  for (int k = 0; k < 6; ++k) kept[k] = digits[k] - '0';
+  if (digits[6] >= '5') {
+    int k = 5;
+    for (; k >= 0 && kept[k] == 9; --k) kept[k] = 0;
+    if (k < 0) {
+      kept[0] = 1;
+      ++exponent;
+    } else {
+      ++kept[k];
+    }
+  }
+  int last = 5;
+  while (last > 0 && kept[last] == 0) --last;
+  std::string text = value < 0 ? "-" : "";
+  text += static_cast<char>('0' + kept[0]);
+  if (last > 0) text += '.';
+  for (int k = 1; k <= last; ++k) text += static_cast<char>('0' + kept[k]);
+  std::string e = std::to_string(std::abs(exponent));
+  if (e.size() < 3) e.insert(0, 3 - e.size(), '0');
+  return text + "E" + (exponent < 0 ? "-" : "") + e;
+}
+
+std::string TraceRow(int n, auto entry) {
+  std::string row;
+  for (int j = 1; j <= n; ++j) row += rtl::FormatTrace(entry(j));
+  return row;
+}
+
+std::string Letters(int n) {
+  std::string letters;
+  for (int j = 0; j < n; ++j) {
+    if (j > 0) letters += ',';
+    letters += kVariableLetters[j];
+  }
+  return letters;
+}
+
+std::string Int(long long value) { return std::to_string(value); }
+
+void AddIteration(std::vector<std::string>& lines, const IterationRecords& r,
+                  const std::vector<ConvergenceFigure>& figures, int step) {
+  const int n = std::max(1, r.N());
+  const int k = step - 1;
+  lines.push_back("Iteration " + Int(step));
+  lines.push_back("Current trial " + Letters(n));
+  lines.push_back(TraceRow(n, [&](int j) { return r.X(k, j); }));
+  if (r.Reached(k) != RecordPart::TrialPoint) {
+    lines.push_back("Residuals");
+    lines.push_back(TraceRow(n, [&](int j) { return r.F(k, j); }));
+    lines.push_back("Jacobian");
+    for (int i = 1; i <= n; ++i) lines.push_back(TraceRow(n, [&](int j) { return r.J(k, i, j); }));
+  }
+  if (r.Reached(k) == RecordPart::Stepped) {
+    lines.push_back("Inverse Jacobian");
+    for (int i = 1; i <= n; ++i) lines.push_back(TraceRow(n, [&](int j) { return r.Jinv(k, i, j); }));
+    lines.push_back("Step");
+    lines.push_back(TraceRow(n, [&](int j) { return r.dX(k, j); }));
+  }
+  if (k < static_cast<int>(figures.size())) {
+    const ConvergenceFigure& f = figures[k];
+    lines.emplace_back();
+    if (f.hasResidual) lines.push_back("max |F_i| = " + ShortNumber(f.residualMax));
+    if (f.hasStep) lines.push_back("step length = " + ShortNumber(f.stepLength));
+    if (f.hasOrder) lines.push_back("observed order = " + ShortNumber(f.order));
+  }
+  if (k != r.Count() - 1) return;
+  switch (r.outcome) {
+    case SolveOutcome::Solved:
+      lines.push_back("Solved in " + Int(r.iterations) + " iterations");
+      break;
+    case SolveOutcome::LimitReached:
+      lines.push_back("Limit of " + Int(r.iterations) + " iterations reached");
+      break;
+    case SolveOutcome::Singular:
+      lines.push_back("The Jacobian cannot be inverted");
+      break;
+    case SolveOutcome::FloatError:
+      lines.push_back("A floating-point error ends the solve");
+      break;
+    case SolveOutcome::LineSearchFailed:
+      lines.push_back("The line search accepts no step");
+      break;
+    case SolveOutcome::BroydenVanished:
+      lines.push_back("Broyden's update has a vanishing denominator");
+      break;
+    case SolveOutcome::Stopped:
+      break;
+  }
+}
+
+void AddEnding(std::vector<std::string>& lines, const IterationRecords& r, long double tolerance) {
+  const std::string at = PointText(r.finalX, std::max(1, r.N()), SolutionDecimals(tolerance));
+  const std::string count = Int(r.iterations);
+  switch (r.outcome) {
+    case SolveOutcome::Solved:
+      lines.push_back("From the start: solved in " + count + " iterations,");
+      lines.push_back("at " + at);
+      break;
+    case SolveOutcome::LimitReached:
+      lines.push_back("From the start: the limit of " + count);
+      lines.push_back("iterations runs out, at " + at);
+      break;
+    case SolveOutcome::Singular:
+      lines.push_back("From the start: the Jacobian cannot be");
+      lines.push_back("inverted in iteration " + count);
+      break;
+    case SolveOutcome::FloatError:
+      lines.push_back("From the start: a floating-point error");
+      lines.push_back("in iteration " + count);
+      break;
+    case SolveOutcome::LineSearchFailed:
+      lines.push_back("From the start: the line search accepts");
+      lines.push_back("no step in iteration " + count);
+      break;
+    case SolveOutcome::BroydenVanished:
+      lines.push_back("From the start: Broyden's denominator");
+      lines.push_back("vanishes in iteration " + count);
+      break;
+    case SolveOutcome::Stopped:
+      break;
+  }
+  lines.push_back("Step mode walks the iterations.");
+}
+
+// What Solve does from X, in the words of the status line.
+std::string FromHere(const PointerCase& c, const TVector& X) {
+  const int limit = BasinLimit(c.maxIter);
+  const QuietResult result = QuietSolve(c.system, X, limit, c.tol);
+  const std::string count = Int(result.iterations);
+  switch (result.outcome) {
+    case SolveOutcome::Solved: {
+      const std::optional<TVector> root = PolishEndPoint(c.system, result.X);
+      if (!root) return "from here: solved in " + count + " iterations, not near a root";
+      const std::vector<TVector> none;
+      const std::vector<TVector>& known = c.knownRoots ? *c.knownRoots : none;
+      std::size_t k = 0;
+      while (k < known.size() && !SameRoot(c.slice.n, known[k], *root, kPolishTolerance)) ++k;
+      if (k < known.size()) return "from here: root " + Int(static_cast<long long>(k) + 1) + " in " + count + " iterations";
+      return "from here: solved in " + count + " iterations";
+    }
+    case SolveOutcome::LimitReached:
+    case SolveOutcome::Stopped: {
+      std::string text = "from here: the limit of " + Int(limit) + " iterations runs out";
+      if (c.maxIter > kBasinIterationCap) text += " (the map stops at " + Int(kBasinIterationCap) + ")";
+      return text;
+    }
+    case SolveOutcome::Singular:
+      return "from here: singular Jacobian in iteration " + count;
+    case SolveOutcome::FloatError:
+      return "from here: floating-point error in iteration " + count;
+    case SolveOutcome::LineSearchFailed:
+      return "from here: line search failed in iteration " + count;
+    case SolveOutcome::BroydenVanished:
+      return "from here: Broyden denominator vanished in iteration " + count;
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string PointText(const TVector& X, int n, int decimals) {
+  std::string text = "(";
+  for (int j = 1; j <= n; ++j) {
+    if (j > 1) text += ", ";
+    text += rtl::FormatPrecision(X[j], decimals);
+  }
+  return text + ")";
+}
+
+std::string ShortNumber(long double value) {
+  const long double magnitude = std::fabs(value);
+  if (!std::isfinite(value)) return rtl::FormatFixed(value, 3);
+  if (magnitude == 0 || (magnitude > 1e-300L && magnitude < 1e300L)) return General6(static_cast<double>(value));
+  return Scientific6(value);
+}
+
+std::string StepLabel(const IterationRecords& records, StepView view) {
+  if (!view.on) return records.iterations == 1 ? "1 iteration" : Int(records.iterations) + " iterations";
+  if (view.step == 0) return "Start";
+  return "Iteration " + Int(view.step) + " of " + Int(records.Count());
+}
+
+std::vector<std::string> StepPanelLines(const IterationRecords& records,
+                                        const std::vector<ConvergenceFigure>& figures, StepView view,
+                                        long double tolerance) {
+  const IterationRecords& r = records;
+  std::vector<std::string> lines;
+  if (view.on && view.step >= 1 && view.step <= r.Count()) {
+    AddIteration(lines, r, figures, view.step);
+  } else if (!view.on && r.N() > 0) {
+    AddEnding(lines, r, tolerance);
+  } else if (view.on) {
+    const int n = std::max(1, r.N());
+    lines.push_back("Start");
+    lines.push_back("Current trial " + Letters(n));
+    lines.push_back(r.Count() > 0 ? TraceRow(n, [&](int j) { return r.X(0, j); }) : std::string());
+  }
+  if (r.capped) lines.push_back("(the first " + Int(kRecordCap) + " iterations are recorded)");
+  return lines;
+}
+
+std::string PointerStatus(const PointerCase& c, double u, double v) {
+  const PlaneSlice& slice = c.slice;
+  const int n = slice.n;
+  std::string status;
+  auto add = [&status](const std::string& part) {
+    if (!status.empty()) status += "   ";
+    status += part;
+  };
+  if (n == 1) {
+    add("X = " + ShortNumber(u));
+  } else {
+    add(std::string(1, kVariableLetters[slice.uAxis - 1]) + " = " + ShortNumber(u) + "  " +
+        kVariableLetters[std::max(slice.vAxis, 1) - 1] + " = " + ShortNumber(v));
+  }
+  const TVector X = SlicePoint(slice, u, v);
+  try {
+    rtl::ClearFloatErrors();
+    TVector F;
+    TMatrix J;
+    EvaluateSnapshot(c.system, X, F, J);
+    const DetCoefficients det = DetJCoefficients(c.system, slice);
+    const long double d = n == 1 ? det.B * X[1] + det.D
+                                 : det.A * X[slice.uAxis] * X[slice.vAxis] + det.B * X[slice.uAxis] +
+                                       det.C * X[slice.vAxis] + det.D;
+    rtl::CheckFloatErrors();
+    for (int i = 1; i <= n; ++i) add("f" + Int(i) + " = " + ShortNumber(F[i]));
+    add("det J = " + ShortNumber(d));
+  } catch (const rtl::FloatError& error) {
+    add(error.what());
+  }
+  add(FromHere(c, X));
+  return status;
+}
+
+}  // namespace plane

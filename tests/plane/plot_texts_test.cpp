@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "plane/PlotTexts.h"
+#include "plane/TestSystems.h"
+#include "rtl/NumberText.h"
+
+namespace {
+
+using plane::StepView;
+
+TEST(PlotTexts, ShortNumbers) {
+  struct Case {
+    long double value;
+    const char* text;
+  };
+  const Case cases[] = {
+      {0, "0"},
+      {-0.0L, "0"},
+      {1.5L, "1.5"},
+      {-10.8L, "-10.8"},
+      {0.0001L, "0.0001"},
+      {0.00001L, "1e-05"},
+      {999999, "999999"},
+      {1e6L, "1e+06"},
+      // A tie at the seventh digit goes away from zero, not to even.
+      {123456.5L, "123457"},
+      {-123456.5L, "-123457"},
+      {1.015625L, "1.01563"},
+      {123456.4L, "123456"},
+      // Beyond a double: the trace's form from the extended value.
+      {1e4000L, "1E4000"},
+      {-2.5e-4000L, "-2.5E-4000"},
+      {9.999996e4000L, "1E4001"},
+      {1.234564e-400L, "1.23456E-400"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(plane::ShortNumber(c.value), c.text) << c.text;
+  const long double inf = std::numeric_limits<long double>::infinity();
+  EXPECT_EQ(plane::ShortNumber(inf), rtl::FormatFixed(inf, 3));
+}
+
+IterationRecords Solve(const TVector& start, int maxIter = 10) {
+  const QuadraticSnapshot system = Load(2, kDefaultRows);
+  return plane::RecordSnapshotIterations(system, start, maxIter, 0.0001L);
+}
+
+TVector Point(long double x, long double y) {
+  TVector X;
+  X[1] = x;
+  X[2] = y;
+  return X;
+}
+
+TEST(PlotTexts, StepLabels) {
+  const IterationRecords solved = Solve(Point(1, 2));
+  const IterationRecords one = Solve(Point(0, 0));
+  struct Case {
+    const IterationRecords& records;
+    StepView view;
+    const char* text;
+  };
+  const Case cases[] = {
+      {solved, {false, 3}, "5 iterations"},
+      {one, {false, 0}, "1 iteration"},
+      {solved, {true, 0}, "Start"},
+      {solved, {true, 2}, "Iteration 2 of 5"},
+      {solved, {true, 5}, "Iteration 5 of 5"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(plane::StepLabel(c.records, c.view), c.text) << c.text;
+}
+
+std::string Joined(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "|";
+  return text;
+}
+
+TEST(PlotTexts, StepPanels) {
+  const IterationRecords solved = Solve(Point(1, 2));
+  const IterationRecords singular = Solve(Point(0, 0));
+  const IterationRecords limit = Solve(Point(1, 2), 2);
+  const std::string start = rtl::FormatTrace(1) + rtl::FormatTrace(2);
+  struct Case {
+    const IterationRecords& records;
+    StepView view;
+    std::string first;  // the lines the panel begins with
+    std::string last;   // and ends with
+  };
+  const Case cases[] = {
+      {solved, {false, 0}, "From the start: solved in 5 iterations,|at (1.5175, 1.3028)|",
+       "Step mode walks the iterations.|"},
+      {limit, {false, 0}, "From the start: the limit of 2|iterations runs out, at (", "Step mode walks the iterations.|"},
+      {singular, {false, 0}, "From the start: the Jacobian cannot be|inverted in iteration 1|",
+       "Step mode walks the iterations.|"},
+      {solved, {true, 0}, "Start|Current trial X,Y|" + start + "|", start + "|"},
+      {solved, {true, 1}, "Iteration 1|Current trial X,Y|" + start + "|Residuals|", "|step length = 0.921954|"},
+      {solved, {true, 2}, "Iteration 2|", "|observed order = "},
+      {solved, {true, 5}, "Iteration 5|Current trial X,Y|", "Solved in 5 iterations|"},
+      {limit, {true, 2}, "Iteration 2|", "Limit of 2 iterations reached|"},
+      {singular, {true, 1}, "Iteration 1|Current trial X,Y|", "The Jacobian cannot be inverted|"},
+  };
+  for (const Case& c : cases) {
+    const std::string panel = Joined(plane::StepPanelLines(c.records, ConvergenceFigures(c.records), c.view, 0.0001L));
+    EXPECT_EQ(panel.rfind(c.first, 0), 0u) << panel;
+    EXPECT_NE(panel.find(c.last, panel.size() - std::min(panel.size(), c.last.size() + 12)), std::string::npos)
+        << panel;
+  }
+  // A singular Jacobian stops before the inverse and the step.
+  const std::string stopped = Joined(plane::StepPanelLines(singular, ConvergenceFigures(singular), {true, 1}, 0.0001L));
+  EXPECT_NE(stopped.find("|Jacobian|"), std::string::npos) << stopped;
+  EXPECT_EQ(stopped.find("Inverse Jacobian"), std::string::npos) << stopped;
+}
+
+TEST(PlotTexts, PointerStatus) {
+  const QuadraticSnapshot system = Load(2, kDefaultRows);
+  plane::PlaneSlice slice;
+  const std::vector<TVector> none;
+  TVector root = Point(1.5174899135887190L, 1.3027756377319946L);
+  const std::vector<TVector> found = {Point(-1.5175L, 1.3028L), root};
+  struct Case {
+    double u, v;
+    int maxIter;
+    const std::vector<TVector>& known;
+    const char* text;
+  };
+  const Case cases[] = {
+      {0, 0, 10, none, "X = 0  Y = 0   f1 = -4   f2 = -1   det J = 0   from here: singular Jacobian in iteration 1"},
+      {1.5, 1.25, 10, none,
+       "X = 1.5  Y = 1.25   f1 = -0.1875   f2 = 0   det J = -10.5   from here: solved in 3 iterations"},
+      {1.5, 1.25, 10, found,
+       "X = 1.5  Y = 1.25   f1 = -0.1875   f2 = 0   det J = -10.5   from here: root 2 in 3 iterations"},
+      {1.5, 1.25, 2, none,
+       "X = 1.5  Y = 1.25   f1 = -0.1875   f2 = 0   det J = -10.5   from here: the limit of 2 iterations runs out"},
+      {1.5, 1.25, 5000, none,
+       "X = 1.5  Y = 1.25   f1 = -0.1875   f2 = 0   det J = -10.5   from here: solved in 3 iterations"},
+  };
+  for (const Case& c : cases) {
+    const plane::PointerCase at{system, slice, c.maxIter, 0.0001L, &c.known};
+    EXPECT_EQ(plane::PointerStatus(at, c.u, c.v), c.text);
+  }
+}
+
+TEST(PlotTexts, PointerStatusOfALineAndASlice) {
+  plane::PlaneSlice line;
+  line.n = 1;
+  line = plane::NormalizedSlice(line);
+  const QuadraticSnapshot parabola = Load(1, {{1, 0, 0, 0, 0, 0, 0, 0, -2}});
+  EXPECT_EQ(plane::PointerStatus({parabola, line, 10, 0.0001L, nullptr}, 2, 7),
+            "X = 2   f1 = 2   det J = 4   from here: solved in 4 iterations");
+  plane::PlaneSlice slice;
+  slice.n = 3;
+  slice.uAxis = 3;
+  slice.vAxis = 1;
+  slice.point[2] = 0.5L;
+  slice = plane::NormalizedSlice(slice);
+  const QuadraticSnapshot three = Load(3, {{1, 0, 0, 0, 0, 0, 0, 0, -1}, {0, 0, 1, 0, 0, 0, 0, 0, -1},
+                                           {0, 0, 0, 0, 1, 0, 0, 0, -1}});
+  const std::string status = plane::PointerStatus({three, slice, 1, 0.0001L, nullptr}, 2, 3);
+  EXPECT_EQ(status.rfind("Z = 2  X = 3   f1 = 8   f2 = -0.75   f3 = 3   det J = ", 0), 0u) << status;
+  EXPECT_NE(status.find("from here: the limit of 1 iterations runs out"), std::string::npos) << status;
+}
+
+}  // namespace

@@ -2,7 +2,10 @@
 // The results box Memo1: an editable box of text lines that wraps them at its
 // width and has a vertical scroll bar, like a plain text box, but over a line
 // store: a line is laid out only while it is shown, so a trace of millions
-// of lines costs about what its text costs.
+// of lines costs about what its text costs. An editor made for large texts
+// (QScintilla), set up to wrap and to follow the end as this box does, took
+// 77 s for the 1.5 million lines of a 100,000-iteration trace, against 0.2 s
+// here, and its cost a line grew fivefold from 150,000 lines to 1.5 million.
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>

@@ -50,6 +50,12 @@ double RoundToPixel(double value, double pixelSize);
 // least, and few enough to stay an int whatever the length.
 int TickBudget(double lengthPixels, double spacingPixels);
 
+// The shortest axis, in pixels, whose budget at `spacingPixels` a tick
+// brings at least three ticks from NiceTicks whatever the range: the next
+// 1-2-5 step down is at most 2.5 times finer, so a budget of 8 leaves the
+// chosen step at least 3.2 times in the range.
+double TickedLength(double spacingPixels);
+
 // The limits of a view, so that every number of the picture stays a finite
 // double and every axis has distinct values across: a view is never wider or
 // taller than kWidestView, its centre never farther than kFarthestCentre

@@ -86,7 +86,7 @@ int TickBudget(double lengthPixels, double spacingPixels) {
   return static_cast<int>(std::min(fit, 1000.0));
 }
 
-double TickedLength(double spacingPixels) { return 8 * spacingPixels; }
+double TickedLength(double spacingPixels) { return 7 * spacingPixels; }
 
 double NarrowestWidth(double centre) {
   const double c = std::isfinite(centre) ? std::fabs(centre) : 0;

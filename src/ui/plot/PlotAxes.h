@@ -51,9 +51,10 @@ double RoundToPixel(double value, double pixelSize);
 int TickBudget(double lengthPixels, double spacingPixels);
 
 // The shortest axis, in pixels, whose budget at `spacingPixels` a tick
-// brings at least three ticks from NiceTicks whatever the range: the next
-// 1-2-5 step down is at most 2.5 times finer, so a budget of 8 leaves the
-// chosen step at least 3.2 times in the range.
+// brings at least three ticks from NiceTicks whatever the range. A budget of
+// 7 does: the step chosen had a finer 1-2-5 step refused before it, so the
+// range holds eight of those, and eight consecutive multiples of 1, 2 or 5
+// always take in three of 2, 5 or 10. Six do not (2 to 12 holds only 5, 10).
 double TickedLength(double spacingPixels);
 
 // The limits of a view, so that every number of the picture stays a finite

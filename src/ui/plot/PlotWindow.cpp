@@ -45,9 +45,11 @@ TPlotWindow::TPlotWindow(Services& services, const CaseInputs& inputs, QWidget* 
   mono.setPixelSize(12);
   ui->StepPanel->setFont(mono);
   ui->StepPanel->setMinimumWidth(QFontMetrics(mono).horizontalAdvance(QString(34, QLatin1Char('0'))));
+  // Three lines and a plot of 120 pixels: the window fits 960 x 540 (1920 x 1080 at scale factor 2).
+  ui->StepPanel->setMinimumHeight(3 * QFontMetrics(mono).lineSpacing() + 16);
   ui->StepLbl->setMinimumWidth(QFontMetrics(font()).horizontalAdvance(QStringLiteral("Iteration 10000 of 10000")));
   ui->StepLbl->setAlignment(Qt::AlignCenter);
-  ui->Convergence->setMinimumHeight(170);
+  ui->Convergence->setMinimumHeight(120);
 
   ui->Canvas->SetScene(&scene_);
   ui->Legend->SetScene(&scene_);

@@ -497,6 +497,9 @@ void PlotWindowHandlingTest::opensWithinTheSmallScreen() {
                                                                      .arg(plot->frameGeometry().width())
                                                                      .arg(plot->frameGeometry().height())));
   QVERIFY(plot->width() >= plot->minimumSizeHint().width() && plot->height() >= plot->minimumSizeHint().height());
+  // At its smallest it fits a 1920 x 1080 screen at scale factor 2, title bar and all.
+  QVERIFY2(plot->minimumSizeHint().width() <= 960 && plot->minimumSizeHint().height() <= 515,
+           qPrintable(QStringLiteral("%1 x %2").arg(plot->minimumSizeHint().width()).arg(plot->minimumSizeHint().height())));
   // Every control whole on the screen and inside the window.
   for (QWidget* control : plot->findChildren<QWidget*>()) {
     if (!control->isVisible() || control->parentWidget() != plot) continue;

@@ -89,10 +89,12 @@ void TPlaneCanvas::resizeEvent(QResizeEvent* event) {
 }
 
 void TPlaneCanvas::mousePressEvent(QMouseEvent* event) {
+  // Whatever the button, this press is the one that brought the focus.
+  const bool focusing = std::exchange(focusedByClick_, false);
   if (event->button() != Qt::LeftButton) return;
   pressed_ = true;
   dragging_ = false;
-  picks_ = !std::exchange(focusedByClick_, false);
+  picks_ = !focusing;
   pressAt_ = lastAt_ = event->position().toPoint();
 }
 

@@ -378,6 +378,12 @@ void PlotWindowHandlingTest::clickThatFocusesThePlaneSetsNoStart() {
   QTest::mouseClick(PlotUi(plot).Canvas, Qt::LeftButton, {}, PixelOf(plot, -2.5, 3));
   QVERIFY2(std::fabs(p.ui.Xedt->text().toDouble() + 2.5) < 0.05, qPrintable(p.ui.Xedt->text()));
   QVERIFY2(std::fabs(p.ui.YEdt->text().toDouble() - 3) < 0.05, qPrintable(p.ui.YEdt->text()));
+  // A right click can bring the focus too; the left click after it sets the start.
+  QTest::mouseClick(PlotUi(plot).StepPanel->viewport(), Qt::LeftButton);
+  QTest::mouseClick(PlotUi(plot).Canvas, Qt::RightButton, {}, PixelOf(plot, 2, -1));
+  QCOMPARE(QApplication::focusWidget(), PlotUi(plot).Canvas);
+  QTest::mouseClick(PlotUi(plot).Canvas, Qt::LeftButton, {}, PixelOf(plot, 2, -1));
+  QVERIFY2(std::fabs(p.ui.Xedt->text().toDouble() - 2) < 0.05, qPrintable(p.ui.Xedt->text()));
   // A drag that gives the focus still pans.
   PlotUi(plot).StepPanel->setFocus(Qt::MouseFocusReason);
   const plot::ViewRect before = PlotUi(plot).Canvas->View().Rect();

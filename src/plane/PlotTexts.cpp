@@ -265,7 +265,8 @@ std::string PointerStatus(const PointerCase& c, double u, double v) {
                                        det.C * X[slice.vAxis] + det.D;
     rtl::CheckFloatErrors();
     for (int i = 1; i <= n; ++i) add("f" + Int(i) + " = " + ShortNumber(F[i]));
-    add("det J = " + ShortNumber(d));
+    // A click rounds to a short number, which can land exactly on the curve.
+    add("det J = " + ShortNumber(d) + (d == 0 ? ", singular here" : ""));
   } catch (const rtl::FloatError& error) {
     add(error.what());
   }

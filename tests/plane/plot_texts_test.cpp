@@ -127,7 +127,12 @@ TEST(PlotTexts, PointerStatus) {
     const char* text;
   };
   const Case cases[] = {
-      {0, 0, 10, none, "X = 0  Y = 0   f1 = -4   f2 = -1   det J = 0   from here: singular Jacobian in iteration 1"},
+      {0, 0, 10, none, "X = 0  Y = 0   f1 = -4   f2 = -1   det J = 0, singular here   from here: singular Jacobian in iteration 1"},
+      {0.25, -0.5, 10, none,
+       "X = 0.25  Y = -0.5   f1 = -3.6875   f2 = -0.4375   det J = 0, singular here   from here: singular Jacobian in "
+       "iteration 1"},
+      {0.25, -0.25, 10, none,
+       "X = 0.25  Y = -0.25   f1 = -3.875   f2 = -0.6875   det J = -0.25   from here: solved in 8 iterations"},
       {1.5, 1.25, 10, none,
        "X = 1.5  Y = 1.25   f1 = -0.1875   f2 = 0   det J = -10.5   from here: solved in 3 iterations"},
       {1.5, 1.25, 10, found,

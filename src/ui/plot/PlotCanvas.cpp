@@ -6,6 +6,7 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "ui/plot/PlotPainter.h"
 
@@ -21,8 +22,23 @@ constexpr double kCrosshairStep = 1.0 / 80;
 TPlaneCanvas::TPlaneCanvas(QWidget* parent) : QWidget(parent) {
   setFocusPolicy(Qt::StrongFocus);
   setMouseTracking(true);
-  setMinimumSize(240, 200);
   setCursor(Qt::CrossCursor);
+  FitMinimumSize();
+}
+
+void TPlaneCanvas::FitMinimumSize() {
+  // Small enough for a small screen, large enough that each axis keeps at
+  // least three ticks whatever the view.
+  const QRectF whole(0, 0, 1000, 1000);
+  const QRectF area = PlaneArea(whole, font());
+  const double across = whole.width() - area.width() + TickedLength(kPlaneTickSpacingX);
+  const double up = whole.height() - area.height() + TickedLength(kPlaneTickSpacingY);
+  setMinimumSize(static_cast<int>(std::ceil(across)), static_cast<int>(std::ceil(up)));
+}
+
+void TPlaneCanvas::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::FontChange) FitMinimumSize();
 }
 
 QRectF TPlaneCanvas::Area() const { return PlaneArea(QRectF(rect()), font()); }
@@ -73,10 +89,18 @@ void TPlaneCanvas::resizeEvent(QResizeEvent* event) {
 }
 
 void TPlaneCanvas::mousePressEvent(QMouseEvent* event) {
+  // Whatever the button, this press is the one that brought the focus.
+  const bool focusing = std::exchange(focusedByClick_, false);
   if (event->button() != Qt::LeftButton) return;
   pressed_ = true;
   dragging_ = false;
+  picks_ = !focusing;
   pressAt_ = lastAt_ = event->position().toPoint();
+}
+
+void TPlaneCanvas::focusInEvent(QFocusEvent* event) {
+  QWidget::focusInEvent(event);
+  focusedByClick_ = event->reason() == Qt::MouseFocusReason;
 }
 
 void TPlaneCanvas::mouseMoveEvent(QMouseEvent* event) {
@@ -111,7 +135,7 @@ void TPlaneCanvas::mouseReleaseEvent(QMouseEvent* event) {
     setCursor(Qt::CrossCursor);
     return;
   }
-  if (!Area().contains(event->position())) return;
+  if (!picks_ || !Area().contains(event->position())) return;
   const ViewPoint p = PlaneAt(event->position());
   emit StartPicked(p.x, p.y);
 }
@@ -192,7 +216,9 @@ void TConvergenceCanvas::paintEvent(QPaintEvent*) {
 
 void TLegendCanvas::FitHeight() {
   if (scene_ == nullptr) return;
-  setMinimumHeight(static_cast<int>(std::ceil(LegendHeight(*scene_, font()))));
+  // With room for the rows step mode adds, so that ticking it or stepping
+  // on moves nothing below the legend.
+  setMinimumHeight(static_cast<int>(std::ceil(LegendHeight(*scene_, font(), true))));
   update();
 }
 

@@ -48,9 +48,12 @@ class TPlaneCanvas : public QWidget {
   void wheelEvent(QWheelEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void leaveEvent(QEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   ViewPoint PlaneAt(const QPointF& widgetPoint) const;
+  void FitMinimumSize();
 
   PlotScene* scene_ = nullptr;
   PlaneView view_;
@@ -61,6 +64,9 @@ class TPlaneCanvas : public QWidget {
   bool moved_ = false;
   bool pressed_ = false;
   bool dragging_ = false;
+  // A click that gives the plane the focus (for its keys) sets no start.
+  bool focusedByClick_ = false;
+  bool picks_ = false;
   QPoint pressAt_, lastAt_;
 };
 

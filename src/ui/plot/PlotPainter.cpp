@@ -107,8 +107,8 @@ constexpr int kNumberedPoints = 12;
 void PaintAxes(QPainter& painter, const QRectF& area, const PlaneView& view, const PlotScene& scene,
                const QPalette& palette, bool grid) {
   const QFontMetricsF metrics(painter.font());
-  const Ticks xt = NiceTicks(view.Rect().xmin, view.Rect().xmax, TickBudget(area.width(), 70));
-  const Ticks yt = NiceTicks(view.Rect().ymin, view.Rect().ymax, TickBudget(area.height(), 40));
+  const Ticks xt = NiceTicks(view.Rect().xmin, view.Rect().xmax, TickBudget(area.width(), kPlaneTickSpacingX));
+  const Ticks yt = NiceTicks(view.Rect().ymin, view.Rect().ymax, TickBudget(area.height(), kPlaneTickSpacingY));
   const Mapper map{view, area};
   QColor gridColour = palette.color(QPalette::Text);
   gridColour.setAlpha(45);
@@ -462,7 +462,7 @@ struct LegendRow {
   QString badge;
 };
 
-std::vector<LegendRow> LegendRows(const PlotScene& scene) {
+std::vector<LegendRow> LegendRows(const PlotScene& scene, bool stepRows = false) {
   std::vector<LegendRow> rows;
   if (scene.layers.basins) {
     for (const SceneRoot& root : scene.roots)
@@ -491,10 +491,10 @@ std::vector<LegendRow> LegendRows(const PlotScene& scene) {
     rows.push_back({LegendRow::Line, QColor(90, 0, 90), Qt::DotLine, QStringLiteral("det J = 0"), {}});
   if (scene.layers.path) {
     rows.push_back({LegendRow::Line, kInk, Qt::SolidLine, QStringLiteral("iterates from the start (0)"), {}});
-    if (scene.step >= 1 && scene.n == 2)
+    if ((scene.step >= 1 || stepRows) && scene.n == 2)
       rows.push_back({LegendRow::Line, QColor(120, 0, 120), Qt::SolidLine,
                       QStringLiteral("L1, L2: where the tangent planes meet zero"), {}});
-    if (scene.step >= 1 && scene.n == 1)
+    if ((scene.step >= 1 || stepRows) && scene.n == 1)
       rows.push_back({LegendRow::Line, kInk, Qt::DashLine, QStringLiteral("tangent at the iterate"), {}});
   }
   if (scene.map && scene.map->limitCapped)
@@ -510,9 +510,9 @@ std::vector<LegendRow> LegendRows(const PlotScene& scene) {
 
 }  // namespace
 
-double LegendHeight(const PlotScene& scene, const QFont& font) {
+double LegendHeight(const PlotScene& scene, const QFont& font, bool stepRoom) {
   const QFontMetricsF metrics(font);
-  return static_cast<double>(LegendRows(scene).size()) * (metrics.height() + 4) + 8;
+  return static_cast<double>(LegendRows(scene, stepRoom).size()) * (metrics.height() + 4) + 8;
 }
 
 void PaintLegend(QPainter& painter, const QRectF& target, const PlotScene& scene, const QPalette& palette) {

@@ -26,6 +26,9 @@ QRectF PlaneArea(const QRectF& target, const QFont& font);
 // across as up in an area of this size.
 ViewRect WithAspect(const ViewRect& rect, double widthPixels, double heightPixels);
 
+// The pixels a tick of the plane's axes needs across and up.
+inline constexpr double kPlaneTickSpacingX = 70, kPlaneTickSpacingY = 40;
+
 // The plane with its axes in `target`; `view` maps PlaneArea(target).
 void PaintPlane(QPainter& painter, const QRectF& target, const PlotScene& scene, const PlaneView& view,
                 const QPalette& palette);
@@ -49,8 +52,8 @@ void PaintConvergence(QPainter& painter, const QRectF& target, const PlotScene& 
 
 // The legend: the roots with their numbers and colours, the failures, the
 // lines, and where a cap applies. Its height (a row a line, whatever the
-// width):
-double LegendHeight(const PlotScene& scene, const QFont& font);
+// width), with `stepRoom` also the rows step mode adds when it is off:
+double LegendHeight(const PlotScene& scene, const QFont& font, bool stepRoom = false);
 void PaintLegend(QPainter& painter, const QRectF& target, const PlotScene& scene, const QPalette& palette);
 
 // The whole picture for export: the plane, the legend beside it, the

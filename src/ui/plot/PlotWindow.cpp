@@ -8,7 +8,6 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QShortcut>
 #include <algorithm>
 #include <cmath>
@@ -21,8 +20,10 @@
 #include "plane/PlotTexts.h"
 #include "ui/plot/PlotCanvas.h"
 #include "ui/plot/PlotExport.h"
+#include "ui/plot/PlotKeys.h"
 #include "ui/plot/PlotPainter.h"
 #include "ui/plot/PlotPalette.h"
+#include "ui/plot/PlotSizeBox.h"
 #include "ui_PlotWindow.h"
 
 namespace {
@@ -44,9 +45,11 @@ TPlotWindow::TPlotWindow(Services& services, const CaseInputs& inputs, QWidget* 
   mono.setPixelSize(12);
   ui->StepPanel->setFont(mono);
   ui->StepPanel->setMinimumWidth(QFontMetrics(mono).horizontalAdvance(QString(34, QLatin1Char('0'))));
+  // Three lines and a plot of 120 pixels: the window fits 960 x 540 (1920 x 1080 at scale factor 2).
+  ui->StepPanel->setMinimumHeight(3 * QFontMetrics(mono).lineSpacing() + 16);
   ui->StepLbl->setMinimumWidth(QFontMetrics(font()).horizontalAdvance(QStringLiteral("Iteration 10000 of 10000")));
   ui->StepLbl->setAlignment(Qt::AlignCenter);
-  ui->Convergence->setMinimumHeight(170);
+  ui->Convergence->setMinimumHeight(120);
 
   ui->Canvas->SetScene(&scene_);
   ui->Legend->SetScene(&scene_);
@@ -97,8 +100,10 @@ TPlotWindow::TPlotWindow(Services& services, const CaseInputs& inputs, QWidget* 
   });
   connect(ui->Canvas, &plot::TPlaneCanvas::FitRequested, this, &TPlotWindow::FitBtnClick);
   connect(ui->Canvas, &plot::TPlaneCanvas::StepKey, this, &TPlotWindow::OnStepKey);
-  auto* copy = new QShortcut(QKeySequence::Copy, this);
-  connect(copy, &QShortcut::activated, this, &TPlotWindow::CopyBtnClick);
+  auto* keys = new plot::TPlotKeys(this, ui->StepPanel);
+  connect(keys, &plot::TPlotKeys::StepKey, this, &TPlotWindow::OnStepKey);
+  connect(keys, &plot::TPlotKeys::CopyPicture, this, &TPlotWindow::CopyBtnClick);
+  connect(ui->StepModeBox, &QCheckBox::toggled, keys, &plot::TPlotKeys::SetStepMode);
   auto* closing = new QShortcut(QKeySequence::Close, this);
   connect(closing, &QShortcut::activated, this, &QWidget::close);
 
@@ -551,6 +556,7 @@ bool TPlotWindow::SavePicture(const QString& path, QSize pngSize) const {
 
 void TPlotWindow::ExportBtnClick() {
   Services& services = services_;
+  const Services::OwnedBy owned(services, this);
   if (!services.ExecuteSave(ExportDialog)) return;
   const QString path = ExportDialog.FileName;
   const std::optional<plot::PictureFormat> format = plot::PictureFormatOf(path);
@@ -567,18 +573,9 @@ void TPlotWindow::ExportBtnClick() {
   }
   QSize size = plot::kDefaultPictureSize;
   if (*format == plot::PictureFormat::Png) {
-    const QString proposed = QStringLiteral("%1 x %2").arg(size.width()).arg(size.height());
-    const QString text = services.InputBox(QStringLiteral("Picture size"),
-                                           QStringLiteral("Width x height in pixels"), proposed);
-    static const QRegularExpression form(QStringLiteral("^\\s*(\\d{1,5})\\s*[xX*]\\s*(\\d{1,5})\\s*$"));
-    const QRegularExpressionMatch match = form.match(text);
-    const int w = match.hasMatch() ? match.captured(1).toInt() : 0, h = match.hasMatch() ? match.captured(2).toInt() : 0;
-    if (w < 200 || h < 150 || w > 10000 || h > 10000) {
-      services.ShowMessage(
-          QStringLiteral("The size must be two whole numbers, from 200 x 150 to 10000 x 10000, not %1").arg(text));
-      return;
-    }
-    size = QSize(w, h);
+    const std::optional<QSize> asked = plot::AskPictureSize(services, size);
+    if (!asked) return;
+    size = *asked;
   }
   switch (plot::ExportPicture(path, Picture(), size)) {
     case plot::ExportResult::Written:

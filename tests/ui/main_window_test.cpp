@@ -930,7 +930,7 @@ void MainWindowTest::fileDialogs() {
         return;
       }
       // The dialog lists the folder on a thread of its own, and once it has
-      // it selects again the name it was opened with: choose the name only
+      // it selects again the name it was opened with: type the name only
       // after that (or after a bounded wait), then accept.
       auto listed = std::make_shared<bool>(false);
       const QList<QFileSystemModel*> models = dialog->findChildren<QFileSystemModel*>();
@@ -941,12 +941,12 @@ void MainWindowTest::fileDialogs() {
       QObject::connect(poll, &QTimer::timeout, dialog, [dialog, typed, poll, listed, models, tries = 0]() mutable {
         const QString folder = dialog->directory().absolutePath();
         for (QFileSystemModel* model : models) *listed = *listed || model->rowCount(model->index(folder)) > 0;
-        ++tries;
-        if (!*listed && tries < 300) return;
-        if (!QFileInfo(dialog->selectedFiles().value(0)).fileName().startsWith(typed) && tries < 600) {
+        if (!*listed && ++tries < 300) return;
+        // Typed, as a user would: selectFile leaves a focused name box alone.
+        if (auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+          edit->setText(typed);
+        else
           dialog->selectFile(typed);
-          return;
-        }
         poll->stop();
         static_cast<QDialog*>(dialog)->accept();
       });

@@ -51,6 +51,10 @@ void PaintConvergence(QPainter& painter, const QRectF& target, const PlotScene& 
 // lines, and where a cap applies. Its height (a row a line, whatever the
 // width):
 double LegendHeight(const PlotScene& scene, const QFont& font);
+// The legend's texts, a row each, and among them the statistics of the map
+// (none before a map is in).
+QStringList LegendTexts(const PlotScene& scene);
+QStringList StatisticsTexts(const PlotScene& scene);
 void PaintLegend(QPainter& painter, const QRectF& target, const PlotScene& scene, const QPalette& palette);
 
 // The whole picture for export: the plane, the legend beside it, the

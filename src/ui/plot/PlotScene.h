@@ -13,6 +13,7 @@
 #include "numeric/IterationRecords.h"
 #include "plane/BasinMap.h"
 #include "plane/Curves.h"
+#include "plane/MapStatistics.h"
 #include "plane/Plane.h"
 #include "ui/plot/PlotAxes.h"
 
@@ -47,6 +48,8 @@ struct PlotScene {
   // The case's number (from 1) of each of the map's roots: kept across
   // views, so that a colour names one root wherever one looks.
   std::vector<int> rootNumbers;
+  // The map's shares by root and by failure, in that numbering.
+  plane::MapStatistics statistics;
 
   // The zero curves of the equations (index 0 is f1) and det J = 0.
   std::vector<std::vector<plane::Polyline>> curves;

@@ -49,7 +49,7 @@ class TPlotWindow : public QWidget {
   // .pdf), replacing a file only once the new one is whole; false when it
   // cannot be written.
   bool SavePicture(const QString& path, QSize pngSize) const;
-  // The case's name and equations, under the picture.
+  // The case's name and equations, and the map's statistics, under the picture.
   QStringList Caption() const;
 
  public slots:

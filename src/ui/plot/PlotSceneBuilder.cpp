@@ -1,0 +1,94 @@
+#include "ui/plot/PlotSceneBuilder.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "model/SolveReport.h"
+#include "plane/Curves.h"
+#include "plane/MapStatistics.h"
+#include "plane/PlotTexts.h"
+#include "ui/plot/PlotPalette.h"
+
+namespace plot {
+
+std::vector<int> NumberRoots(const plane::BasinMap& map, std::vector<TVector>& known) {
+  std::vector<int> numbers;
+  for (const plane::BasinRoot& root : map.roots) {
+    std::size_t k = 0;
+    while (k < known.size() && !plane::SameRoot(map.slice.n, known[k], root.X, plane::kPolishTolerance)) ++k;
+    // A curve of roots could number without end: the case keeps as many as a map lists.
+    if (k == known.size() && k < static_cast<std::size_t>(4 * plane::kMaxListedRoots)) known.push_back(root.X);
+    numbers.push_back(static_cast<int>(k) + 1);
+  }
+  return numbers;
+}
+
+void TakeMap(PlotScene& scene, std::shared_ptr<const plane::BasinMap> map, std::vector<int> numbers) {
+  scene.map = std::move(map);
+  scene.rootNumbers = std::move(numbers);
+  scene.mapImage = BasinImage(*scene.map, scene.rootNumbers);
+  const plane::PlaneRect& r = scene.map->rect;
+  scene.mapRect = {static_cast<double>(r.umin), static_cast<double>(r.umax), static_cast<double>(r.vmin),
+                   static_cast<double>(r.vmax)};
+  scene.statistics = plane::StatisticsOf(*scene.map, scene.rootNumbers);
+}
+
+void TakeCurves(PlotScene& scene, const QuadraticSnapshot& system, const plane::PlaneSlice& slice,
+                const ViewRect& r, double flatness) {
+  scene.curves.clear();
+  scene.detCurve.clear();
+  scene.parabola.reset();
+  const plane::PlaneRect rect{r.xmin, r.xmax, r.ymin, r.ymax};
+  if (system.n == 1) {
+    scene.parabola = plane::ParabolaOf(system);
+    scene.curves.push_back(plane::ParabolaPolylines(*scene.parabola, rect, flatness));
+  } else {
+    for (int i = 1; i <= system.n; ++i)
+      scene.curves.push_back(plane::ConicPolylines(plane::SliceConic(system, slice, i), rect, flatness));
+    scene.detCurve = plane::DetJCurve(plane::DetJCoefficients(system, slice), rect, flatness).polylines;
+  }
+}
+
+void TakeRoots(PlotScene& scene) {
+  scene.roots.clear();
+  const int u = scene.slice.uAxis, v = scene.slice.vAxis;
+  const int decimals = SolutionDecimals(scene.tolerance);
+  if (scene.map && !scene.map->roots.empty()) {
+    for (size_t k = 0; k < scene.map->roots.size(); ++k) {
+      const TVector& X = scene.map->roots[k].X;
+      const int number = k < scene.rootNumbers.size() ? scene.rootNumbers[k] : static_cast<int>(k) + 1;
+      scene.roots.push_back({number,
+                             {static_cast<double>(X[u]), scene.n == 1 ? 0.0 : static_cast<double>(X[v])},
+                             QString::fromStdString(plane::PointText(X, scene.n, decimals))});
+    }
+  } else if (scene.parabola && scene.parabola->rootCount > 0) {
+    // Before the map has found them: the quadratic formula's roots.
+    for (int k = 0; k < scene.parabola->rootCount; ++k) {
+      TVector X;
+      X[1] = scene.parabola->roots[k];
+      scene.roots.push_back(
+          {k + 1, {static_cast<double>(X[1]), 0}, QString::fromStdString(plane::PointText(X, 1, decimals))});
+    }
+  }
+  std::stable_sort(scene.roots.begin(), scene.roots.end(),
+                   [](const SceneRoot& a, const SceneRoot& b) { return a.number < b.number; });
+}
+
+void TakePath(PlotScene& scene) {
+  scene.path.clear();
+  const IterationRecords& r = scene.records;
+  const int u = scene.slice.uAxis, v = scene.slice.vAxis;
+  auto point = [&](const TVector& X) {
+    return ViewPoint{static_cast<double>(X[u]), scene.n == 1 ? 0.0 : static_cast<double>(X[v])};
+  };
+  for (int k = 0; k < r.Count(); ++k) {
+    TVector X;
+    for (int j = 1; j <= r.N(); ++j) X[j] = r.X(k, j);
+    scene.path.push_back(point(X));
+  }
+  // The point the solve returned, unless the last record already is it.
+  if (!r.capped && r.Count() > 0 && r.Reached(r.Count() - 1) == RecordPart::Stepped)
+    scene.path.push_back(point(r.finalX));
+}
+
+}  // namespace plot

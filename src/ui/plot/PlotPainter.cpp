@@ -430,17 +430,15 @@ void PaintConvergence(QPainter& painter, const QRectF& target, const PlotScene& 
   painter.restore();
 }
 
-void PaintPicture(QPainter& painter, const QRectF& target, const PlotScene& scene, const ViewRect& rect,
-                  const QStringList& caption, const QPalette& palette, const QFont& font) {
-  painter.save();
-  painter.setFont(font);
-  painter.fillRect(target, palette.color(QPalette::Window));
+double PictureSideWidth(const QRectF& target) { return std::clamp(target.width() * 0.3, 160.0, 420.0); }
+
+QRectF PicturePlaneTarget(const QRectF& target, int n, const ViewRect& rect, int captionLines, const QFont& font) {
   const QFontMetricsF metrics(font);
-  const double captionHeight = static_cast<double>(caption.size()) * metrics.height() + 10;
-  const double side = std::clamp(target.width() * 0.3, 160.0, 420.0);
-  QRectF planeTarget(target.left(), target.top(), target.width() - side, target.height() - captionHeight);
-  QRectF area = PlaneArea(planeTarget, font);
-  if (scene.n >= 2 && rect.Width() > 0 && rect.Height() > 0 && area.width() > 0 && area.height() > 0) {
+  const double captionHeight = static_cast<double>(captionLines) * metrics.height() + 10;
+  QRectF planeTarget(target.left(), target.top(), target.width() - PictureSideWidth(target),
+                     target.height() - captionHeight);
+  const QRectF area = PlaneArea(planeTarget, font);
+  if (n >= 2 && rect.Width() > 0 && rect.Height() > 0 && area.width() > 0 && area.height() > 0) {
     // The view on screen exactly, which the map and the curves cover: the
     // plane gets its shape and the picture keeps the rest blank.
     const double aspect = rect.Width() / rect.Height();
@@ -449,8 +447,19 @@ void PaintPicture(QPainter& painter, const QRectF& target, const PlotScene& scen
     } else {
       planeTarget.setHeight(planeTarget.height() - (area.height() - area.width() / aspect));
     }
-    area = PlaneArea(planeTarget, font);
   }
+  return planeTarget;
+}
+
+void PaintPicture(QPainter& painter, const QRectF& target, const PlotScene& scene, const ViewRect& rect,
+                  const QStringList& caption, const QPalette& palette, const QFont& font) {
+  painter.save();
+  painter.setFont(font);
+  painter.fillRect(target, palette.color(QPalette::Window));
+  const QFontMetricsF metrics(font);
+  const double side = PictureSideWidth(target);
+  const QRectF planeTarget = PicturePlaneTarget(target, scene.n, rect, static_cast<int>(caption.size()), font);
+  const QRectF area = PlaneArea(planeTarget, font);
   const PlaneView view(rect, area.width(), area.height());
   PaintPlane(painter, planeTarget, scene, view, palette);
   const double legendHeight = std::min(LegendHeight(scene, font), planeTarget.height() * 0.6);

@@ -57,6 +57,12 @@ QStringList LegendTexts(const PlotScene& scene);
 QStringList StatisticsTexts(const PlotScene& scene);
 void PaintLegend(QPainter& painter, const QRectF& target, const PlotScene& scene, const QPalette& palette);
 
+// Where the whole picture puts the plane with its margins (PlaneArea of it
+// is the plane itself) beside a side column this wide, above a caption of
+// `captionLines`: shaped to `rect` for N >= 2.
+double PictureSideWidth(const QRectF& target);
+QRectF PicturePlaneTarget(const QRectF& target, int n, const ViewRect& rect, int captionLines, const QFont& font);
+
 // The whole picture for export: the plane, the legend beside it, the
 // convergence plot under the legend and the caption (the case's name and
 // its equations) below all of them.

@@ -91,4 +91,17 @@ void TakePath(PlotScene& scene) {
     scene.path.push_back(point(r.finalX));
 }
 
+ViewRect LineViewRect(const PlotScene& scene) {
+  std::vector<ViewPoint> points = {{-4, 0}, {4, 0}};
+  if (scene.parabola) {
+    const plane::ParabolaFacts& p = *scene.parabola;
+    for (int k = 0; k < p.rootCount; ++k) points.push_back({static_cast<double>(p.roots[k]), 0});
+    if (p.hasVertex) points.push_back({static_cast<double>(p.vertexX), static_cast<double>(p.vertexY)});
+  }
+  for (int k = 0; k < scene.records.Count(); ++k)
+    if (scene.records.Reached(k) != RecordPart::TrialPoint)
+      points.push_back({static_cast<double>(scene.records.X(k, 1)), static_cast<double>(scene.records.F(k, 1))});
+  return FitRect(points, 0.08, 0, 1);
+}
+
 }  // namespace plot

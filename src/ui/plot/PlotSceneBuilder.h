@@ -14,6 +14,13 @@
 
 namespace plot {
 
+// The plane the picture opens on: the default rectangle, exact in binary.
+inline constexpr ViewRect kOpeningRect{-4, 4, -4, 4};
+
+// A line's view: X across, f up, around the roots, the vertex and the
+// iterates of the scene.
+ViewRect LineViewRect(const PlotScene& scene);
+
 // The case's numbers of the map's roots: each root's index in `known` plus
 // one; a root not in it yet is added, up to a bound, and numbered next.
 std::vector<int> NumberRoots(const plane::BasinMap& map, std::vector<TVector>& known);

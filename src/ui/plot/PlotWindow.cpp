@@ -28,9 +28,6 @@
 
 namespace {
 
-// The plane the picture opens on: the default rectangle, exact in binary.
-constexpr plot::ViewRect kDefaultRect{-4, 4, -4, 4};
-
 // A drag or a wheel turn asks for a new map once it pauses.
 constexpr int kMapDelayMs = 40;
 
@@ -288,20 +285,10 @@ void TPlotWindow::ShowSlice(const plane::PlaneSlice& slice, bool newAxes) {
 
 void TPlotWindow::ResetView() {
   if (scene_.n >= 2) {
-    ui->Canvas->ShowRect(kDefaultRect, true);
+    ui->Canvas->ShowRect(plot::kOpeningRect, true);
     return;
   }
-  // A line: X across, f up, around the roots, the vertex and the iterates.
-  std::vector<plot::ViewPoint> points = {{-4, 0}, {4, 0}};
-  if (scene_.parabola) {
-    const plane::ParabolaFacts& p = *scene_.parabola;
-    for (int k = 0; k < p.rootCount; ++k) points.push_back({static_cast<double>(p.roots[k]), 0});
-    if (p.hasVertex) points.push_back({static_cast<double>(p.vertexX), static_cast<double>(p.vertexY)});
-  }
-  for (int k = 0; k < scene_.records.Count(); ++k)
-    if (scene_.records.Reached(k) != RecordPart::TrialPoint)
-      points.push_back({static_cast<double>(scene_.records.X(k, 1)), static_cast<double>(scene_.records.F(k, 1))});
-  ui->Canvas->ShowRect(plot::FitRect(points, 0.08, 0, 1), false);
+  ui->Canvas->ShowRect(plot::LineViewRect(scene_), false);
 }
 
 void TPlotWindow::OnViewChanged() {
@@ -499,9 +486,8 @@ void TPlotWindow::ExportBtnClick() {
   }
   // A FIFO would block the window until something read it; told before the
   // user is asked for a size.
-  const QString notAFile = QStringLiteral("Unable to write to %1: it is a folder, a pipe or a device, not a file");
   if (plot::NamesNoFile(path)) {
-    services.ShowMessage(notAFile.arg(path));
+    services.ShowMessage(plot::NotAFileText(path));
     return;
   }
   QSize size = plot::kDefaultPictureSize;
@@ -519,16 +505,8 @@ void TPlotWindow::ExportBtnClick() {
     }
     size = QSize(w, h);
   }
-  switch (plot::ExportPicture(path, Picture(), size)) {
-    case plot::ExportResult::Written:
-      break;
-    case plot::ExportResult::NotAFile:
-      services.ShowMessage(notAFile.arg(path));
-      break;
-    case plot::ExportResult::Failed:
-      services.ShowMessage(QStringLiteral("Unable to write to %1").arg(path));
-      break;
-  }
+  const plot::ExportResult result = plot::ExportPicture(path, Picture(), size);
+  if (result != plot::ExportResult::Written) services.ShowMessage(plot::ExportFailureText(result, path));
 }
 
 void TPlotWindow::CopyBtnClick() {

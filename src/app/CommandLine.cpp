@@ -198,7 +198,8 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
       QStringLiteral("XMIN,XMAX,YMIN,YMAX"));
   const QCommandLineOption compare(
       QStringLiteral("compare"),
-      QStringLiteral("With --plot: plain Newton's map beside the method's (not available yet)."));
+      QStringLiteral("With --plot: plain Newton-Raphson's map on the left, the method's on the right, in one "
+                     "view with one numbering of the roots."));
   parser.addOptions({help, version, solve, trace, startAt, method, plot, out, size, view, compare});
   for (const char* name : kQtValueOptions) {
     QCommandLineOption option(QString::fromLatin1(name), QString(), QStringLiteral("value"));
@@ -270,8 +271,7 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
     for (const QCommandLineOption* once : {&out, &size, &view})
       if (parser.values(*once).size() > 1)
         return usageError(QStringLiteral("Only one --%1 can be given.").arg(once->names().first()));
-    if (parser.isSet(compare))
-      return usageError(QStringLiteral("--compare is not available in this version of rootwise."));
+    line.compare = parser.isSet(compare);
     if (!parser.isSet(out)) return usageError(QStringLiteral("--plot needs --out FILE.png, FILE.svg or FILE.pdf."));
     line.out = parser.value(out);
     const QString suffix = QFileInfo(line.out).suffix().toLower();

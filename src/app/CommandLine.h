@@ -25,6 +25,7 @@ struct CommandLine {
   QString out;
   std::optional<QSize> size;
   std::optional<std::array<double, 4>> view;
+  bool compare = false;
   QString error;  // one line, for UsageError
   QString usage;  // the usage text, ending in a line end
 };

@@ -51,6 +51,7 @@ int DrawPlot(const CommandLine& line, rtl::LineList& out) {
   order.size = line.size;
   if (line.view) order.view = plot::ViewRect{(*line.view)[0], (*line.view)[1], (*line.view)[2], (*line.view)[3]};
   order.method = line.method;
+  order.compare = line.compare;
   return plot::PlotCaseFile(order, out);
 }
 

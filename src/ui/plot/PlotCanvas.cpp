@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ui/plot/ComparePainter.h"
 #include "ui/plot/PlotPainter.h"
 
 namespace plot {
@@ -25,7 +26,22 @@ TPlaneCanvas::TPlaneCanvas(QWidget* parent) : QWidget(parent) {
   setCursor(Qt::CrossCursor);
 }
 
-QRectF TPlaneCanvas::Area() const { return PlaneArea(QRectF(rect()), font()); }
+QRectF TPlaneCanvas::Area() const {
+  return PlaneArea(split_ ? CompareHalf(QRectF(rect()), 0) : QRectF(rect()), font());
+}
+
+QRectF TPlaneCanvas::AreaAt(const QPointF& p) const {
+  if (!split_ || p.x() < width() / 2.0) return Area();
+  return PlaneArea(CompareHalf(QRectF(rect()), 1), font());
+}
+
+void TPlaneCanvas::SetSplit(bool split) {
+  if (split == split_) return;
+  split_ = split;
+  const QRectF area = Area();
+  view_.SetPixelSize(area.width(), area.height());
+  update();
+}
 
 void TPlaneCanvas::ShowRect(const ViewRect& rect, bool equalUnits) {
   equalUnits_ = equalUnits;
@@ -43,7 +59,7 @@ QPointF TPlaneCanvas::PixelOf(double u, double v) const {
 }
 
 ViewPoint TPlaneCanvas::PlaneAt(const QPointF& p) const {
-  const QRectF area = Area();
+  const QRectF area = AreaAt(p);
   return {view_.ToPlaneX(p.x() - area.left()), view_.ToPlaneY(p.y() - area.top())};
 }
 
@@ -51,7 +67,10 @@ void TPlaneCanvas::paintEvent(QPaintEvent*) {
   if (scene_ == nullptr) return;
   QPainter painter(this);
   painter.setFont(font());
-  PaintPlane(painter, QRectF(rect()), *scene_, view_, palette());
+  if (split_ && scene_->compare)
+    PaintComparePlane(painter, QRectF(rect()), *scene_, view_, palette());
+  else
+    PaintPlane(painter, QRectF(rect()), *scene_, view_, palette());
 }
 
 void TPlaneCanvas::resizeEvent(QResizeEvent* event) {
@@ -95,7 +114,8 @@ void TPlaneCanvas::mouseMoveEvent(QMouseEvent* event) {
       emit ViewChanged();
     }
   }
-  if (Area().contains(event->position())) {
+  if (AreaAt(event->position()).contains(event->position())) {
+    pointerSide_ = event->position().x() < width() / 2.0 ? 0 : 1;
     const ViewPoint p = PlaneAt(event->position());
     emit PointerAt(p.x, p.y);
   } else {
@@ -111,13 +131,13 @@ void TPlaneCanvas::mouseReleaseEvent(QMouseEvent* event) {
     setCursor(Qt::CrossCursor);
     return;
   }
-  if (!Area().contains(event->position())) return;
+  if (!AreaAt(event->position()).contains(event->position())) return;
   const ViewPoint p = PlaneAt(event->position());
   emit StartPicked(p.x, p.y);
 }
 
 void TPlaneCanvas::wheelEvent(QWheelEvent* event) {
-  const QRectF area = Area();
+  const QRectF area = AreaAt(event->position());
   const QPointF at = event->position() - area.topLeft();
   // One notch (120) zooms by a fifth.
   const double factor = std::pow(1.2, event->angleDelta().y() / 120.0);

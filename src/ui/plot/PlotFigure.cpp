@@ -13,6 +13,7 @@
 #include "plane/MapStatistics.h"
 #include "plane/Plane.h"
 #include "rtl/Messages.h"
+#include "ui/plot/ComparePainter.h"
 #include "ui/plot/PlotPainter.h"
 #include "ui/plot/PlotSceneBuilder.h"
 
@@ -47,21 +48,27 @@ Figure::Figure(const FigureRequest& request)
   scene_.tolerance = read.tol;
   scene_.maxIter = read.maxIter;
 
-  // The path is the method's only where the records follow it.
-  if (request.method.kind == MethodKind::Newton) {
-    scene_.records = plane::RecordSnapshotIterations(system, read.start, read.maxIter, read.tol);
-    scene_.figures = ConvergenceFigures(scene_.records);
-    TakePath(scene_);
-  } else {
-    scene_.layers.path = false;
+  scene_.method = request.method;
+  scene_.records = plane::RecordSnapshotIterations(system, request.method, read.start, read.maxIter, read.tol);
+  scene_.figures = ConvergenceFigures(scene_.records);
+  scene_.path = PathPoints(scene_.records, slice);
+  if (request.compare) {
+    NewtonSide side;
+    side.records = plane::RecordSnapshotIterations(system, read.start, read.maxIter, read.tol);
+    side.path = PathPoints(side.records, slice);
+    scene_.compare = std::move(side);
   }
 
   QStringList caseCaption;
   for (const std::string& line : request.inputs.caption) caseCaption << QString::fromStdString(line);
+  // As the window's caption: a picture of another method, or of two, says so.
+  const QString methodLine = MethodCaption(scene_);
+  if (!methodLine.isEmpty()) caseCaption << methodLine;
   const QRectF target(QPointF(0, 0), QSizeF(PictureSize(request.format, pngSize_, vectorSize_)));
 
   // Until a map is in, the statistics take the lines of a map with no root.
   int statisticsLines = 3 + static_cast<int>(plane::FailureOutcomes(request.method.kind).size());
+  if (request.compare) statisticsLines += 3 + static_cast<int>(plane::FailureOutcomes(MethodKind::Newton).size());
   for (int attempt = 0; attempt < kLayoutTries; ++attempt) {
     const int captionLines = static_cast<int>(caseCaption.size()) + statisticsLines;
     if (slice.n == 1) {
@@ -70,11 +77,15 @@ Figure::Figure(const FigureRequest& request)
     } else if (request.view) {
       rect_ = *request.view;
     } else {
-      const QRectF open = PlaneArea(PicturePlaneTarget(target, 1, kOpeningRect, captionLines, font_), font_);
+      PlotScene unshaped;
+      unshaped.n = 1;
+      unshaped.compare = scene_.compare;
+      const QRectF open =
+          PicturePlaneArea(PicturePlaneTarget(target, unshaped, kOpeningRect, captionLines, font_), unshaped, font_);
       rect_ = WithAspect(kOpeningRect, open.width(), open.height());
     }
     rect_ = DrawableRect(rect_);
-    const QRectF area = PlaneArea(PicturePlaneTarget(target, slice.n, rect_, captionLines, font_), font_);
+    const QRectF area = PicturePlaneArea(PicturePlaneTarget(target, scene_, rect_, captionLines, font_), scene_, font_);
 
     plane::BasinRequest map;
     map.system = system;
@@ -85,8 +96,16 @@ Figure::Figure(const FigureRequest& request)
     map.maxIter = read.maxIter;
     map.tol = read.tol;
     map.method = request.method;
-    auto computed = std::make_shared<const plane::BasinMap>(plane::ComputeBasinMap(map));
+    // One numbering of the roots for both halves, Newton-Raphson's first.
     std::vector<TVector> known;
+    if (scene_.compare) {
+      plane::BasinRequest newton = map;
+      newton.method = SolveMethod{};
+      auto computed = std::make_shared<const plane::BasinMap>(plane::ComputeBasinMap(newton));
+      std::vector<int> numbers = NumberRoots(*computed, known);
+      TakeNewtonMap(*scene_.compare, std::move(computed), std::move(numbers));
+    }
+    auto computed = std::make_shared<const plane::BasinMap>(plane::ComputeBasinMap(map));
     std::vector<int> numbers = NumberRoots(*computed, known);
     TakeMap(scene_, std::move(computed), std::move(numbers));
 
@@ -113,6 +132,7 @@ int PlotCaseFile(const PlotCaseOrder& order, rtl::LineList& out) {
   request.size = order.size;
   request.view = order.view;
   request.method = order.method;
+  request.compare = order.compare;
   request.palette = QGuiApplication::palette();
   request.font = QGuiApplication::font();
   const Figure figure(request);

@@ -29,6 +29,7 @@ struct FigureRequest {
   std::optional<QSize> size;     // default: Export's (A4 landscape for a PDF)
   std::optional<ViewRect> view;  // default: the window's opening view
   SolveMethod method;
+  bool compare = false;  // plain Newton-Raphson's map beside the method's
   QPalette palette;
   QFont font;
 };
@@ -63,6 +64,7 @@ struct PlotCaseOrder {
   std::optional<QSize> size;
   std::optional<ViewRect> view;
   SolveMethod method;
+  bool compare = false;
 };
 
 // The view a picture can draw (see DrawableRect), and why another is not.

@@ -1,17 +1,21 @@
 // The legend: what each colour and line of the plane stands for, and the
-// map's statistics.
+// statistics of the maps.
 
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
-#include <vector>
+#include <string>
 
 #include "plane/MapStatistics.h"
+
+#include "ui/plot/ComparePainter.h"
+#include "ui/plot/PlotDrawing.h"
 #include "ui/plot/PlotPainter.h"
 #include "ui/plot/PlotPalette.h"
-#include "ui/plot/PlotStrokes.h"
 
 namespace plot {
+
+using namespace drawing;
 
 namespace {
 
@@ -23,8 +27,17 @@ struct LegendRow {
   QString badge;
 };
 
+// "Damped Newton, lambda = 0.5"
+QString MethodText(const SolveMethod& method) { return MethodTitle(method).mid(8); }
+
 std::vector<LegendRow> LegendRows(const PlotScene& scene) {
   std::vector<LegendRow> rows;
+  if (scene.compare) {
+    rows.push_back({LegendRow::Text, {}, Qt::SolidLine, QStringLiteral("left: Newton-Raphson"), {}});
+    rows.push_back({LegendRow::Text, {}, Qt::SolidLine, QStringLiteral("right: ") + MethodText(scene.method), {}});
+  } else if (scene.method.kind != MethodKind::Newton) {
+    rows.push_back({LegendRow::Text, {}, Qt::SolidLine, QStringLiteral("method: ") + MethodText(scene.method), {}});
+  }
   if (scene.layers.basins) {
     for (const SceneRoot& root : scene.roots)
       rows.push_back({LegendRow::Swatch, RootColour(root.number - 1), Qt::SolidLine,
@@ -55,7 +68,14 @@ std::vector<LegendRow> LegendRows(const PlotScene& scene) {
     rows.push_back({LegendRow::Line, kInk, Qt::SolidLine, QStringLiteral("iterates from the start (0)"), {}});
     if (scene.step >= 1 && scene.n == 2)
       rows.push_back({LegendRow::Line, QColor(120, 0, 120), Qt::SolidLine,
-                      QStringLiteral("L1, L2: where the tangent planes meet zero"), {}});
+                      scene.method.kind == MethodKind::Broyden
+                          ? QStringLiteral("L1, L2: where Broyden's model planes meet zero")
+                          : QStringLiteral("L1, L2: where the tangent planes meet zero"),
+                      {}});
+    if (scene.step >= 1 && scene.n == 2 && scene.method.kind == MethodKind::Damped)
+      rows.push_back({LegendRow::Line, kTryColour, Qt::DashLine, QStringLiteral("the full step, shortened by lambda"), {}});
+    if (scene.step >= 1 && scene.n == 2 && scene.method.kind == MethodKind::LineSearch)
+      rows.push_back({LegendRow::Line, kTryColour, Qt::DashLine, QStringLiteral("the step's line: points tried, phi"), {}});
     if (scene.step >= 1 && scene.n == 1)
       rows.push_back({LegendRow::Line, kInk, Qt::DashLine, QStringLiteral("tangent at the iterate"), {}});
   }
@@ -70,12 +90,17 @@ std::vector<LegendRow> LegendRows(const PlotScene& scene) {
   return rows;
 }
 
+void AppendLines(QStringList& lines, const plane::MapStatistics& statistics) {
+  for (const std::string& line : plane::StatisticsLines(statistics)) lines << QString::fromStdString(line);
+}
+
 }  // namespace
 
 QStringList StatisticsTexts(const PlotScene& scene) {
   QStringList lines;
-  if (!scene.map) return lines;
-  for (const std::string& line : plane::StatisticsLines(scene.statistics)) lines << QString::fromStdString(line);
+  // Compare: plain Newton-Raphson's map first, as it stands on the left.
+  if (scene.compare && scene.compare->map) AppendLines(lines, scene.compare->statistics);
+  if (scene.map) AppendLines(lines, scene.statistics);
   return lines;
 }
 
@@ -129,5 +154,6 @@ void PaintLegend(QPainter& painter, const QRectF& target, const PlotScene& scene
   }
   painter.restore();
 }
+
 
 }  // namespace plot

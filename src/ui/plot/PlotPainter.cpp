@@ -6,78 +6,16 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ui/plot/ComparePainter.h"
+#include "ui/plot/MethodPainter.h"
+#include "ui/plot/PlotDrawing.h"
 #include "ui/plot/PlotPalette.h"
-#include "ui/plot/PlotStrokes.h"
 
 namespace plot {
 
+using namespace drawing;
+
 namespace {
-
-struct Mapper {
-  const PlaneView& view;
-  QRectF area;
-  // Kept within reach of the area, so that the painter gets finite numbers
-  // it can rasterise whatever the point (an iterate at 1e300, say).
-  QPointF operator()(double u, double v) const {
-    const ViewPoint pixel =
-        WithinReach({view.ToPixelX(u), view.ToPixelY(v)}, view.WidthPixels(), view.HeightPixels());
-    return {area.left() + pixel.x, area.top() + pixel.y};
-  }
-  QPointF operator()(const ViewPoint& p) const { return (*this)(p.x, p.y); }
-};
-
-QPainterPath PolylinePath(const plane::Polyline& line, const Mapper& map) {
-  QPainterPath path;
-  if (line.points.empty()) return path;
-  path.moveTo(map(line.points[0].u, line.points[0].v));
-  for (size_t k = 1; k < line.points.size(); ++k) path.lineTo(map(line.points[k].u, line.points[k].v));
-  return path;
-}
-
-// A number in a small box, so that meaning never rests on colour alone.
-// Roots carry theirs above the point, iterates below, so that a root and
-// the iterate next to it keep both numbers readable.
-void Badge(QPainter& painter, const QPointF& at, const QString& text, const QColor& fill, const QColor& ink,
-           bool below = false) {
-  const QFontMetricsF metrics(painter.font());
-  const QRectF box(at.x() + 5, below ? at.y() + 3 : at.y() - metrics.height() - 3,
-                   metrics.horizontalAdvance(text) + 6, metrics.height() + 2);
-  painter.setPen(QPen(ink, 1));
-  painter.setBrush(fill);
-  painter.drawRoundedRect(box, 3, 3);
-  painter.drawText(box, Qt::AlignCenter, text);
-}
-
-void Marker(QPainter& painter, const QPointF& at, double radius, const QColor& fill, const QColor& edge) {
-  painter.setPen(QPen(edge, 1.5));
-  painter.setBrush(fill);
-  painter.drawEllipse(at, radius, radius);
-}
-
-void Diamond(QPainter& painter, const QPointF& at, double r, const QColor& fill) {
-  QPolygonF shape;
-  shape << QPointF(at.x(), at.y() - r) << QPointF(at.x() + r, at.y()) << QPointF(at.x(), at.y() + r)
-        << QPointF(at.x() - r, at.y());
-  painter.setPen(QPen(kInk, 1.5));
-  painter.setBrush(fill);
-  painter.drawPolygon(shape);
-}
-
-void Arrow(QPainter& painter, const QPointF& from, const QPointF& to, const QColor& colour) {
-  painter.setPen(QPen(kHalo, 5, Qt::SolidLine, Qt::RoundCap));
-  painter.drawLine(from, to);
-  painter.setPen(QPen(colour, 2.5, Qt::SolidLine, Qt::RoundCap));
-  painter.drawLine(from, to);
-  const QPointF d = to - from;
-  const double length = std::hypot(d.x(), d.y());
-  if (length < 4) return;
-  const QPointF unit = d / length, normal(-unit.y(), unit.x());
-  QPolygonF head;
-  head << to << to - unit * 10 + normal * 4.5 << to - unit * 10 - normal * 4.5;
-  painter.setPen(QPen(colour, 1));
-  painter.setBrush(colour);
-  painter.drawPolygon(head);
-}
 
 // A path of many points numbers only its first points and its last.
 constexpr int kNumberedPoints = 12;
@@ -190,7 +128,7 @@ void PaintStep2D(QPainter& painter, const PlotScene& scene, const Mapper& map, c
     return;
   }
   const int u = scene.slice.uAxis, v = scene.slice.vAxis;
-  if (r.Reached(k) != RecordPart::TrialPoint && scene.n == 2) {
+  if (r.HasMatrix(k) && scene.n == 2) {
     // Where each equation's tangent plane at the trial point meets zero:
     // f_i(x) + J_i1 (u - x1) + J_i2 (v - x2) = 0. The lines cross at the next point.
     const double x1 = static_cast<double>(r.X(k, u)), x2 = static_cast<double>(r.X(k, v));
@@ -209,11 +147,13 @@ void PaintStep2D(QPainter& painter, const PlotScene& scene, const Mapper& map, c
     }
   }
   if (r.Reached(k) == RecordPart::Stepped) {
+    PaintMoveMarks(painter, scene, map, k);
     const ViewPoint from{static_cast<double>(r.X(k, u)), static_cast<double>(r.X(k, v))};
-    const ViewPoint to{from.x + static_cast<double>(r.dX(k, u)), from.y + static_cast<double>(r.dX(k, v))};
-    Arrow(painter, map(from), map(to), QColor(0, 0, 0));
-    Marker(painter, map(to), 4, QColor(255, 255, 255), kInk);
-    Badge(painter, map(to), QString::number(k + 1), QColor(255, 255, 255, 225), kInk, true);
+    if (const std::optional<ViewPoint> to = MoveTarget(scene, k)) {
+      Arrow(painter, map(from), map(*to), QColor(0, 0, 0));
+      Marker(painter, map(*to), 4, QColor(255, 255, 255), kInk);
+      Badge(painter, map(*to), QString::number(k + 1), QColor(255, 255, 255, 225), kInk, true);
+    }
   }
   // The iterates so far over the step's arrow, their numbers readable.
   PaintPath(painter, scene, map, k);
@@ -432,18 +372,25 @@ void PaintConvergence(QPainter& painter, const QRectF& target, const PlotScene& 
 
 double PictureSideWidth(const QRectF& target) { return std::clamp(target.width() * 0.3, 160.0, 420.0); }
 
-QRectF PicturePlaneTarget(const QRectF& target, int n, const ViewRect& rect, int captionLines, const QFont& font) {
+QRectF PicturePlaneArea(const QRectF& planeTarget, const PlotScene& scene, const QFont& font) {
+  return PlaneArea(scene.compare ? CompareHalf(planeTarget, 0) : planeTarget, font);
+}
+
+QRectF PicturePlaneTarget(const QRectF& target, const PlotScene& scene, const ViewRect& rect, int captionLines,
+                          const QFont& font) {
   const QFontMetricsF metrics(font);
   const double captionHeight = static_cast<double>(captionLines) * metrics.height() + 10;
   QRectF planeTarget(target.left(), target.top(), target.width() - PictureSideWidth(target),
                      target.height() - captionHeight);
-  const QRectF area = PlaneArea(planeTarget, font);
-  if (n >= 2 && rect.Width() > 0 && rect.Height() > 0 && area.width() > 0 && area.height() > 0) {
+  // Compare: each half takes the view, so a half is what gets its shape.
+  const int halves = scene.compare ? 2 : 1;
+  const QRectF area = PicturePlaneArea(planeTarget, scene, font);
+  if (scene.n >= 2 && rect.Width() > 0 && rect.Height() > 0 && area.width() > 0 && area.height() > 0) {
     // The view on screen exactly, which the map and the curves cover: the
     // plane gets its shape and the picture keeps the rest blank.
     const double aspect = rect.Width() / rect.Height();
     if (area.width() / area.height() > aspect) {
-      planeTarget.setWidth(planeTarget.width() - (area.width() - area.height() * aspect));
+      planeTarget.setWidth(planeTarget.width() - halves * (area.width() - area.height() * aspect));
     } else {
       planeTarget.setHeight(planeTarget.height() - (area.height() - area.width() / aspect));
     }
@@ -458,10 +405,13 @@ void PaintPicture(QPainter& painter, const QRectF& target, const PlotScene& scen
   painter.fillRect(target, palette.color(QPalette::Window));
   const QFontMetricsF metrics(font);
   const double side = PictureSideWidth(target);
-  const QRectF planeTarget = PicturePlaneTarget(target, scene.n, rect, static_cast<int>(caption.size()), font);
-  const QRectF area = PlaneArea(planeTarget, font);
+  const QRectF planeTarget = PicturePlaneTarget(target, scene, rect, static_cast<int>(caption.size()), font);
+  const QRectF area = PicturePlaneArea(planeTarget, scene, font);
   const PlaneView view(rect, area.width(), area.height());
-  PaintPlane(painter, planeTarget, scene, view, palette);
+  if (scene.compare)
+    PaintComparePlane(painter, planeTarget, scene, view, palette);
+  else
+    PaintPlane(painter, planeTarget, scene, view, palette);
   const double legendHeight = std::min(LegendHeight(scene, font), planeTarget.height() * 0.6);
   PaintLegend(painter, QRectF(planeTarget.right(), target.top(), side, legendHeight), scene, palette);
   PaintConvergence(painter,

@@ -51,17 +51,20 @@ void PaintConvergence(QPainter& painter, const QRectF& target, const PlotScene& 
 // lines, and where a cap applies. Its height (a row a line, whatever the
 // width):
 double LegendHeight(const PlotScene& scene, const QFont& font);
-// The legend's texts, a row each, and among them the statistics of the map
-// (none before a map is in).
+// The legend's texts, a row each, and among them the statistics of the maps
+// (none before a map is in; for Compare, Newton-Raphson's first).
 QStringList LegendTexts(const PlotScene& scene);
 QStringList StatisticsTexts(const PlotScene& scene);
 void PaintLegend(QPainter& painter, const QRectF& target, const PlotScene& scene, const QPalette& palette);
 
-// Where the whole picture puts the plane with its margins (PlaneArea of it
-// is the plane itself) beside a side column this wide, above a caption of
-// `captionLines`: shaped to `rect` for N >= 2.
+// Where the whole picture puts the plane with its margins beside a side
+// column this wide, above a caption of `captionLines`: shaped to `rect` for
+// N >= 2 (for Compare, each half). The plane itself, or Compare's half, that
+// one view maps, is PicturePlaneArea of it.
 double PictureSideWidth(const QRectF& target);
-QRectF PicturePlaneTarget(const QRectF& target, int n, const ViewRect& rect, int captionLines, const QFont& font);
+QRectF PicturePlaneTarget(const QRectF& target, const PlotScene& scene, const ViewRect& rect, int captionLines,
+                          const QFont& font);
+QRectF PicturePlaneArea(const QRectF& planeTarget, const PlotScene& scene, const QFont& font);
 
 // The whole picture for export: the plane, the legend beside it, the
 // convergence plot under the legend and the caption (the case's name and

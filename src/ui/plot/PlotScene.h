@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "numeric/IterationRecords.h"
+#include "numeric/SolveMethod.h"
 #include "plane/BasinMap.h"
 #include "plane/Curves.h"
 #include "plane/MapStatistics.h"
@@ -33,6 +34,19 @@ struct SceneRoot {
   int number = 0;
   ViewPoint at;
   QString coordinates;  // all N coordinates, for the legend
+};
+
+// Compare's left half: plain Newton-Raphson's map and path, beside the
+// chosen method's (the scene's own) on the right, in the same view and with
+// the same numbering of the roots.
+struct NewtonSide {
+  std::shared_ptr<const plane::BasinMap> map;
+  QImage mapImage;
+  ViewRect mapRect;
+  std::vector<int> rootNumbers;
+  plane::MapStatistics statistics;
+  IterationRecords records;
+  std::vector<ViewPoint> path;
 };
 
 struct PlotScene {
@@ -73,6 +87,11 @@ struct PlotScene {
 
   // The keyboard's crosshair, when the user has moved it.
   std::optional<ViewPoint> crosshair;
+
+  // What the map, the path and the steps are solved by.
+  SolveMethod method;
+  // Compare: the plane split in two, plain Newton-Raphson on the left.
+  std::optional<NewtonSide> compare;
 };
 
 }  // namespace plot

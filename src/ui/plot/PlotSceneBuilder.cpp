@@ -33,6 +33,16 @@ void TakeMap(PlotScene& scene, std::shared_ptr<const plane::BasinMap> map, std::
   scene.statistics = plane::StatisticsOf(*scene.map, scene.rootNumbers);
 }
 
+void TakeNewtonMap(NewtonSide& side, std::shared_ptr<const plane::BasinMap> map, std::vector<int> numbers) {
+  side.map = std::move(map);
+  side.rootNumbers = std::move(numbers);
+  side.mapImage = BasinImage(*side.map, side.rootNumbers);
+  const plane::PlaneRect& r = side.map->rect;
+  side.mapRect = {static_cast<double>(r.umin), static_cast<double>(r.umax), static_cast<double>(r.vmin),
+                  static_cast<double>(r.vmax)};
+  side.statistics = plane::StatisticsOf(*side.map, side.rootNumbers);
+}
+
 void TakeCurves(PlotScene& scene, const QuadraticSnapshot& system, const plane::PlaneSlice& slice,
                 const ViewRect& r, double flatness) {
   scene.curves.clear();
@@ -70,25 +80,22 @@ void TakeRoots(PlotScene& scene) {
           {k + 1, {static_cast<double>(X[1]), 0}, QString::fromStdString(plane::PointText(X, 1, decimals))});
     }
   }
+  // Compare: the roots that only plain Newton-Raphson's map found.
+  if (scene.compare && scene.compare->map) {
+    const NewtonSide& side = *scene.compare;
+    for (std::size_t k = 0; k < side.map->roots.size() && k < side.rootNumbers.size(); ++k) {
+      const int number = side.rootNumbers[k];
+      bool listed = false;
+      for (const SceneRoot& root : scene.roots) listed = listed || root.number == number;
+      if (listed) continue;
+      const TVector& X = side.map->roots[k].X;
+      scene.roots.push_back({number,
+                             {static_cast<double>(X[u]), scene.n == 1 ? 0.0 : static_cast<double>(X[v])},
+                             QString::fromStdString(plane::PointText(X, scene.n, decimals))});
+    }
+  }
   std::stable_sort(scene.roots.begin(), scene.roots.end(),
                    [](const SceneRoot& a, const SceneRoot& b) { return a.number < b.number; });
-}
-
-void TakePath(PlotScene& scene) {
-  scene.path.clear();
-  const IterationRecords& r = scene.records;
-  const int u = scene.slice.uAxis, v = scene.slice.vAxis;
-  auto point = [&](const TVector& X) {
-    return ViewPoint{static_cast<double>(X[u]), scene.n == 1 ? 0.0 : static_cast<double>(X[v])};
-  };
-  for (int k = 0; k < r.Count(); ++k) {
-    TVector X;
-    for (int j = 1; j <= r.N(); ++j) X[j] = r.X(k, j);
-    scene.path.push_back(point(X));
-  }
-  // The point the solve returned, unless the last record already is it.
-  if (!r.capped && r.Count() > 0 && r.Reached(r.Count() - 1) == RecordPart::Stepped)
-    scene.path.push_back(point(r.finalX));
 }
 
 ViewRect LineViewRect(const PlotScene& scene) {

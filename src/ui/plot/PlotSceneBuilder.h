@@ -1,7 +1,7 @@
 #pragma once
 // What the picture shows, gathered into its scene from the plane's numbers:
 // the map pass with its root numbers, image and statistics, the curves in
-// view, the roots and the path. The plot window and --plot build their
+// view and the roots. The plot window and --plot build their
 // scenes alike with these.
 
 #include <memory>
@@ -29,16 +29,17 @@ std::vector<int> NumberRoots(const plane::BasinMap& map, std::vector<TVector>& k
 // rectangle and its statistics.
 void TakeMap(PlotScene& scene, std::shared_ptr<const plane::BasinMap> map, std::vector<int> numbers);
 
+// Compare's left half takes plain Newton-Raphson's map pass likewise.
+void TakeNewtonMap(NewtonSide& side, std::shared_ptr<const plane::BasinMap> map, std::vector<int> numbers);
+
 // The zero curves of the equations (the parabola for N = 1) and det J = 0
 // in `rect`, within `flatness` of the true curves.
 void TakeCurves(PlotScene& scene, const QuadraticSnapshot& system, const plane::PlaneSlice& slice,
                 const ViewRect& rect, double flatness);
 
-// The roots the map found, numbered as it was; before a map of one variable,
-// the quadratic formula's.
+// The roots the map found (for Compare, either map), numbered as it was;
+// before a map of one variable, the quadratic formula's.
 void TakeRoots(PlotScene& scene);
 
-// The path of the scene's records in its plane.
-void TakePath(PlotScene& scene);
 
 }  // namespace plot

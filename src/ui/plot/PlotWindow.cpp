@@ -19,6 +19,8 @@
 #include "plane/Curves.h"
 #include "plane/Plane.h"
 #include "plane/PlotTexts.h"
+#include "ui/plot/ComparePainter.h"
+#include "ui/plot/MethodControls.h"
 #include "ui/plot/PlotCanvas.h"
 #include "ui/plot/PlotExport.h"
 #include "ui/plot/PlotPainter.h"
@@ -64,6 +66,17 @@ TPlotWindow::TPlotWindow(Services& services, const CaseInputs& inputs, QWidget* 
     // On a worker: hand the pass to the window's own thread.
     QMetaObject::invokeMethod(this, [this, map] { OnPass(map); }, Qt::QueuedConnection);
   });
+  newtonMapper_ = std::make_unique<plane::BasinMapper>();
+  newtonMapper_->SetPassCallback([this](std::shared_ptr<const plane::BasinMap> map) {
+    QMetaObject::invokeMethod(this, [this, map] { OnNewtonPass(map); }, Qt::QueuedConnection);
+  });
+  methods_ = new plot::MethodControls(ui->MethodBox, ui->LambdaLbl, ui->LambdaEdt, ui->CompareBox, this);
+  connect(methods_, &plot::MethodControls::Changed, this, &TPlotWindow::OnMethodChanged);
+  connect(methods_, &plot::MethodControls::ProblemFound, ui->StatusLbl, &QLabel::setText);
+  // New controls come last in the tab order.
+  setTabOrder(ui->StepPanel, ui->MethodBox);
+  setTabOrder(ui->MethodBox, ui->LambdaEdt);
+  setTabOrder(ui->LambdaEdt, ui->CompareBox);
 
   refreshTimer_.setSingleShot(true);
   refreshTimer_.setInterval(0);
@@ -108,6 +121,7 @@ TPlotWindow::TPlotWindow(Services& services, const CaseInputs& inputs, QWidget* 
 TPlotWindow::~TPlotWindow() {
   if (recordControl_) recordControl_->stopRequested = true;
   recordPool_.waitForDone();
+  newtonMapper_.reset();
   mapper_.reset();
 }
 
@@ -118,7 +132,7 @@ void TPlotWindow::changeEvent(QEvent* event) {
 
 bool TPlotWindow::UpToDate() const {
   return mapCurrent_ && recordsCurrent_ && scene_.map && scene_.map->Final() && !refreshTimer_.isActive() &&
-         !mapTimer_.isActive();
+         !mapTimer_.isActive() && (!scene_.compare || newtonMapCurrent_);
 }
 
 TPlotWindow::Inputs TPlotWindow::ReadInputs() const {
@@ -161,6 +175,7 @@ void TPlotWindow::hideEvent(QHideEvent* event) {
   refreshTimer_.stop();
   mapTimer_.stop();
   mapper_->Cancel();
+  newtonMapper_->Cancel();
   if (recordControl_) recordControl_->stopRequested = true;
   mapCurrent_ = false;
   // The map and the path are made afresh at the next show.
@@ -229,12 +244,19 @@ void TPlotWindow::Refresh() {
   auto control = std::make_shared<SolveControl>();
   recordControl_ = control;
   const Inputs job = in;
-  recordPool_.start([this, job, control, generation] {
+  const SolveMethod method = methods_->Method();
+  const bool compare = methods_->Compare();
+  recordPool_.start([this, job, method, compare, control, generation] {
     auto records = std::make_shared<IterationRecords>(
-        plane::RecordSnapshotIterations(job.system, job.start, job.maxIter, job.tol, control.get()));
+        plane::RecordSnapshotIterations(job.system, method, job.start, job.maxIter, job.tol, control.get()));
+    // Compare's left half shows plain Newton-Raphson's path from the start.
+    auto newton = std::make_shared<std::optional<IterationRecords>>();
+    if (compare && !control->stopRequested)
+      *newton = plane::RecordSnapshotIterations(job.system, job.start, job.maxIter, job.tol, control.get());
     if (control->stopRequested) return;
     QMetaObject::invokeMethod(
-        this, [this, generation, records] { OnRecords(generation, std::move(*records)); }, Qt::QueuedConnection);
+        this, [this, generation, records, newton] { OnRecords(generation, std::move(*records), std::move(*newton)); },
+        Qt::QueuedConnection);
   });
   // A start that cycles under a huge limit takes a while: say so meanwhile.
   QTimer::singleShot(200, this, [this, generation] {
@@ -243,10 +265,12 @@ void TPlotWindow::Refresh() {
   if (pictureChanged) RepaintAll();
 }
 
-void TPlotWindow::OnRecords(std::uint64_t generation, IterationRecords records) {
+void TPlotWindow::OnRecords(std::uint64_t generation, IterationRecords records,
+                            std::optional<IterationRecords> newton) {
   if (generation != recordGeneration_) return;
   recordsCurrent_ = true;
   scene_.records = std::move(records);
+  if (scene_.compare && newton) scene_.compare->records = std::move(*newton);
   scene_.figures = ConvergenceFigures(scene_.records);
   UpdatePath();
   UpdateStep();
@@ -280,6 +304,7 @@ void TPlotWindow::ShowSlice(const plane::PlaneSlice& slice, bool newAxes) {
   if (!newAxes) return;
   scene_.map.reset();
   scene_.mapImage = QImage();
+  if (scene_.compare) *scene_.compare = plot::NewtonSide{};
   ResetView();
 }
 
@@ -311,9 +336,11 @@ void TPlotWindow::StartMap() {
   request.height = scene_.n == 1 ? 1 : std::max(8, static_cast<int>(std::lround(area.height() * ratio)));
   request.maxIter = inputs_->maxIter;
   request.tol = inputs_->tol;
+  request.method = methods_->Method();
   mappedSlice_ = request.slice;
   mapCurrent_ = false;
   mapGeneration_ = mapper_->Start(request);
+  StartNewtonMap(request);
 }
 
 void TPlotWindow::OnPass(std::shared_ptr<const plane::BasinMap> map) {
@@ -355,7 +382,10 @@ void TPlotWindow::UpdateCurves() {
 
 void TPlotWindow::UpdateRoots() { plot::TakeRoots(scene_); }
 
-void TPlotWindow::UpdatePath() { plot::TakePath(scene_); }
+void TPlotWindow::UpdatePath() {
+  scene_.path = plot::PathPoints(scene_.records, scene_.slice);
+  if (scene_.compare) scene_.compare->path = plot::PathPoints(scene_.compare->records, scene_.slice);
+}
 
 void TPlotWindow::SetStep(int step) {
   stepIndex_ = std::clamp(step, 0, std::max(0, scene_.records.Count()));
@@ -449,7 +479,10 @@ void TPlotWindow::ShowPointer(double u, double v) {
   u = plot::RoundToPixel(u, ui->Canvas->View().PixelWidth());
   v = plot::RoundToPixel(v, ui->Canvas->View().PixelHeight());
   const plane::PointerCase at{inputs_->system, scene_.slice, inputs_->maxIter, inputs_->tol, &knownRoots_};
-  ui->StatusLbl->setText(QString::fromStdString(plane::PointerStatus(at, u, v)));
+  // In Compare, the method of the half under the pointer.
+  const bool left = scene_.compare && ui->Canvas->PointerSide() == 0;
+  const SolveMethod method = left ? SolveMethod{} : methods_->Method();
+  ui->StatusLbl->setText(QString::fromStdString(plane::PointerStatus(at, u, v, method)));
 }
 
 void TPlotWindow::RepaintAll() {
@@ -457,59 +490,4 @@ void TPlotWindow::RepaintAll() {
   ui->Canvas->update();
   ui->Legend->update();
   ui->Convergence->update();
-}
-
-QStringList TPlotWindow::Caption() const {
-  QStringList caption;
-  for (const std::string& line : published_.caption) caption << QString::fromStdString(line);
-  return caption + plot::StatisticsTexts(scene_);
-}
-
-plot::Picture TPlotWindow::Picture() const {
-  return plot::Picture{&scene_, ui->Canvas->View().Rect(), Caption(), windowTitle(), palette(), font()};
-}
-
-QImage TPlotWindow::PictureImage(QSize size) const { return plot::PictureImage(Picture(), size); }
-
-bool TPlotWindow::SavePicture(const QString& path, QSize pngSize) const {
-  return plot::ExportPicture(path, Picture(), pngSize) == plot::ExportResult::Written;
-}
-
-void TPlotWindow::ExportBtnClick() {
-  Services& services = services_;
-  if (!services.ExecuteSave(ExportDialog)) return;
-  const QString path = ExportDialog.FileName;
-  const std::optional<plot::PictureFormat> format = plot::PictureFormatOf(path);
-  if (!format) {
-    services.ShowMessage(QStringLiteral("Save the picture as .png, .svg or .pdf, not %1").arg(path));
-    return;
-  }
-  // A FIFO would block the window until something read it; told before the
-  // user is asked for a size.
-  if (plot::NamesNoFile(path)) {
-    services.ShowMessage(plot::NotAFileText(path));
-    return;
-  }
-  QSize size = plot::kDefaultPictureSize;
-  if (*format == plot::PictureFormat::Png) {
-    const QString proposed = QStringLiteral("%1 x %2").arg(size.width()).arg(size.height());
-    const QString text = services.InputBox(QStringLiteral("Picture size"),
-                                           QStringLiteral("Width x height in pixels"), proposed);
-    static const QRegularExpression form(QStringLiteral("^\\s*(\\d{1,5})\\s*[xX*]\\s*(\\d{1,5})\\s*$"));
-    const QRegularExpressionMatch match = form.match(text);
-    const int w = match.hasMatch() ? match.captured(1).toInt() : 0, h = match.hasMatch() ? match.captured(2).toInt() : 0;
-    if (w < 200 || h < 150 || w > 10000 || h > 10000) {
-      services.ShowMessage(
-          QStringLiteral("The size must be two whole numbers, from 200 x 150 to 10000 x 10000, not %1").arg(text));
-      return;
-    }
-    size = QSize(w, h);
-  }
-  const plot::ExportResult result = plot::ExportPicture(path, Picture(), size);
-  if (result != plot::ExportResult::Written) services.ShowMessage(plot::ExportFailureText(result, path));
-}
-
-void TPlotWindow::CopyBtnClick() {
-  const QSize size(std::max(800, width()), std::max(500, height()));
-  QGuiApplication::clipboard()->setImage(PictureImage(size));
 }

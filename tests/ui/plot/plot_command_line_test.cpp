@@ -88,6 +88,8 @@ void PlotCommandLineTest::writesThePictureAtTheSizeAsked_data() {
   QTest::newRow("pdf, 800x600") << "plot.pdf" << QStringList{"--size", "800x600"} << QSize(800, 600);
   QTest::newRow("pdf, tall, broyden") << "plot.pdf" << QStringList{"--size", "600x900", "--method", "broyden"}
                                       << QSize(600, 900);
+  QTest::newRow("svg, compare with the line search")
+      << "plot.svg" << QStringList{"--compare", "--method", "linesearch", "--size", "1200x700"} << QSize(1200, 700);
   QTest::newRow("png, a view and a start")
       << "plot.png" << QStringList{"--view", "-1,3,0.5,2.5", "--start", "0.5,2", "--method", "damped=0.75"}
       << QSize(1600, 1000);
@@ -107,6 +109,10 @@ void PlotCommandLineTest::writesThePictureAtTheSizeAsked() {
   QVERIFY(GridOf(statistics.value(0)).isValid());
   QVERIFY(statistics.last().startsWith("failing in all: "));
   if (options.contains("linesearch")) QVERIFY(statistics.filter(QRegularExpression("^line search failed: ")).size() == 1);
+  // Compare: plain Newton-Raphson's map, then the method's.
+  const QStringList heads = statistics.filter(QRegularExpression("^Starts: "));
+  QCOMPARE(heads.size(), options.contains("--compare") ? 2 : 1);
+  if (options.contains("--compare")) QVERIFY(heads.first().endsWith(" by Newton-Raphson"));
   if (options.contains("broyden"))
     QVERIFY(statistics.filter(QRegularExpression("^Broyden update: denominator vanished: ")).size() == 1);
 
@@ -125,7 +131,14 @@ void PlotCommandLineTest::writesThePictureAtTheSizeAsked() {
     const qsizetype at = texts.indexOf("Current case: case.ini: " + kCase);
     QVERIFY(at >= 0);
     QCOMPARE(texts.mid(at + 1, 2), QStringList({"Eq 1: X^2 + Y^2 - 4.00 = 0", "Eq 2: X^2 - Y - 1.00 = 0"}));
-    QCOMPARE(texts.mid(at + 3, statistics.size()), statistics);
+    // Another method than Newton-Raphson's, or two, are named first, as the window names them.
+    qsizetype first = at + 3;
+    if (options.contains("--compare")) {
+      QVERIFY(texts.value(first++).startsWith("Compare: Newton-Raphson on the left, "));
+    } else if (options.contains("--method")) {
+      QVERIFY(texts.value(first++).startsWith("Method: "));
+    }
+    QCOMPARE(texts.mid(first, statistics.size()), statistics);
   } else {
     QVERIFY(bytes.startsWith("%PDF-1."));
     const QSizeF page = PdfPage(bytes);
@@ -209,8 +222,6 @@ void PlotCommandLineTest::usageErrors_data() {
   QTest::newRow("five start values") << plot + QStringList{"--start", "1,2,3,4,5"}
                                      << "--start takes at most four values, X,Y,Z,W.";
   QTest::newRow("--trace") << plot + QStringList{"--trace"} << "--trace goes with --solve, not --plot.";
-  QTest::newRow("--compare") << plot + QStringList{"--compare"}
-                             << "--compare is not available in this version of rootwise.";
   QTest::newRow("--solve and --plot") << plot + QStringList{"--solve", "case.ini"}
                                       << "--solve and --plot cannot be given together.";
   QTest::newRow("two --plot") << plot + QStringList{"--plot", "case.ini"} << "Only one --plot can be given.";

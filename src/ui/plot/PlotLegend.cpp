@@ -30,7 +30,7 @@ struct LegendRow {
 // "Damped Newton, lambda = 0.5"
 QString MethodText(const SolveMethod& method) { return MethodTitle(method).mid(8); }
 
-std::vector<LegendRow> LegendRows(const PlotScene& scene) {
+std::vector<LegendRow> LegendRows(const PlotScene& scene, bool statistics) {
   std::vector<LegendRow> rows;
   if (scene.compare) {
     rows.push_back({LegendRow::Text, {}, Qt::SolidLine, QStringLiteral("left: Newton-Raphson"), {}});
@@ -55,7 +55,8 @@ std::vector<LegendRow> LegendRows(const PlotScene& scene) {
                       QStringLiteral("Broyden update: denominator vanished"), {}});
     if (scene.map && scene.map->strayCells > 0)
       rows.push_back({LegendRow::Swatch, kStrayColour, Qt::SolidLine, QStringLiteral("solved, not near a root"), {}});
-    for (const QString& line : StatisticsTexts(scene)) rows.push_back({LegendRow::Text, {}, Qt::SolidLine, line, {}});
+    if (statistics)
+      for (const QString& line : StatisticsTexts(scene)) rows.push_back({LegendRow::Text, {}, Qt::SolidLine, line, {}});
   }
   if (scene.layers.curves) {
     for (size_t i = 0; i < scene.curves.size(); ++i)
@@ -106,23 +107,26 @@ QStringList StatisticsTexts(const PlotScene& scene) {
 
 QStringList LegendTexts(const PlotScene& scene) {
   QStringList texts;
-  for (const LegendRow& row : LegendRows(scene)) texts << row.text;
+  for (const LegendRow& row : LegendRows(scene, true)) texts << row.text;
   return texts;
 }
 
-double LegendHeight(const PlotScene& scene, const QFont& font) {
+double LegendHeight(const PlotScene& scene, const QFont& font, bool statistics) {
   const QFontMetricsF metrics(font);
-  return static_cast<double>(LegendRows(scene).size()) * (metrics.height() + 4) + 8;
+  return static_cast<double>(LegendRows(scene, statistics).size()) * (metrics.height() + 4) + 8;
 }
 
-void PaintLegend(QPainter& painter, const QRectF& target, const PlotScene& scene, const QPalette& palette) {
+void PaintLegend(QPainter& painter, const QRectF& target, const PlotScene& scene, const QPalette& palette,
+                 bool statistics) {
   painter.save();
+  // A legend cut short keeps to its own rectangle.
+  painter.setClipRect(target, Qt::IntersectClip);
   painter.setRenderHint(QPainter::Antialiasing, true);
   painter.fillRect(target, palette.color(QPalette::Window));
   const QFontMetricsF metrics(painter.font());
   const double rowHeight = metrics.height() + 4;
   double y = target.top() + 4;
-  for (const LegendRow& row : LegendRows(scene)) {
+  for (const LegendRow& row : LegendRows(scene, statistics)) {
     const QRectF key(target.left() + 4, y + 2, 28, rowHeight - 4);
     switch (row.kind) {
       case LegendRow::Swatch:

@@ -412,8 +412,9 @@ void PaintPicture(QPainter& painter, const QRectF& target, const PlotScene& scen
     PaintComparePlane(painter, planeTarget, scene, view, palette);
   else
     PaintPlane(painter, planeTarget, scene, view, palette);
-  const double legendHeight = std::min(LegendHeight(scene, font), planeTarget.height() * 0.6);
-  PaintLegend(painter, QRectF(planeTarget.right(), target.top(), side, legendHeight), scene, palette);
+  // The statistics stand in the caption, whole: the legend beside the plane need not hold them too.
+  const double legendHeight = std::min(LegendHeight(scene, font, false), planeTarget.height() * 0.6);
+  PaintLegend(painter, QRectF(planeTarget.right(), target.top(), side, legendHeight), scene, palette, false);
   PaintConvergence(painter,
                    QRectF(planeTarget.right(), target.top() + legendHeight, side,
                           planeTarget.height() - legendHeight),

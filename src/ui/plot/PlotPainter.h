@@ -48,14 +48,16 @@ void PaintConvergence(QPainter& painter, const QRectF& target, const PlotScene& 
                       const QPalette& palette);
 
 // The legend: the roots with their numbers and colours, the failures, the
-// lines, and where a cap applies. Its height (a row a line, whatever the
-// width):
-double LegendHeight(const PlotScene& scene, const QFont& font);
+// maps' statistics, the lines, and where a cap applies. Its height (a row a
+// line, whatever the width):
+double LegendHeight(const PlotScene& scene, const QFont& font, bool statistics = true);
 // The legend's texts, a row each, and among them the statistics of the maps
 // (none before a map is in; for Compare, Newton-Raphson's first).
 QStringList LegendTexts(const PlotScene& scene);
 QStringList StatisticsTexts(const PlotScene& scene);
-void PaintLegend(QPainter& painter, const QRectF& target, const PlotScene& scene, const QPalette& palette);
+// The whole picture leaves the statistics to its caption (`statistics` false).
+void PaintLegend(QPainter& painter, const QRectF& target, const PlotScene& scene, const QPalette& palette,
+                 bool statistics = true);
 
 // Where the whole picture puts the plane with its margins beside a side
 // column this wide, above a caption of `captionLines`: shaped to `rect` for

@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include "model/MethodReport.h"
+#include "rtl/NumberText.h"
 #include "ui/plot/PlotPainter.h"
 
 namespace plot {
@@ -57,10 +58,17 @@ PlotScene NewtonSideScene(const PlotScene& scene) {
 
 QString MethodTitle(const SolveMethod& method) { return QString::fromStdString(MethodLine(method)); }
 
+QString MethodText(const SolveMethod& method) {
+  QString text = QString::fromLatin1(MethodName(method.kind));
+  if (method.kind == MethodKind::Damped)
+    text += QStringLiteral(", lambda = ") + QString::fromStdString(rtl::FormatGeneral(method.lambda));
+  return text;
+}
+
 QString MethodCaption(const PlotScene& scene) {
   if (scene.compare)
     return QStringLiteral("Compare: Newton-Raphson on the left, %1 on the right")
-        .arg(QString::fromStdString(MethodLine(scene.method)).mid(8));
+        .arg(MethodText(scene.method));
   if (scene.method.kind == MethodKind::Newton) return {};
   return MethodTitle(scene.method);
 }
@@ -88,8 +96,8 @@ void PaintComparePlane(QPainter& painter, const QRectF& target, const PlotScene&
   const QRectF left = CompareHalf(target, 0), right = CompareHalf(target, 1);
   PaintPlane(painter, left, NewtonSideScene(scene), view, palette);
   PaintPlane(painter, right, scene, view, palette);
-  Title(painter, left, MethodTitle(SolveMethod{MethodKind::Newton}), palette);
-  Title(painter, right, MethodTitle(scene.method), palette);
+  Title(painter, left, MethodText(SolveMethod{MethodKind::Newton}), palette);
+  Title(painter, right, MethodText(scene.method), palette);
 }
 
 }  // namespace plot

@@ -21,9 +21,6 @@ struct LegendRow {
   QString badge;
 };
 
-// "Damped Newton, lambda = 0.5"
-QString MethodText(const SolveMethod& method) { return MethodTitle(method).mid(8); }
-
 std::vector<LegendRow> LegendRows(const PlotScene& scene) {
   std::vector<LegendRow> rows;
   if (scene.compare) {

@@ -63,7 +63,7 @@ std::vector<LegendRow> LegendRows(const PlotScene& scene) {
                           : QStringLiteral("L1, L2: where the tangent planes meet zero"),
                       {}});
     if (scene.step >= 1 && scene.n == 2 && scene.method.kind == MethodKind::Damped)
-      rows.push_back({LegendRow::Line, kTryColour, Qt::DashLine, QStringLiteral("the full step, shortened by lambda"), {}});
+      rows.push_back({LegendRow::Line, kTryColour, Qt::DashLine, QStringLiteral("the rest of the full step, not taken"), {}});
     if (scene.step >= 1 && scene.n == 2 && scene.method.kind == MethodKind::LineSearch)
       rows.push_back({LegendRow::Line, kTryColour, Qt::DashLine, QStringLiteral("the step's line: points tried, phi"), {}});
     if (scene.step >= 1 && scene.n == 1)

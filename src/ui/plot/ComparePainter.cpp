@@ -75,16 +75,18 @@ QString MethodCaption(const PlotScene& scene) {
 
 namespace {
 
-// The method's name centred over the half's plane area, in its top margin.
+// The method's name over the half's plane area, in its top margin, which is
+// free right of the vertical axis's name, as far as the half's right edge.
 void Title(QPainter& painter, const QRectF& half, const QString& text, const QPalette& palette) {
   const QRectF area = PlaneArea(half, painter.font());
   QFont bold = painter.font();
   bold.setBold(true);
   painter.save();
-  painter.setFont(bold);
-  const QFontMetricsF metrics(bold);
+  const QRectF box(area.left() + 2, half.top(), half.right() - 2 - (area.left() + 2), area.top() - half.top() - 2);
+  // Bold where it fits, else plain, else cut with an ellipsis.
+  if (QFontMetricsF(bold).horizontalAdvance(text) <= box.width()) painter.setFont(bold);
+  const QFontMetricsF metrics(painter.font());
   painter.setPen(palette.color(QPalette::WindowText));
-  const QRectF box(area.left() + 4, half.top(), area.width() - 8, area.top() - half.top() - 2);
   painter.drawText(box, Qt::AlignHCenter | Qt::AlignBottom, metrics.elidedText(text, Qt::ElideRight, box.width()));
   painter.restore();
 }

@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include "model/MethodReport.h"
+#include "rtl/NumberText.h"
 #include "ui/plot/PlotPainter.h"
 
 namespace plot {
@@ -57,26 +58,35 @@ PlotScene NewtonSideScene(const PlotScene& scene) {
 
 QString MethodTitle(const SolveMethod& method) { return QString::fromStdString(MethodLine(method)); }
 
+QString MethodText(const SolveMethod& method) {
+  QString text = QString::fromLatin1(MethodName(method.kind));
+  if (method.kind == MethodKind::Damped)
+    text += QStringLiteral(", lambda = ") + QString::fromStdString(rtl::FormatGeneral(method.lambda));
+  return text;
+}
+
 QString MethodCaption(const PlotScene& scene) {
   if (scene.compare)
     return QStringLiteral("Compare: Newton-Raphson on the left, %1 on the right")
-        .arg(QString::fromStdString(MethodLine(scene.method)).mid(8));
+        .arg(MethodText(scene.method));
   if (scene.method.kind == MethodKind::Newton) return {};
   return MethodTitle(scene.method);
 }
 
 namespace {
 
-// The method's name centred over the half's plane area, in its top margin.
+// The method's name over the half's plane area, in its top margin, which is
+// free right of the vertical axis's name, as far as the half's right edge.
 void Title(QPainter& painter, const QRectF& half, const QString& text, const QPalette& palette) {
   const QRectF area = PlaneArea(half, painter.font());
   QFont bold = painter.font();
   bold.setBold(true);
   painter.save();
-  painter.setFont(bold);
-  const QFontMetricsF metrics(bold);
+  const QRectF box(area.left() + 2, half.top(), half.right() - 2 - (area.left() + 2), area.top() - half.top() - 2);
+  // Bold where it fits, else plain, else cut with an ellipsis.
+  if (QFontMetricsF(bold).horizontalAdvance(text) <= box.width()) painter.setFont(bold);
+  const QFontMetricsF metrics(painter.font());
   painter.setPen(palette.color(QPalette::WindowText));
-  const QRectF box(area.left() + 4, half.top(), area.width() - 8, area.top() - half.top() - 2);
   painter.drawText(box, Qt::AlignHCenter | Qt::AlignBottom, metrics.elidedText(text, Qt::ElideRight, box.width()));
   painter.restore();
 }
@@ -88,8 +98,8 @@ void PaintComparePlane(QPainter& painter, const QRectF& target, const PlotScene&
   const QRectF left = CompareHalf(target, 0), right = CompareHalf(target, 1);
   PaintPlane(painter, left, NewtonSideScene(scene), view, palette);
   PaintPlane(painter, right, scene, view, palette);
-  Title(painter, left, MethodTitle(SolveMethod{MethodKind::Newton}), palette);
-  Title(painter, right, MethodTitle(scene.method), palette);
+  Title(painter, left, MethodText(SolveMethod{MethodKind::Newton}), palette);
+  Title(painter, right, MethodText(scene.method), palette);
 }
 
 }  // namespace plot

@@ -31,6 +31,8 @@ PlotScene NewtonSideScene(const PlotScene& scene);
 
 // "Method: Damped Newton, lambda = 0.5", as the command line's report names it.
 QString MethodTitle(const SolveMethod& method);
+// The same without "Method: ", for the halves' titles and the legend.
+QString MethodText(const SolveMethod& method);
 
 // The line the picture's caption adds for the method: none for plain
 // Newton-Raphson without Compare.

@@ -35,8 +35,10 @@ void PaintMoveMarks(QPainter& painter, const PlotScene& scene, const Mapper& map
   const MethodKind kind = r.method.kind;
   if ((kind != MethodKind::Damped && kind != MethodKind::LineSearch) || r.Reached(k) != RecordPart::Stepped) return;
   const int u = scene.slice.uAxis, v = scene.slice.vAxis;
-  // The step's line: the full Newton step, which the method shortens.
-  const ViewPoint from{static_cast<double>(r.X(k, u)), static_cast<double>(r.X(k, v))};
+  // The step's line beyond the move (all of it when the point stayed): the
+  // part of the full Newton step that the method did not take.
+  const ViewPoint from = MoveTarget(scene, k).value_or(
+      ViewPoint{static_cast<double>(r.X(k, u)), static_cast<double>(r.X(k, v))});
   QPainterPath line;
   line.moveTo(map(from));
   line.lineTo(map(Along(r, k, u, v, 1.0)));
@@ -48,7 +50,11 @@ void PaintMoveMarks(QPainter& painter, const PlotScene& scene, const Mapper& map
     const LineSearchTry tried = r.Try(k, t);
     const QPointF at = map(static_cast<double>(tried.X[u]), static_cast<double>(tried.X[v]));
     const bool taken = t == accepted;
-    Marker(painter, at, taken ? 4.5 : 3, taken ? kTryColour : QColor(255, 255, 255), kTryColour);
+    // The accepted point is the next iterate: a ring around its marker.
+    if (taken)
+      Marker(painter, at, 6.5, QColor(255, 255, 255, 0), kTryColour);
+    else
+      Marker(painter, at, 3, QColor(255, 255, 255), kTryColour);
     bool crowded = false;
     for (const QPointF& p : named) crowded = crowded || std::hypot(p.x() - at.x(), p.y() - at.y()) < kLabelGap;
     if (crowded && !taken) continue;

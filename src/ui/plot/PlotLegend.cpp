@@ -27,9 +27,6 @@ struct LegendRow {
   QString badge;
 };
 
-// "Damped Newton, lambda = 0.5"
-QString MethodText(const SolveMethod& method) { return MethodTitle(method).mid(8); }
-
 std::vector<LegendRow> LegendRows(const PlotScene& scene, bool statistics) {
   std::vector<LegendRow> rows;
   if (scene.compare) {
@@ -74,7 +71,7 @@ std::vector<LegendRow> LegendRows(const PlotScene& scene, bool statistics) {
                           : QStringLiteral("L1, L2: where the tangent planes meet zero"),
                       {}});
     if (scene.step >= 1 && scene.n == 2 && scene.method.kind == MethodKind::Damped)
-      rows.push_back({LegendRow::Line, kTryColour, Qt::DashLine, QStringLiteral("the full step, shortened by lambda"), {}});
+      rows.push_back({LegendRow::Line, kTryColour, Qt::DashLine, QStringLiteral("the rest of the full step, not taken"), {}});
     if (scene.step >= 1 && scene.n == 2 && scene.method.kind == MethodKind::LineSearch)
       rows.push_back({LegendRow::Line, kTryColour, Qt::DashLine, QStringLiteral("the step's line: points tried, phi"), {}});
     if (scene.step >= 1 && scene.n == 1)

@@ -147,13 +147,13 @@ void PaintStep2D(QPainter& painter, const PlotScene& scene, const Mapper& map, c
     }
   }
   if (r.Reached(k) == RecordPart::Stepped) {
-    PaintMoveMarks(painter, scene, map, k);
     const ViewPoint from{static_cast<double>(r.X(k, u)), static_cast<double>(r.X(k, v))};
     if (const std::optional<ViewPoint> to = MoveTarget(scene, k)) {
       Arrow(painter, map(from), map(*to), QColor(0, 0, 0));
       Marker(painter, map(*to), 4, QColor(255, 255, 255), kInk);
       Badge(painter, map(*to), QString::number(k + 1), QColor(255, 255, 255, 225), kInk, true);
     }
+    PaintMoveMarks(painter, scene, map, k);
   }
   // The iterates so far over the step's arrow, their numbers readable.
   PaintPath(painter, scene, map, k);

@@ -6,6 +6,7 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <algorithm>
 
 #include "model/SolveReport.h"
 #include "plane/PlotTexts.h"
@@ -28,10 +29,20 @@ void TPlotWindow::OnMethodChanged() {
   else
     scene_.compare.reset();
   if (split) {
-    const plot::ViewRect rect = ui->Canvas->View().Rect();
+    // The same centre at the same scale: a half shows less of the plane
+    // (Fit shows more), the whole shows more again.
+    const plot::PlaneView before = ui->Canvas->View();
+    const plot::ViewRect r = before.Rect();
     ui->Canvas->SetSplit(compare);
-    // The same plane across a half as across the whole before: Fit shows more.
-    ui->Canvas->ShowRect(rect, scene_.n >= 2);
+    const QRectF area = ui->Canvas->Area();
+    if (scene_.n >= 2) {
+      const double s = std::min(before.PixelWidth(), before.PixelHeight());
+      const double cx = (r.xmin + r.xmax) / 2, cy = (r.ymin + r.ymax) / 2;
+      const double w = s * area.width() / 2, h = s * area.height() / 2;
+      ui->Canvas->ShowRect({cx - w, cx + w, cy - h, cy + h}, true);
+    } else {
+      ui->Canvas->ShowRect(r, false);
+    }
   }
   UpdateRoots();
   // The path, the curves and the map afresh, by the new method.

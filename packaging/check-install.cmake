@@ -4,10 +4,10 @@
 # program runs.
 # cmake -DBUILD_DIR=... -DPREFIX=... -DWORK_DIR=... -DBINDIR=... -DDATADIR=...
 #       -DDOCDIR=... -DMANDIR=... -DAPP_ID=... -DVERSION=... -DEXAMPLES_DIR=...
-#       -DAPPSTREAMCLI=... -DDESKTOP_FILE_VALIDATE=... -P check-install.cmake
+#       -DEXAMPLES_RELATIVE=... -DAPPSTREAMCLI=... -DDESKTOP_FILE_VALIDATE=... -P check-install.cmake
 cmake_minimum_required(VERSION 3.25)
 foreach(var BUILD_DIR PREFIX WORK_DIR BINDIR DATADIR DOCDIR MANDIR APP_ID VERSION EXAMPLES_DIR
-            APPSTREAMCLI DESKTOP_FILE_VALIDATE)
+            EXAMPLES_RELATIVE APPSTREAMCLI DESKTOP_FILE_VALIDATE)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "check-install: ${var} is not set")
   endif()
@@ -57,6 +57,14 @@ foreach(file ${example_files} README.md)
     endif()
   endif()
 endforeach()
+
+# The Examples menu of the installed program looks for them from the
+# program's folder, by the path compiled into it.
+get_filename_component(sought "${root}/${BINDIR}/${EXAMPLES_RELATIVE}" ABSOLUTE)
+get_filename_component(installed_examples "${root}/${examples}" ABSOLUTE)
+if(NOT sought STREQUAL installed_examples OR NOT IS_DIRECTORY "${sought}")
+  string(APPEND failures "  the installed program looks for its examples in ${sought}, not in <prefix>/${examples}\n")
+endif()
 
 set(program "${root}/${BINDIR}/rootwise")
 if(EXISTS "${program}")

@@ -170,17 +170,22 @@ template <int N>
 }
 
 // The step R * -V of InvertAndStep: each component summed from zero in
-// increasing column order.
+// increasing column order. Every method forms its step from its inverse so.
+template <class Rows, class Vector, class Out>
+[[gnu::always_inline]] inline void StepFrom(int n, const Rows& R, const Vector& V, Out& step) {
+#pragma GCC unroll 4
+  for (int r = 0; r < n; ++r) {
+    long double sum = 0;
+#pragma GCC unroll 4
+    for (int m = 0; m < n; ++m) sum = R[r][m] * -V[m] + sum;
+    step[r] = sum;
+  }
+}
+
 template <int N>
 [[gnu::always_inline]] inline void StepFixed(const long double (&R)[N][N], const long double (&V)[N],
                                              long double (&step)[N]) {
-#pragma GCC unroll 4
-  for (int r = 0; r < N; ++r) {
-    long double sum = 0;
-#pragma GCC unroll 4
-    for (int m = 0; m < N; ++m) sum = R[r][m] * -V[m] + sum;
-    step[r] = sum;
-  }
+  StepFrom(N, R, V, step);
 }
 
 }  // namespace gauss_jordan

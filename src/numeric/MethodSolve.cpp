@@ -82,17 +82,7 @@ class MethodTraceWriter : public TraceWriter {
 template <class Method>
 void Run(Method& method, int MaxIter, long double Tol, rtl::LineList* Trace, int n, MethodKind kind,
          SolveControl* Control, NewtonRun& run) {
-  if (Trace != nullptr) {
-    const Tracer trace(Trace, n);
-    MethodTraceWriter writer(trace, n, Control, kind);
-    RunNewton(method, MaxIter, Tol, writer, run);
-  } else if (Control != nullptr) {
-    StopWatch watch(*Control);
-    RunNewton(method, MaxIter, Tol, watch, run);
-  } else {
-    NewtonObserver none;
-    RunNewton(method, MaxIter, Tol, none, run);
-  }
+  trace_lines::RunObserved<MethodTraceWriter>(method, MaxIter, Tol, Trace, n, Control, run, kind);
 }
 
 }  // namespace

@@ -7,21 +7,13 @@
 
 #include <cmath>
 
+#include "numeric/GaussJordan.h"
 #include "numeric/SolveMethod.h"
 
 namespace method_steps {
 
 // The step H * -F, as the Newton step is formed from the inverse.
-template <class Rows, class Vector, class Out>
-[[gnu::always_inline]] inline void StepFrom(int n, const Rows& H, const Vector& F, Out& step) {
-#pragma GCC unroll 4
-  for (int r = 0; r < n; ++r) {
-    long double sum = 0;
-#pragma GCC unroll 4
-    for (int m = 0; m < n; ++m) sum = H[r][m] * -F[m] + sum;
-    step[r] = sum;
-  }
-}
+using gauss_jordan::StepFrom;
 
 // phi = 1/2 |F|^2.
 template <class Vector>

@@ -85,17 +85,8 @@ class FixedBroyden {
 
   SolveOutcome StepFailure() const { return failure_; }
 
-  [[gnu::always_inline]] void Move() {
-#pragma GCC unroll 4
-    for (int i = 0; i < N; ++i) point_[i] = point_[i] + step_[i];
-  }
-
-  [[gnu::always_inline]] bool Within(long double tol) const {
-    bool within = true;
-#pragma GCC unroll 4
-    for (int i = 0; i < N; ++i) within = within && std::fabs(f_[i]) <= tol;
-    return within;
-  }
+  [[gnu::always_inline]] void Move() { MoveBy(point_, step_); }
+  [[gnu::always_inline]] bool Within(long double tol) const { return AllWithin(f_, tol); }
 
   const long double (&Point() const)[N] { return point_; }
 
@@ -117,17 +108,5 @@ class FixedBroyden {
   bool first_ = true;
   SolveOutcome failure_ = SolveOutcome::Singular;
 };
-
-// A solve by one of these methods, as fast_newton::Solve makes Newton's.
-template <int N, class Method>
-[[gnu::always_inline]] inline NewtonRun SolveWith(Method& method, long double (&x)[N], int maxIter,
-                                                  const long double& tol, SolveControl* control) {
-  FlagWatch watch(control);
-  NewtonRun run;
-  RunNewton(method, maxIter, tol, watch, run);
-#pragma GCC unroll 4
-  for (int i = 0; i < N; ++i) x[i] = method.Point()[i];
-  return run;
-}
 
 }  // namespace fast_newton

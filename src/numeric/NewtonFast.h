@@ -30,6 +30,22 @@ namespace fast_newton {
 // microseconds.
 inline constexpr int kCheckEvery = 32;
 
+// x + step, for every method's move by a whole step.
+template <int N>
+[[gnu::always_inline]] inline void MoveBy(long double (&x)[N], const long double (&step)[N]) {
+#pragma GCC unroll 4
+  for (int i = 0; i < N; ++i) x[i] = x[i] + step[i];
+}
+
+// Whether every |f_i| <= tol, for every method's test.
+template <int N>
+[[gnu::always_inline]] inline bool AllWithin(const long double (&f)[N], long double tol) {
+  bool within = true;
+#pragma GCC unroll 4
+  for (int i = 0; i < N; ++i) within = within && std::fabs(f[i]) <= tol;
+  return within;
+}
+
 // The object itself, with the compiler made to forget what it knew of its
 // contents.
 template <class T>
@@ -83,17 +99,8 @@ class FixedNewton {
     return true;
   }
 
-  [[gnu::always_inline]] void Move() {
-#pragma GCC unroll 4
-    for (int i = 0; i < N; ++i) point_[i] = point_[i] + step_[i];
-  }
-
-  [[gnu::always_inline]] bool Within(long double tol) const {
-    bool within = true;
-#pragma GCC unroll 4
-    for (int i = 0; i < N; ++i) within = within && std::fabs(f_[i]) <= tol;
-    return within;
-  }
+  [[gnu::always_inline]] void Move() { MoveBy(point_, step_); }
+  [[gnu::always_inline]] bool Within(long double tol) const { return AllWithin(f_, tol); }
 
   [[gnu::always_inline]] NewtonBlock Block(int room, const long double& tol)
     requires requires(const System& s, long double (&p)[N], const long double& t) { s.Iterations(p, 1, t); }
@@ -137,6 +144,19 @@ struct FlagWatch : NewtonObserver {
   }
 };
 
+// A solve by any fixed-size method (Newton's or one beside it), the flags
+// watched now and then; on return x holds the point the method reached.
+template <int N, class Method>
+[[gnu::always_inline]] inline NewtonRun SolveWith(Method& method, long double (&x)[N], int maxIter,
+                                                  const long double& tol, SolveControl* control) {
+  FlagWatch watch(control);
+  NewtonRun run;
+  RunNewton(method, maxIter, tol, watch, run);
+#pragma GCC unroll 4
+  for (int i = 0; i < N; ++i) x[i] = method.Point()[i];
+  return run;
+}
+
 // From x, the solve of NewtonMulti without a trace, bit for bit. The caller
 // has lowered the x87 error flags and looks at them again after the return;
 // whatever the outcome, a raised flag means the solve must be made again
@@ -148,12 +168,7 @@ template <int N, class System>
 [[gnu::always_inline]] inline NewtonRun Solve(const System& system, long double (&x)[N], int maxIter,
                                               const long double& tol, SolveControl* control) {
   FixedNewton<N, System> method(system, x);
-  FlagWatch watch(control);
-  NewtonRun run;
-  RunNewton(method, maxIter, tol, watch, run);
-#pragma GCC unroll 4
-  for (int i = 0; i < N; ++i) x[i] = method.Point()[i];
-  return run;
+  return SolveWith<N>(method, x, maxIter, tol, control);
 }
 
 }  // namespace fast_newton

@@ -130,4 +130,23 @@ class TraceWriter : public NewtonObserver {
   std::int64_t lines_;
 };
 
+// A run of the general path with the one observer its caller asked for: the
+// trace's writer (of type Writer, made from the tracer, the size, the control
+// and `extra`), the stop request alone, or none.
+template <class Writer = TraceWriter, class Method, class... Extra>
+void RunObserved(Method& method, int maxIter, long double tol, rtl::LineList* lines, int n, SolveControl* control,
+                 NewtonRun& run, Extra... extra) {
+  if (lines != nullptr) {
+    const Tracer trace(lines, n);
+    Writer writer(trace, n, control, extra...);
+    RunNewton(method, maxIter, tol, writer, run);
+  } else if (control != nullptr) {
+    StopWatch watch(*control);
+    RunNewton(method, maxIter, tol, watch, run);
+  } else {
+    NewtonObserver none;
+    RunNewton(method, maxIter, tol, none, run);
+  }
+}
+
 }  // namespace trace_lines

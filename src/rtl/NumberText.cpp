@@ -49,7 +49,6 @@ locale_t CLocale() noexcept {
 
 bool IsDigit(char c) noexcept { return c >= '0' && c <= '9'; }
 
-// ---------------------------------------------------------------------------
 // The 18-significant-digit decimal form of a positive finite value:
 // digits[0].digits[1..17] times ten to the power `exponent`, correctly
 // rounded to nearest (ties to even, as std::to_chars does).

@@ -283,10 +283,11 @@ void TForm1::LoadBtnClick() {
 
 void TForm1::OpenAtStart(const QString& path) { startCase_ = path; }
 
-void TForm1::LoadStartCase() {
+void TForm1::LoadStartCase() { LoadCaseFile(std::exchange(startCase_, QString())); }
+
+void TForm1::LoadCaseFile(const QString& path) {
   const QString proposed = OpenDialog1.FileName;
-  OpenDialog1.FileName = startCase_;
-  startCase_.clear();
+  OpenDialog1.FileName = path;
   LoadChosenCase(proposed);
 }
 

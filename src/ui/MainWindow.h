@@ -90,6 +90,9 @@ class TForm1 : public QWidget {
   void PlotBtnClick();
   // Writes the coordinates given into the initial-value boxes.
   void SetStartPoint(const StartPointChange& change);
+  // Loads the case file at `path` (a full path) as Load... loads the file
+  // chosen in its dialog.
+  void LoadCaseFile(const QString& path);
 
  signals:
   // Any of what Inputs() gives has changed: a box, the count, the equations

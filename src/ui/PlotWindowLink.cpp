@@ -8,6 +8,7 @@ void LinkPlotWindow(TForm1& form, Services& services) {
     auto plot = std::make_unique<TPlotWindow>(services, main.Inputs());
     QObject::connect(&main, &TForm1::InputsChanged, plot.get(), &TPlotWindow::TakeInputs);
     QObject::connect(plot.get(), &TPlotWindow::StartPointRequested, &main, &TForm1::SetStartPoint);
+    QObject::connect(plot.get(), &TPlotWindow::ExampleRequested, &main, &TForm1::LoadCaseFile);
     return plot;
   });
 }

@@ -6,5 +6,6 @@ class Services;
 class TForm1;
 
 // Plot... then opens one plot window, which follows the case the main window
-// publishes and hands the start points clicked on the plane back to it.
+// publishes and hands the start points clicked on the plane and the examples
+// chosen in its menu back to it.
 void LinkPlotWindow(TForm1& form, Services& services);

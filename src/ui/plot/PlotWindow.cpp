@@ -33,8 +33,6 @@ namespace {
 // A drag or a wheel turn asks for a new map once it pauses.
 constexpr int kMapDelayMs = 40;
 
-constexpr QSize kDefaultPngSize{1600, 1000};
-
 }  // namespace
 
 TPlotWindow::TPlotWindow(Services& services, const CaseInputs& inputs, QWidget* parent)
@@ -96,6 +94,7 @@ TPlotWindow::TPlotWindow(Services& services, const CaseInputs& inputs, QWidget* 
   connect(ui->FitBtn, &QPushButton::clicked, this, &TPlotWindow::FitBtnClick);
   connect(ui->ExportBtn, &QPushButton::clicked, this, &TPlotWindow::ExportBtnClick);
   connect(ui->CopyBtn, &QPushButton::clicked, this, &TPlotWindow::CopyBtnClick);
+  connect(ui->ExamplesBtn, &plot::TExamplesButton::ExampleChosen, this, &TPlotWindow::ExampleRequested);
   connect(ui->BackBtn, &QPushButton::clicked, this, &TPlotWindow::BackBtnClick);
   connect(ui->NextBtn, &QPushButton::clicked, this, &TPlotWindow::NextBtnClick);
   connect(ui->StepModeBox, &QCheckBox::clicked, this, &TPlotWindow::StepModeBoxClick);

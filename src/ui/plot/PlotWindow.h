@@ -69,6 +69,8 @@ class TPlotWindow : public QWidget {
  signals:
   // A click on the plane asks for a new start point.
   void StartPointRequested(const StartPointChange& change);
+  // An entry of the Examples menu asks for its case file to be loaded.
+  void ExampleRequested(const QString& path);
 
  protected:
   void changeEvent(QEvent* event) override;

@@ -126,4 +126,46 @@ std::vector<std::string> StatisticsLines(const MapStatistics& s) {
   return lines;
 }
 
+std::vector<std::string> CompareStatisticsLines(const MapStatistics& left, const MapStatistics& right) {
+  const auto pair = [](const std::string& a, const std::string& b) { return a + " | " + b; };
+  std::vector<std::string> lines;
+  lines.push_back("Starts: " + std::to_string(right.width) + " x " + std::to_string(right.height) +
+                  ", left | right");
+  std::vector<int> numbers;
+  for (const MapStatistics* s : {&left, &right})
+    for (const RootStartGroup& root : s->roots) numbers.push_back(root.number);
+  std::sort(numbers.begin(), numbers.end());
+  numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+  const auto rootShare = [](const MapStatistics& s, int number) {
+    for (const RootStartGroup& root : s.roots)
+      if (root.number == number) return Percent(s, root);
+    return Percent(s, StartGroup{});
+  };
+  for (const int number : numbers)
+    lines.push_back("root " + std::to_string(number) + ": " + pair(rootShare(left, number), rootShare(right, number)));
+  if (left.stray.cells > 0 || right.stray.cells > 0)
+    lines.push_back("solved, not near a root: " + pair(Percent(left, left.stray), Percent(right, right.stray)));
+  if (left.unlisted.cells > 0 || right.unlisted.cells > 0)
+    lines.push_back("solved, root not listed: " + pair(Percent(left, left.unlisted), Percent(right, right.unlisted)));
+  std::vector<SolveOutcome> outcomes;
+  for (const MapStatistics* s : {&left, &right})
+    for (const FailureStartGroup& failure : s->failures)
+      if (std::find(outcomes.begin(), outcomes.end(), failure.outcome) == outcomes.end())
+        outcomes.push_back(failure.outcome);
+  const auto failureShare = [](const MapStatistics& s, SolveOutcome outcome) -> std::string {
+    for (const FailureStartGroup& failure : s.failures)
+      if (failure.outcome == outcome) return Percent(s, failure);
+    return "-";
+  };
+  for (const SolveOutcome outcome : outcomes)
+    lines.push_back(std::string(OutcomeName(outcome)) + ": " +
+                    pair(failureShare(left, outcome), failureShare(right, outcome)));
+  const auto mean = [](const StartGroup& g) { return g.cells > 0 ? rtl::FormatFixed(g.MeanIterations(), 2) : "-"; };
+  const auto most = [](const StartGroup& g) { return g.cells > 0 ? std::to_string(g.maxIterations) : "-"; };
+  lines.push_back("iterations mean " + pair(mean(left.solved), mean(right.solved)) + ", max " +
+                  pair(most(left.solved), most(right.solved)));
+  lines.push_back("failing in all: " + pair(Percent(left, left.failing), Percent(right, right.failing)));
+  return lines;
+}
+
 }  // namespace plane

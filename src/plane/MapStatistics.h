@@ -65,4 +65,10 @@ const char* OutcomeName(SolveOutcome outcome);
 // failing share in all. Shares in percent with two decimals.
 std::vector<std::string> StatisticsLines(const MapStatistics& statistics);
 
+// Compare's two maps of one grid side by side, a line each, "left | right":
+// the grid, each root of either, each failure of either ("-" where that
+// method cannot end so), the solved starts' mean and largest iteration
+// counts, and the failing share in all.
+std::vector<std::string> CompareStatisticsLines(const MapStatistics& left, const MapStatistics& right);
+
 }  // namespace plane

@@ -144,6 +144,40 @@ TEST(MapStatistics, LinesGiveSharesMeansAndMaxima) {
   EXPECT_EQ(lines[4], "floating-point error: 25.00%");
 }
 
+TEST(MapStatistics, CompareSetsTheTwoMapsSideBySide) {
+  // Newton's map finds roots 1 and 2; the line search's roots 2 and 3, and
+  // fails in a way of its own.
+  const BasinMap newton = HandMap({{kSolved, 0, 3}, {kSolved, 1, 5}, {kLimit, plane::kNoRoot, 10},
+                                   {kSolved, 0, 4}},
+                                  2);
+  const BasinMap search = HandMap({{kSolved, 0, 2}, {kSolved, 1, 6}, {kLine, plane::kNoRoot, 1},
+                                   {kSolved, plane::kStrayRoot, 7}},
+                                  2, MethodKind::LineSearch);
+  const std::vector<std::string> expected = {
+      "Starts: 4 x 1, left | right",
+      "root 1: 50.00% | 0.00%",
+      "root 2: 25.00% | 25.00%",
+      "root 3: 0.00% | 25.00%",
+      "solved, not near a root: 0.00% | 25.00%",
+      "iteration limit reached: 25.00% | 0.00%",
+      "singular Jacobian: 0.00% | 0.00%",
+      "floating-point error: 0.00% | 0.00%",
+      "line search failed: - | 25.00%",
+      "iterations mean 4.00 | 5.00, max 5 | 7",
+      "failing in all: 25.00% | 25.00%",
+  };
+  EXPECT_EQ(plane::CompareStatisticsLines(plane::StatisticsOf(newton, {1, 2}), plane::StatisticsOf(search, {2, 3})),
+            expected);
+  // A map with no solved start has no iteration counts to give.
+  const BasinMap none = HandMap({{kLimit, plane::kNoRoot, 10}, {kLimit, plane::kNoRoot, 10},
+                                 {kSingular, plane::kNoRoot, 1}, {kLimit, plane::kNoRoot, 10}},
+                                0, MethodKind::Damped);
+  const std::vector<std::string> lines =
+      plane::CompareStatisticsLines(plane::StatisticsOf(newton, {}), plane::StatisticsOf(none, {}));
+  EXPECT_EQ(lines[lines.size() - 2], "iterations mean 4.00 | -, max 5 | -");
+  EXPECT_EQ(lines.back(), "failing in all: 25.00% | 100.00%");
+}
+
 TEST(MapStatistics, AnEmptyMapHasNoShares) {
   const MapStatistics s = plane::StatisticsOf(BasinMap{}, {});
   EXPECT_EQ(s.cells, 0u);

@@ -67,8 +67,8 @@ Figure::Figure(const FigureRequest& request)
   const QRectF target(QPointF(0, 0), QSizeF(PictureSize(request.format, pngSize_, vectorSize_)));
 
   // Until a map is in, the statistics take the lines of a map with no root.
+  // (Compare's side by side as many: the method's failures include Newton's.)
   int statisticsLines = 3 + static_cast<int>(plane::FailureOutcomes(request.method.kind).size());
-  if (request.compare) statisticsLines += 3 + static_cast<int>(plane::FailureOutcomes(MethodKind::Newton).size());
   for (int attempt = 0; attempt < kLayoutTries; ++attempt) {
     const int captionLines = static_cast<int>(caseCaption.size()) + statisticsLines;
     if (slice.n == 1) {

@@ -96,7 +96,12 @@ void AppendLines(QStringList& lines, const plane::MapStatistics& statistics) {
 
 QStringList StatisticsTexts(const PlotScene& scene) {
   QStringList lines;
-  // Compare: plain Newton-Raphson's map first, as it stands on the left.
+  // Compare: both maps side by side once both are in, as they stand.
+  if (scene.compare && scene.compare->map && scene.map) {
+    for (const std::string& line : plane::CompareStatisticsLines(scene.compare->statistics, scene.statistics))
+      lines << QString::fromStdString(line);
+    return lines;
+  }
   if (scene.compare && scene.compare->map) AppendLines(lines, scene.compare->statistics);
   if (scene.map) AppendLines(lines, scene.statistics);
   return lines;

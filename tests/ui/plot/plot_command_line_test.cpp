@@ -46,9 +46,9 @@ QStringList SvgTexts(const QByteArray& svg) {
   return texts;
 }
 
-// "Starts: W x H by ...": the map's grid.
+// "Starts: W x H by ..." (Compare's "Starts: W x H, left | right"): the map's grid.
 QSize GridOf(const QString& line) {
-  static const QRegularExpression form(QStringLiteral("^Starts: (\\d+) x (\\d+) by "));
+  static const QRegularExpression form(QStringLiteral("^Starts: (\\d+) x (\\d+)( by |, left \\| right$)"));
   const QRegularExpressionMatch match = form.match(line);
   return match.hasMatch() ? QSize(match.captured(1).toInt(), match.captured(2).toInt()) : QSize();
 }
@@ -108,11 +108,12 @@ void PlotCommandLineTest::writesThePictureAtTheSizeAsked() {
   const QStringList statistics = TextLines(run.out);
   QVERIFY(GridOf(statistics.value(0)).isValid());
   QVERIFY(statistics.last().startsWith("failing in all: "));
-  if (options.contains("linesearch")) QVERIFY(statistics.filter(QRegularExpression("^line search failed: ")).size() == 1);
-  // Compare: plain Newton-Raphson's map, then the method's.
+  if (options.contains("linesearch")) QCOMPARE(statistics.filter(QRegularExpression("^line search failed: ")).size(), 1);
+  // Compare: plain Newton-Raphson's map beside the method's.
   const QStringList heads = statistics.filter(QRegularExpression("^Starts: "));
-  QCOMPARE(heads.size(), options.contains("--compare") ? 2 : 1);
-  if (options.contains("--compare")) QVERIFY(heads.first().endsWith(" by Newton-Raphson"));
+  QCOMPARE(heads.size(), 1);
+  QVERIFY(heads.first().endsWith(options.contains("--compare") ? QString(", left | right") : QString()));
+  if (options.contains("--compare")) QCOMPARE(statistics.filter(QRegularExpression("^line search failed: - \\| ")).size(), 1);
   if (options.contains("broyden"))
     QVERIFY(statistics.filter(QRegularExpression("^Broyden update: denominator vanished: ")).size() == 1);
 

@@ -23,24 +23,28 @@ std::vector<int> NumberRoots(const plane::BasinMap& map, std::vector<TVector>& k
   return numbers;
 }
 
+namespace {
+
+// The scene and Compare's left half hold a map pass alike.
+template <class Holder>
+void TakeMapInto(Holder& holder, std::shared_ptr<const plane::BasinMap> map, std::vector<int> numbers) {
+  holder.map = std::move(map);
+  holder.rootNumbers = std::move(numbers);
+  holder.mapImage = BasinImage(*holder.map, holder.rootNumbers);
+  const plane::PlaneRect& r = holder.map->rect;
+  holder.mapRect = {static_cast<double>(r.umin), static_cast<double>(r.umax), static_cast<double>(r.vmin),
+                    static_cast<double>(r.vmax)};
+  holder.statistics = plane::StatisticsOf(*holder.map, holder.rootNumbers);
+}
+
+}  // namespace
+
 void TakeMap(PlotScene& scene, std::shared_ptr<const plane::BasinMap> map, std::vector<int> numbers) {
-  scene.map = std::move(map);
-  scene.rootNumbers = std::move(numbers);
-  scene.mapImage = BasinImage(*scene.map, scene.rootNumbers);
-  const plane::PlaneRect& r = scene.map->rect;
-  scene.mapRect = {static_cast<double>(r.umin), static_cast<double>(r.umax), static_cast<double>(r.vmin),
-                   static_cast<double>(r.vmax)};
-  scene.statistics = plane::StatisticsOf(*scene.map, scene.rootNumbers);
+  TakeMapInto(scene, std::move(map), std::move(numbers));
 }
 
 void TakeNewtonMap(NewtonSide& side, std::shared_ptr<const plane::BasinMap> map, std::vector<int> numbers) {
-  side.map = std::move(map);
-  side.rootNumbers = std::move(numbers);
-  side.mapImage = BasinImage(*side.map, side.rootNumbers);
-  const plane::PlaneRect& r = side.map->rect;
-  side.mapRect = {static_cast<double>(r.umin), static_cast<double>(r.umax), static_cast<double>(r.vmin),
-                  static_cast<double>(r.vmax)};
-  side.statistics = plane::StatisticsOf(*side.map, side.rootNumbers);
+  TakeMapInto(side, std::move(map), std::move(numbers));
 }
 
 void TakeCurves(PlotScene& scene, const QuadraticSnapshot& system, const plane::PlaneSlice& slice,

@@ -1,6 +1,12 @@
+// The legend: what each colour and line of the plane stands for, and the
+// statistics of the maps.
+
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
+#include <string>
+
+#include "plane/MapStatistics.h"
 
 #include "ui/plot/ComparePainter.h"
 #include "ui/plot/PlotDrawing.h"
@@ -21,7 +27,7 @@ struct LegendRow {
   QString badge;
 };
 
-std::vector<LegendRow> LegendRows(const PlotScene& scene) {
+std::vector<LegendRow> LegendRows(const PlotScene& scene, bool statistics) {
   std::vector<LegendRow> rows;
   if (scene.compare) {
     rows.push_back({LegendRow::Text, {}, Qt::SolidLine, QStringLiteral("left: Newton-Raphson"), {}});
@@ -46,6 +52,8 @@ std::vector<LegendRow> LegendRows(const PlotScene& scene) {
                       QStringLiteral("Broyden update: denominator vanished"), {}});
     if (scene.map && scene.map->strayCells > 0)
       rows.push_back({LegendRow::Swatch, kStrayColour, Qt::SolidLine, QStringLiteral("solved, not near a root"), {}});
+    if (statistics)
+      for (const QString& line : StatisticsTexts(scene)) rows.push_back({LegendRow::Text, {}, Qt::SolidLine, line, {}});
   }
   if (scene.layers.curves) {
     for (size_t i = 0; i < scene.curves.size(); ++i)
@@ -80,21 +88,42 @@ std::vector<LegendRow> LegendRows(const PlotScene& scene) {
   return rows;
 }
 
-}  // namespace
-
-double LegendHeight(const PlotScene& scene, const QFont& font) {
-  const QFontMetricsF metrics(font);
-  return static_cast<double>(LegendRows(scene).size()) * (metrics.height() + 4) + 8;
+void AppendLines(QStringList& lines, const plane::MapStatistics& statistics) {
+  for (const std::string& line : plane::StatisticsLines(statistics)) lines << QString::fromStdString(line);
 }
 
-void PaintLegend(QPainter& painter, const QRectF& target, const PlotScene& scene, const QPalette& palette) {
+}  // namespace
+
+QStringList StatisticsTexts(const PlotScene& scene) {
+  QStringList lines;
+  // Compare: plain Newton-Raphson's map first, as it stands on the left.
+  if (scene.compare && scene.compare->map) AppendLines(lines, scene.compare->statistics);
+  if (scene.map) AppendLines(lines, scene.statistics);
+  return lines;
+}
+
+QStringList LegendTexts(const PlotScene& scene) {
+  QStringList texts;
+  for (const LegendRow& row : LegendRows(scene, true)) texts << row.text;
+  return texts;
+}
+
+double LegendHeight(const PlotScene& scene, const QFont& font, bool statistics) {
+  const QFontMetricsF metrics(font);
+  return static_cast<double>(LegendRows(scene, statistics).size()) * (metrics.height() + 4) + 8;
+}
+
+void PaintLegend(QPainter& painter, const QRectF& target, const PlotScene& scene, const QPalette& palette,
+                 bool statistics) {
   painter.save();
+  // A legend cut short keeps to its own rectangle.
+  painter.setClipRect(target, Qt::IntersectClip);
   painter.setRenderHint(QPainter::Antialiasing, true);
   painter.fillRect(target, palette.color(QPalette::Window));
   const QFontMetricsF metrics(painter.font());
   const double rowHeight = metrics.height() + 4;
   double y = target.top() + 4;
-  for (const LegendRow& row : LegendRows(scene)) {
+  for (const LegendRow& row : LegendRows(scene, statistics)) {
     const QRectF key(target.left() + 4, y + 2, 28, rowHeight - 4);
     switch (row.kind) {
       case LegendRow::Swatch:

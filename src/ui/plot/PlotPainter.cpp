@@ -370,19 +370,21 @@ void PaintConvergence(QPainter& painter, const QRectF& target, const PlotScene& 
   painter.restore();
 }
 
-void PaintPicture(QPainter& painter, const QRectF& target, const PlotScene& scene, const ViewRect& rect,
-                  const QStringList& caption, const QPalette& palette, const QFont& font) {
-  painter.save();
-  painter.setFont(font);
-  painter.fillRect(target, palette.color(QPalette::Window));
+double PictureSideWidth(const QRectF& target) { return std::clamp(target.width() * 0.3, 160.0, 420.0); }
+
+QRectF PicturePlaneArea(const QRectF& planeTarget, const PlotScene& scene, const QFont& font) {
+  return PlaneArea(scene.compare ? CompareHalf(planeTarget, 0) : planeTarget, font);
+}
+
+QRectF PicturePlaneTarget(const QRectF& target, const PlotScene& scene, const ViewRect& rect, int captionLines,
+                          const QFont& font) {
   const QFontMetricsF metrics(font);
-  const double captionHeight = static_cast<double>(caption.size()) * metrics.height() + 10;
-  const double side = std::clamp(target.width() * 0.3, 160.0, 420.0);
-  QRectF planeTarget(target.left(), target.top(), target.width() - side, target.height() - captionHeight);
+  const double captionHeight = static_cast<double>(captionLines) * metrics.height() + 10;
+  QRectF planeTarget(target.left(), target.top(), target.width() - PictureSideWidth(target),
+                     target.height() - captionHeight);
   // Compare: each half takes the view, so a half is what gets its shape.
   const int halves = scene.compare ? 2 : 1;
-  const auto areaOf = [&] { return PlaneArea(halves == 2 ? CompareHalf(planeTarget, 0) : planeTarget, font); };
-  QRectF area = areaOf();
+  const QRectF area = PicturePlaneArea(planeTarget, scene, font);
   if (scene.n >= 2 && rect.Width() > 0 && rect.Height() > 0 && area.width() > 0 && area.height() > 0) {
     // The view on screen exactly, which the map and the curves cover: the
     // plane gets its shape and the picture keeps the rest blank.
@@ -392,15 +394,27 @@ void PaintPicture(QPainter& painter, const QRectF& target, const PlotScene& scen
     } else {
       planeTarget.setHeight(planeTarget.height() - (area.height() - area.width() / aspect));
     }
-    area = areaOf();
   }
+  return planeTarget;
+}
+
+void PaintPicture(QPainter& painter, const QRectF& target, const PlotScene& scene, const ViewRect& rect,
+                  const QStringList& caption, const QPalette& palette, const QFont& font) {
+  painter.save();
+  painter.setFont(font);
+  painter.fillRect(target, palette.color(QPalette::Window));
+  const QFontMetricsF metrics(font);
+  const double side = PictureSideWidth(target);
+  const QRectF planeTarget = PicturePlaneTarget(target, scene, rect, static_cast<int>(caption.size()), font);
+  const QRectF area = PicturePlaneArea(planeTarget, scene, font);
   const PlaneView view(rect, area.width(), area.height());
-  if (halves == 2)
+  if (scene.compare)
     PaintComparePlane(painter, planeTarget, scene, view, palette);
   else
     PaintPlane(painter, planeTarget, scene, view, palette);
-  const double legendHeight = std::min(LegendHeight(scene, font), planeTarget.height() * 0.6);
-  PaintLegend(painter, QRectF(planeTarget.right(), target.top(), side, legendHeight), scene, palette);
+  // The statistics stand in the caption, whole: the legend beside the plane need not hold them too.
+  const double legendHeight = std::min(LegendHeight(scene, font, false), planeTarget.height() * 0.6);
+  PaintLegend(painter, QRectF(planeTarget.right(), target.top(), side, legendHeight), scene, palette, false);
   PaintConvergence(painter,
                    QRectF(planeTarget.right(), target.top() + legendHeight, side,
                           planeTarget.height() - legendHeight),

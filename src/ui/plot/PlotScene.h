@@ -14,6 +14,7 @@
 #include "numeric/SolveMethod.h"
 #include "plane/BasinMap.h"
 #include "plane/Curves.h"
+#include "plane/MapStatistics.h"
 #include "plane/Plane.h"
 #include "ui/plot/PlotAxes.h"
 
@@ -43,6 +44,7 @@ struct NewtonSide {
   QImage mapImage;
   ViewRect mapRect;
   std::vector<int> rootNumbers;
+  plane::MapStatistics statistics;
   IterationRecords records;
   std::vector<ViewPoint> path;
 };
@@ -60,6 +62,8 @@ struct PlotScene {
   // The case's number (from 1) of each of the map's roots: kept across
   // views, so that a colour names one root wherever one looks.
   std::vector<int> rootNumbers;
+  // The map's shares by root and by failure, in that numbering.
+  plane::MapStatistics statistics;
 
   // The zero curves of the equations (index 0 is f1) and det J = 0.
   std::vector<std::vector<plane::Polyline>> curves;

@@ -25,12 +25,10 @@
 #include "ui/plot/PlotExport.h"
 #include "ui/plot/PlotPainter.h"
 #include "ui/plot/PlotPalette.h"
+#include "ui/plot/PlotSceneBuilder.h"
 #include "ui_PlotWindow.h"
 
 namespace {
-
-// The plane the picture opens on: the default rectangle, exact in binary.
-constexpr plot::ViewRect kDefaultRect{-4, 4, -4, 4};
 
 // A drag or a wheel turn asks for a new map once it pauses.
 constexpr int kMapDelayMs = 40;
@@ -312,20 +310,10 @@ void TPlotWindow::ShowSlice(const plane::PlaneSlice& slice, bool newAxes) {
 
 void TPlotWindow::ResetView() {
   if (scene_.n >= 2) {
-    ui->Canvas->ShowRect(kDefaultRect, true);
+    ui->Canvas->ShowRect(plot::kOpeningRect, true);
     return;
   }
-  // A line: X across, f up, around the roots, the vertex and the iterates.
-  std::vector<plot::ViewPoint> points = {{-4, 0}, {4, 0}};
-  if (scene_.parabola) {
-    const plane::ParabolaFacts& p = *scene_.parabola;
-    for (int k = 0; k < p.rootCount; ++k) points.push_back({static_cast<double>(p.roots[k]), 0});
-    if (p.hasVertex) points.push_back({static_cast<double>(p.vertexX), static_cast<double>(p.vertexY)});
-  }
-  for (int k = 0; k < scene_.records.Count(); ++k)
-    if (scene_.records.Reached(k) != RecordPart::TrialPoint)
-      points.push_back({static_cast<double>(scene_.records.X(k, 1)), static_cast<double>(scene_.records.F(k, 1))});
-  ui->Canvas->ShowRect(plot::FitRect(points, 0.08, 0, 1), false);
+  ui->Canvas->ShowRect(plot::LineViewRect(scene_), false);
 }
 
 void TPlotWindow::OnViewChanged() {
@@ -360,13 +348,10 @@ void TPlotWindow::OnPass(std::shared_ptr<const plane::BasinMap> map) {
   // Two workers may hand in consecutive passes at once, so a coarser pass
   // can arrive after a finer one; it must not replace it.
   if (scene_.map && scene_.map->generation == map->generation && map->pass <= scene_.map->pass) return;
-  scene_.map = map;
-  scene_.rootNumbers = NumberRoots(*map);
-  scene_.mapImage = plot::BasinImage(*map, scene_.rootNumbers);
-  scene_.mapRect = {static_cast<double>(map->rect.umin), static_cast<double>(map->rect.umax),
-                    static_cast<double>(map->rect.vmin), static_cast<double>(map->rect.vmax)};
   if (map->Final()) mapCurrent_ = true;
-  // A pass mostly repaints the plane; the legend only when the roots change.
+  plot::TakeMap(scene_, map, NumberRoots(*map));
+  // A pass repaints the plane and the legend's statistics; the layout only
+  // when the roots change.
   const std::vector<plot::SceneRoot> before = scene_.roots;
   UpdateRoots();
   const bool rootsChanged =
@@ -378,70 +363,24 @@ void TPlotWindow::OnPass(std::shared_ptr<const plane::BasinMap> map) {
     RepaintAll();
   } else {
     ui->Canvas->update();
+    ui->Legend->update();
   }
 }
 
-std::vector<int> TPlotWindow::NumberRoots(const plane::BasinMap& map) {
-  std::vector<int> numbers;
-  for (const plane::BasinRoot& root : map.roots) {
-    std::size_t k = 0;
-    while (k < knownRoots_.size() && !plane::SameRoot(map.slice.n, knownRoots_[k], root.X, plane::kPolishTolerance))
-      ++k;
-    // A curve of roots could number without end: the case keeps as many as a map lists.
-    if (k == knownRoots_.size() && k < static_cast<std::size_t>(4 * plane::kMaxListedRoots))
-      knownRoots_.push_back(root.X);
-    numbers.push_back(static_cast<int>(k) + 1);
-  }
-  return numbers;
-}
+std::vector<int> TPlotWindow::NumberRoots(const plane::BasinMap& map) { return plot::NumberRoots(map, knownRoots_); }
 
 void TPlotWindow::UpdateCurves() {
   scene_.curves.clear();
   scene_.detCurve.clear();
   scene_.parabola.reset();
   if (!inputs_) return;
-  const plot::ViewRect& r = ui->Canvas->View().Rect();
-  const plane::PlaneRect rect{r.xmin, r.xmax, r.ymin, r.ymax};
   // A third of a pixel: smooth at every zoom.
   const double flatness = std::min(ui->Canvas->View().PixelWidth(), ui->Canvas->View().PixelHeight()) / 3;
-  const QuadraticSnapshot& system = inputs_->system;
-  if (system.n == 1) {
-    scene_.parabola = plane::ParabolaOf(system);
-    scene_.curves.push_back(plane::ParabolaPolylines(*scene_.parabola, rect, flatness));
-  } else {
-    const plane::PlaneSlice slice = Slice();
-    for (int i = 1; i <= system.n; ++i)
-      scene_.curves.push_back(plane::ConicPolylines(plane::SliceConic(system, slice, i), rect, flatness));
-    scene_.detCurve = plane::DetJCurve(plane::DetJCoefficients(system, slice), rect, flatness).polylines;
-  }
+  plot::TakeCurves(scene_, inputs_->system, Slice(), ui->Canvas->View().Rect(), flatness);
   if (scene_.n == 1 || !scene_.map) UpdateRoots();
 }
 
-void TPlotWindow::UpdateRoots() {
-  scene_.roots.clear();
-  const int u = scene_.slice.uAxis, v = scene_.slice.vAxis;
-  const int decimals = SolutionDecimals(scene_.tolerance);
-  if (scene_.map && !scene_.map->roots.empty()) {
-    for (size_t k = 0; k < scene_.map->roots.size(); ++k) {
-      const TVector& X = scene_.map->roots[k].X;
-      const int number = k < scene_.rootNumbers.size() ? scene_.rootNumbers[k] : static_cast<int>(k) + 1;
-      scene_.roots.push_back({number,
-                              {static_cast<double>(X[u]), scene_.n == 1 ? 0.0 : static_cast<double>(X[v])},
-                              QString::fromStdString(plane::PointText(X, scene_.n, decimals))});
-    }
-  } else if (scene_.parabola && scene_.parabola->rootCount > 0) {
-    // Before the map has found them: the quadratic formula's roots.
-    for (int k = 0; k < scene_.parabola->rootCount; ++k) {
-      TVector X;
-      X[1] = scene_.parabola->roots[k];
-      scene_.roots.push_back(
-          {k + 1, {static_cast<double>(X[1]), 0}, QString::fromStdString(plane::PointText(X, 1, decimals))});
-    }
-  }
-  AddNewtonRoots();
-  std::stable_sort(scene_.roots.begin(), scene_.roots.end(),
-                   [](const plot::SceneRoot& a, const plot::SceneRoot& b) { return a.number < b.number; });
-}
+void TPlotWindow::UpdateRoots() { plot::TakeRoots(scene_); }
 
 void TPlotWindow::UpdatePath() {
   scene_.path = plot::PathPoints(scene_.records, scene_.slice);

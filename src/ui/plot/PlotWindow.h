@@ -53,7 +53,7 @@ class TPlotWindow : public QWidget {
   // .pdf), replacing a file only once the new one is whole; false when it
   // cannot be written.
   bool SavePicture(const QString& path, QSize pngSize) const;
-  // The case's name and equations, under the picture.
+  // The case's name and equations, and the map's statistics, under the picture.
   QStringList Caption() const;
 
  public slots:
@@ -97,8 +97,6 @@ class TPlotWindow : public QWidget {
   // Compare's left half: plain Newton-Raphson's map of the same request.
   void StartNewtonMap(plane::BasinRequest request);
   void OnNewtonPass(std::shared_ptr<const plane::BasinMap> map);
-  // The roots of Newton's map that the method's map has not found.
-  void AddNewtonRoots();
   void UpdateCurves();
   void UpdateRoots();
   // The case's numbers of the map's roots; a root not seen before gets the

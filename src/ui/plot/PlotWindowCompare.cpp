@@ -13,6 +13,7 @@
 #include "ui/plot/MethodControls.h"
 #include "ui/plot/PlotCanvas.h"
 #include "ui/plot/PlotPalette.h"
+#include "ui/plot/PlotSceneBuilder.h"
 #include "ui_PlotWindow.h"
 
 void TPlotWindow::OnMethodChanged() {
@@ -63,29 +64,8 @@ void TPlotWindow::OnNewtonPass(std::shared_ptr<const plane::BasinMap> map) {
   if (!map || map->generation != newtonGeneration_ || !scene_.compare) return;
   plot::NewtonSide& side = *scene_.compare;
   if (side.map && side.map->generation == map->generation && map->pass <= side.map->pass) return;
-  side.map = map;
-  side.rootNumbers = NumberRoots(*map);
-  side.mapImage = plot::BasinImage(*map, side.rootNumbers);
-  side.mapRect = {static_cast<double>(map->rect.umin), static_cast<double>(map->rect.umax),
-                  static_cast<double>(map->rect.vmin), static_cast<double>(map->rect.vmax)};
   if (map->Final()) newtonMapCurrent_ = true;
+  plot::TakeNewtonMap(side, map, NumberRoots(*map));
   UpdateRoots();
   RepaintAll();
-}
-
-void TPlotWindow::AddNewtonRoots() {
-  if (!scene_.compare || !scene_.compare->map) return;
-  const plot::NewtonSide& side = *scene_.compare;
-  const int u = scene_.slice.uAxis, v = scene_.slice.vAxis;
-  const int decimals = SolutionDecimals(scene_.tolerance);
-  for (std::size_t k = 0; k < side.map->roots.size() && k < side.rootNumbers.size(); ++k) {
-    const int number = side.rootNumbers[k];
-    bool listed = false;
-    for (const plot::SceneRoot& root : scene_.roots) listed = listed || root.number == number;
-    if (listed) continue;
-    const TVector& X = side.map->roots[k].X;
-    scene_.roots.push_back({number,
-                            {static_cast<double>(X[u]), scene_.n == 1 ? 0.0 : static_cast<double>(X[v])},
-                            QString::fromStdString(plane::PointText(X, scene_.n, decimals))});
-  }
 }

@@ -9,6 +9,7 @@
 
 #include "ui/plot/ComparePainter.h"
 #include "ui/plot/PlotExport.h"
+#include "ui/plot/PlotPainter.h"
 #include "ui_PlotWindow.h"
 
 QStringList TPlotWindow::Caption() const {
@@ -17,7 +18,7 @@ QStringList TPlotWindow::Caption() const {
   // A picture of another method, or of two, says so under it.
   const QString method = plot::MethodCaption(scene_);
   if (!method.isEmpty()) caption << method;
-  return caption;
+  return caption + plot::StatisticsTexts(scene_);
 }
 
 plot::Picture TPlotWindow::Picture() const {
@@ -41,9 +42,8 @@ void TPlotWindow::ExportBtnClick() {
   }
   // A FIFO would block the window until something read it; told before the
   // user is asked for a size.
-  const QString notAFile = QStringLiteral("Unable to write to %1: it is a folder, a pipe or a device, not a file");
   if (plot::NamesNoFile(path)) {
-    services.ShowMessage(notAFile.arg(path));
+    services.ShowMessage(plot::NotAFileText(path));
     return;
   }
   QSize size = plot::kDefaultPictureSize;
@@ -61,16 +61,8 @@ void TPlotWindow::ExportBtnClick() {
     }
     size = QSize(w, h);
   }
-  switch (plot::ExportPicture(path, Picture(), size)) {
-    case plot::ExportResult::Written:
-      break;
-    case plot::ExportResult::NotAFile:
-      services.ShowMessage(notAFile.arg(path));
-      break;
-    case plot::ExportResult::Failed:
-      services.ShowMessage(QStringLiteral("Unable to write to %1").arg(path));
-      break;
-  }
+  const plot::ExportResult result = plot::ExportPicture(path, Picture(), size);
+  if (result != plot::ExportResult::Written) services.ShowMessage(plot::ExportFailureText(result, path));
 }
 
 void TPlotWindow::CopyBtnClick() {

@@ -361,6 +361,17 @@ void PlotMethodsTest::compareSharesOneViewAndOneNumbering() {
     QVERIFY(listed);
   }
   QVERIFY(plot->Caption().contains(QStringLiteral("Compare: Newton-Raphson on the left, Broyden's method on the right")));
+  // The left half's path and convergence figures are Newton-Raphson's from the start.
+  TVector start;
+  start[1] = 1;
+  start[2] = 2;
+  const IterationRecords newtonPath = plane::RecordSnapshotIterations(left.system, start, 10, 0.0001L);
+  QCOMPARE(scene.compare->records.method, SolveMethod{});
+  QCOMPARE(scene.compare->records.iterations, newtonPath.iterations);
+  QCOMPARE(scene.compare->path.size(), static_cast<std::size_t>(newtonPath.Count() + 1));
+  QCOMPARE(scene.compare->figures.size(), static_cast<std::size_t>(newtonPath.Count()));
+  QCOMPARE(scene.compare->figures.back().residualMax, ConvergenceFigures(newtonPath).back().residualMax);
+  QCOMPARE(scene.records.method, (SolveMethod{MethodKind::Broyden}));
 
   // Off again: one plane, the method's map alone.
   QTest::mouseClick(CompareBox(plot), Qt::LeftButton);

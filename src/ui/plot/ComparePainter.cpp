@@ -51,6 +51,7 @@ PlotScene NewtonSideScene(const PlotScene& scene) {
     left.mapRect = side.mapRect;
     left.rootNumbers = side.rootNumbers;
     left.records = side.records;
+    left.figures = side.figures;
     left.path = side.path;
   }
   return left;

@@ -55,6 +55,7 @@ Figure::Figure(const FigureRequest& request)
   if (request.compare) {
     NewtonSide side;
     side.records = plane::RecordSnapshotIterations(system, read.start, read.maxIter, read.tol);
+    side.figures = ConvergenceFigures(side.records);
     side.path = PathPoints(side.records, slice);
     scene_.compare = std::move(side);
   }

@@ -75,7 +75,8 @@ std::vector<LegendRow> LegendRows(const PlotScene& scene, bool statistics) {
     if (scene.step >= 1 && scene.n == 2 && scene.method.kind == MethodKind::LineSearch)
       rows.push_back({LegendRow::Line, kTryColour, Qt::DashLine, QStringLiteral("the step's line: points tried, phi"), {}});
     if (scene.step >= 1 && scene.n == 1)
-      rows.push_back({LegendRow::Line, kInk, Qt::DashLine, QStringLiteral("tangent at the iterate"), {}});
+      rows.push_back({LegendRow::Line, kInk, Qt::DashLine, scene.method.kind == MethodKind::Broyden ? QStringLiteral("secant at the iterate (Broyden's slope)")
+                                                                : QStringLiteral("tangent at the iterate"), {}});
   }
   if (scene.map && scene.map->limitCapped)
     rows.push_back({LegendRow::Text, {}, Qt::SolidLine,

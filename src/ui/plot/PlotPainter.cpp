@@ -5,6 +5,7 @@
 #include <QPainterPath>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "ui/plot/ComparePainter.h"
 #include "ui/plot/MethodPainter.h"
@@ -303,17 +304,28 @@ void PaintConvergence(QPainter& painter, const QRectF& target, const PlotScene& 
   painter.fillRect(area, palette.color(QPalette::Base));
   painter.setPen(palette.color(QPalette::WindowText));
   painter.drawText(QRectF(target.left() + 4, target.top() + 2, target.width() - 8, metrics.height()),
-                   Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("log10 max |F_i| by iteration"));
+                   Qt::AlignLeft | Qt::AlignVCenter,
+                   scene.compare ? QStringLiteral("log10 max |F_i| by iteration (dashed: Newton-Raphson)")
+                                 : QStringLiteral("log10 max |F_i| by iteration"));
 
   const ConvergenceSeries series = ConvergenceSeriesOf(scene);
   const std::vector<QPointF>& points = series.points;
   const bool hasTol = series.hasTol;
   const double logTol = series.logTol;
   double lo = series.lo, hi = series.hi;
+  // Compare: plain Newton-Raphson's residuals on the same axes, dashed.
+  std::optional<ConvergenceSeries> newton;
+  double count = static_cast<double>(scene.figures.size());
+  if (scene.compare) {
+    newton = ConvergenceSeriesOf(NewtonSideScene(scene));
+    lo = std::min(lo, newton->lo);
+    hi = std::max(hi, newton->hi);
+    count = std::max(count, static_cast<double>(scene.compare->figures.size()));
+  }
   const double pad = (hi - lo) * 0.08;
   lo -= pad;
   hi += pad;
-  const double kmax = std::max<double>(2, static_cast<double>(scene.figures.size()));
+  const double kmax = std::max<double>(2, count);
   const PlaneView view({0.5, kmax + 0.5, lo, hi}, area.width(), area.height());
   const Mapper map{view, area};
 
@@ -348,6 +360,14 @@ void PaintConvergence(QPainter& painter, const QRectF& target, const PlotScene& 
     painter.drawLine(QPointF(area.left(), py), QPointF(area.right(), py));
     painter.drawText(QRectF(area.left() + 4, py - metrics.height() - 1, area.width() - 8, metrics.height()),
                      Qt::AlignRight | Qt::AlignBottom, QStringLiteral("tolerance"));
+  }
+  if (newton && !newton->points.empty()) {
+    QPainterPath line;
+    line.moveTo(map(newton->points[0].x(), newton->points[0].y()));
+    for (size_t k = 1; k < newton->points.size(); ++k) line.lineTo(map(newton->points[k].x(), newton->points[k].y()));
+    painter.setPen(QPen(palette.color(QPalette::Text), 1.2, Qt::DashLine));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(line);
   }
   if (!points.empty()) {
     QPainterPath line;

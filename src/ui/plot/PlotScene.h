@@ -46,6 +46,7 @@ struct NewtonSide {
   std::vector<int> rootNumbers;
   plane::MapStatistics statistics;
   IterationRecords records;
+  std::vector<ConvergenceFigure> figures;
   std::vector<ViewPoint> path;
 };
 

@@ -269,7 +269,10 @@ void TPlotWindow::OnRecords(std::uint64_t generation, IterationRecords records,
   if (generation != recordGeneration_) return;
   recordsCurrent_ = true;
   scene_.records = std::move(records);
-  if (scene_.compare && newton) scene_.compare->records = std::move(*newton);
+  if (scene_.compare && newton) {
+    scene_.compare->records = std::move(*newton);
+    scene_.compare->figures = ConvergenceFigures(scene_.compare->records);
+  }
   scene_.figures = ConvergenceFigures(scene_.records);
   UpdatePath();
   UpdateStep();

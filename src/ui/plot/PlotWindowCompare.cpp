@@ -4,15 +4,10 @@
 
 #include "ui/plot/PlotWindow.h"
 
-#include <QCheckBox>
-#include <QLabel>
 #include <algorithm>
 
-#include "model/SolveReport.h"
-#include "plane/PlotTexts.h"
 #include "ui/plot/MethodControls.h"
 #include "ui/plot/PlotCanvas.h"
-#include "ui/plot/PlotPalette.h"
 #include "ui/plot/PlotSceneBuilder.h"
 #include "ui_PlotWindow.h"
 

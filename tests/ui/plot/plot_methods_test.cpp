@@ -362,8 +362,18 @@ void PlotMethodsTest::compareSharesOneViewAndOneNumbering() {
     for (const plot::SceneRoot& root : scene.roots) listed = listed || root.number == number;
     QVERIFY(listed);
   }
-  // After the equations, before the maps' statistics.
   QVERIFY(plot->Caption().contains(QStringLiteral("Compare: Newton-Raphson on the left, Broyden's method on the right")));
+  // The left half's path and convergence figures are Newton-Raphson's from the start.
+  TVector start;
+  start[1] = 1;
+  start[2] = 2;
+  const IterationRecords newtonPath = plane::RecordSnapshotIterations(left.system, start, 10, 0.0001L);
+  QCOMPARE(scene.compare->records.method, SolveMethod{});
+  QCOMPARE(scene.compare->records.iterations, newtonPath.iterations);
+  QCOMPARE(scene.compare->path.size(), static_cast<std::size_t>(newtonPath.Count() + 1));
+  QCOMPARE(scene.compare->figures.size(), static_cast<std::size_t>(newtonPath.Count()));
+  QCOMPARE(scene.compare->figures.back().residualMax, ConvergenceFigures(newtonPath).back().residualMax);
+  QCOMPARE(scene.records.method, (SolveMethod{MethodKind::Broyden}));
 
   // Off again: one plane, the method's map alone.
   QTest::mouseClick(CompareBox(plot), Qt::LeftButton);
@@ -383,14 +393,7 @@ void PlotMethodsTest::compareMovesBothHalvesAsOne() {
   QTest::mouseClick(CompareBox(plot), Qt::LeftButton);
   QVERIFY(Settled(plot));
   plot::TPlaneCanvas* canvas = PlotUi(plot).Canvas;
-  // Halves of whole pixels, so that the two can be compared pixel for pixel.
-  if (canvas->width() % 2 != 0) {
-    plot->resize(plot->width() + 1, plot->height());
-    QVERIFY(QTest::qWaitFor([canvas] { return canvas->width() % 2 == 0; }, 5000));
-    QVERIFY(Settled(plot));
-  }
-  const QRectF leftArea = canvas->Area();
-  const double offset = canvas->width() / 2.0;
+  double offset = canvas->width() / 2.0;
   // The wheel over the right half zooms about the point under it.
   const QPoint at = (canvas->PixelOf(1.5, 1.3) + QPointF(offset, 0)).toPoint();
   const double width = canvas->View().Rect().Width();
@@ -419,27 +422,32 @@ void PlotMethodsTest::compareMovesBothHalvesAsOne() {
   QTest::keyClick(canvas, Qt::Key_Left);
   QTest::keyClick(canvas, Qt::Key_Up);
   QVERIFY(plot->Scene().crosshair.has_value());
+  // Halves of whole pixels, so that the two can be compared pixel for pixel.
+  if (canvas->width() % 2 != 0) {
+    plot->resize(plot->width() + 1, plot->height());
+    QVERIFY(QTest::qWaitFor([canvas] { return canvas->width() % 2 == 0; }, 5000));
+    QVERIFY(Settled(plot));
+  }
+  const QRectF leftArea = canvas->Area();
+  offset = canvas->width() / 2.0;
   const QImage image = canvas->grab().toImage();
   const QRect a = leftArea.toAlignedRect().adjusted(1, 1, -1, -1);
   QVERIFY(offset == std::floor(offset));
   const QImage leftPlane = image.copy(a), rightPlane = image.copy(a.translated(static_cast<int>(offset), 0));
-  // Alike but for the antialiasing of an edge, which the rasteriser may
-  // shade a few levels apart at another place on the canvas.
+  // Alike but for the rasteriser's rounding of a few antialiased edges.
   QCOMPARE(leftPlane.size(), rightPlane.size());
-  int unlike = 0;
-  for (int y = 0; y < leftPlane.height(); ++y)
-    for (int x = 0; x < leftPlane.width(); ++x) {
-      const QRgb l = leftPlane.pixel(x, y), r = rightPlane.pixel(x, y);
-      const int apart = std::max({std::abs(qRed(l) - qRed(r)), std::abs(qGreen(l) - qGreen(r)), std::abs(qBlue(l) - qBlue(r))});
-      unlike += apart > 24;
-    }
-  QCOMPARE(unlike, 0);
+  int differing = 0;
+  for (int yy = 0; yy < leftPlane.height(); ++yy)
+    for (int xx = 0; xx < leftPlane.width(); ++xx) differing += leftPlane.pixel(xx, yy) != rightPlane.pixel(xx, yy);
+  QVERIFY2(differing * 10000 < leftPlane.width() * leftPlane.height(), qPrintable(QString::number(differing)));
   // And the crosshair is in them: dark ink beside its centre.
   const QPointF centre = canvas->PixelOf(plot->Scene().crosshair->x, plot->Scene().crosshair->y);
-  bool ink = false;
-  for (int dy = -1; dy <= 1; ++dy)
-    ink = ink || qGray(image.pixel(QPoint(static_cast<int>(centre.x()) + 6, static_cast<int>(centre.y()) + dy))) < 140;
-  QVERIFY(ink);
+  for (const int shift : {0, static_cast<int>(offset)}) {
+    bool ink = false;
+    for (int dy = -1; dy <= 1; ++dy)
+      ink = ink || qGray(image.pixel(QPoint(static_cast<int>(centre.x()) + 6 + shift, static_cast<int>(centre.y()) + dy))) < 140;
+    QVERIFY(ink);
+  }
 }
 
 QTEST_MAIN(PlotMethodsTest)

@@ -156,7 +156,7 @@ void PlotCommandLineTest::statisticsAreTheWindowsLegend() {
   const QString path = folder.filePath("case.ini");
   QVERIFY(WriteFile(path, FileText(kCircleAndParabola)));
   const Run run =
-      RunProgram({"--plot", "case.ini", "--out", "plot.png", "--view", "-5,5,-3.5,3.5", "--size", "1600x1100"}, folder.path());
+      RunProgram({"--plot", "case.ini", "--out", "plot.svg", "--view", "-5,5,-3.5,3.5", "--size", "1600x1100"}, folder.path());
   QCOMPARE(run.status, 0);
   const QStringList printed = TextLines(run.out);
   const QSize grid = GridOf(printed.value(0));
@@ -187,8 +187,14 @@ void PlotCommandLineTest::statisticsAreTheWindowsLegend() {
   const qsizetype at = legend.indexOf(printed.first());
   QVERIFY(at >= 0);
   QCOMPARE(legend.mid(at, printed.size()), printed);
-  // And the export's caption ends with them.
-  QCOMPARE(plot->Caption().mid(plot->Caption().size() - printed.size()), printed);
+  // And the window's export has the caption --plot drew: the case, its
+  // equations and these lines.
+  const QStringList caption = plot->Caption();
+  QCOMPARE(caption.mid(caption.size() - printed.size()), printed);
+  const QStringList texts = SvgTexts(FileBytes(folder.filePath("plot.svg")));
+  const qsizetype first = texts.indexOf(caption.first());
+  QVERIFY(first >= 0);
+  QCOMPARE(texts.mid(first, caption.size()), caption);
 }
 
 void PlotCommandLineTest::usageErrors_data() {

@@ -15,6 +15,7 @@
 #include <QXmlStreamReader>
 #include <sys/stat.h>
 
+#include "model/CaseFile.h"
 #include "ui/CaseFiles.h"
 #include "ui/FakeServices.h"
 #include "ui/ProgramRuns.h"
@@ -69,6 +70,7 @@ class PlotCommandLineTest : public QObject {
   void writesThePictureAtTheSizeAsked_data();
   void writesThePictureAtTheSizeAsked();
   void statisticsAreTheWindowsLegend();
+  void invalidCoefficientsAreReportedAndDrawn();
   void usageErrors_data();
   void usageErrors();
   void aTargetThatCannotBeWrittenKeepsTheOldFile_data();
@@ -195,6 +197,24 @@ void PlotCommandLineTest::statisticsAreTheWindowsLegend() {
   const qsizetype first = texts.indexOf(caption.first());
   QVERIFY(first >= 0);
   QCOMPARE(texts.mid(first, caption.size()), caption);
+}
+
+// As the window loads such a case: the box's text, and the case drawn with
+// the parse's values.
+void PlotCommandLineTest::invalidCoefficientsAreReportedAndDrawn() {
+  QTemporaryDir folder;
+  QVERIFY(folder.isValid());
+  QStringList invalid = kCircleAndParabola;
+  invalid.replaceInStrings("VarNbr3=1.0", "VarNbr3=1,0");
+  QVERIFY(WriteFile(folder.filePath("case.ini"), FileText(invalid)));
+  const Run run = RunProgram({"--plot", "case.ini", "--out", "plot.png", "--size", "400x300"}, folder.path());
+  QCOMPARE(run.status, 0);
+  QCOMPARE(TextLines(run.err),
+           QStringList{QString::fromStdString(InvalidCoefficientsText(QFile::encodeName(folder.filePath("case.ini")).toStdString()))});
+  QVERIFY(TextLines(run.out).last().startsWith("failing in all: "));
+  QImage image;
+  QVERIFY(image.loadFromData(FileBytes(folder.filePath("plot.png")), "PNG"));
+  QCOMPARE(image.size(), QSize(400, 300));
 }
 
 void PlotCommandLineTest::usageErrors_data() {

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <utility>
 
+#include "ui/plot/ComparePainter.h"
 #include "ui/plot/PlotPainter.h"
 
 namespace plot {
@@ -41,7 +42,22 @@ void TPlaneCanvas::changeEvent(QEvent* event) {
   if (event->type() == QEvent::FontChange) FitMinimumSize();
 }
 
-QRectF TPlaneCanvas::Area() const { return PlaneArea(QRectF(rect()), font()); }
+QRectF TPlaneCanvas::Area() const {
+  return PlaneArea(split_ ? CompareHalf(QRectF(rect()), 0) : QRectF(rect()), font());
+}
+
+QRectF TPlaneCanvas::AreaAt(const QPointF& p) const {
+  if (!split_ || p.x() < width() / 2.0) return Area();
+  return PlaneArea(CompareHalf(QRectF(rect()), 1), font());
+}
+
+void TPlaneCanvas::SetSplit(bool split) {
+  if (split == split_) return;
+  split_ = split;
+  const QRectF area = Area();
+  view_.SetPixelSize(area.width(), area.height());
+  update();
+}
 
 void TPlaneCanvas::ShowRect(const ViewRect& rect, bool equalUnits) {
   equalUnits_ = equalUnits;
@@ -59,7 +75,7 @@ QPointF TPlaneCanvas::PixelOf(double u, double v) const {
 }
 
 ViewPoint TPlaneCanvas::PlaneAt(const QPointF& p) const {
-  const QRectF area = Area();
+  const QRectF area = AreaAt(p);
   return {view_.ToPlaneX(p.x() - area.left()), view_.ToPlaneY(p.y() - area.top())};
 }
 
@@ -67,7 +83,10 @@ void TPlaneCanvas::paintEvent(QPaintEvent*) {
   if (scene_ == nullptr) return;
   QPainter painter(this);
   painter.setFont(font());
-  PaintPlane(painter, QRectF(rect()), *scene_, view_, palette());
+  if (split_ && scene_->compare)
+    PaintComparePlane(painter, QRectF(rect()), *scene_, view_, palette());
+  else
+    PaintPlane(painter, QRectF(rect()), *scene_, view_, palette());
 }
 
 void TPlaneCanvas::resizeEvent(QResizeEvent* event) {
@@ -119,7 +138,8 @@ void TPlaneCanvas::mouseMoveEvent(QMouseEvent* event) {
       emit ViewChanged();
     }
   }
-  if (Area().contains(event->position())) {
+  if (AreaAt(event->position()).contains(event->position())) {
+    pointerSide_ = event->position().x() < width() / 2.0 ? 0 : 1;
     const ViewPoint p = PlaneAt(event->position());
     emit PointerAt(p.x, p.y);
   } else {
@@ -135,13 +155,13 @@ void TPlaneCanvas::mouseReleaseEvent(QMouseEvent* event) {
     setCursor(Qt::CrossCursor);
     return;
   }
-  if (!picks_ || !Area().contains(event->position())) return;
+  if (!picks_ || !AreaAt(event->position()).contains(event->position())) return;
   const ViewPoint p = PlaneAt(event->position());
   emit StartPicked(p.x, p.y);
 }
 
 void TPlaneCanvas::wheelEvent(QWheelEvent* event) {
-  const QRectF area = Area();
+  const QRectF area = AreaAt(event->position());
   const QPointF at = event->position() - area.topLeft();
   // One notch (120) zooms by a fifth.
   const double factor = std::pow(1.2, event->angleDelta().y() / 120.0);
@@ -218,7 +238,7 @@ void TLegendCanvas::FitHeight() {
   if (scene_ == nullptr) return;
   // With room for the rows step mode adds, so that ticking it or stepping
   // on moves nothing below the legend.
-  setMinimumHeight(static_cast<int>(std::ceil(LegendHeight(*scene_, font(), true))));
+  setMinimumHeight(static_cast<int>(std::ceil(LegendHeight(*scene_, font(), true, true))));
   update();
 }
 

@@ -19,8 +19,13 @@ class TPlaneCanvas : public QWidget {
 
   void SetScene(PlotScene* scene) { scene_ = scene; }
 
-  // The plane area inside the widget and its mapping.
+  // The plane area inside the widget and its mapping; split in two for
+  // Compare, the left half's (the right one's is of the same size).
   QRectF Area() const;
+  void SetSplit(bool split);
+  bool Split() const { return split_; }
+  // The half (0 left, 1 right) the pointer was last over; 1 unless split.
+  int PointerSide() const { return split_ ? pointerSide_ : 1; }
   const PlaneView& View() const { return view_; }
   // Shows `rect`, grown to the area's shape when units are to be equal.
   void ShowRect(const ViewRect& rect, bool equalUnits);
@@ -54,8 +59,12 @@ class TPlaneCanvas : public QWidget {
  private:
   ViewPoint PlaneAt(const QPointF& widgetPoint) const;
   void FitMinimumSize();
+  // The plane area a widget point falls in (in a split, its half's).
+  QRectF AreaAt(const QPointF& widgetPoint) const;
 
   PlotScene* scene_ = nullptr;
+  bool split_ = false;
+  int pointerSide_ = 1;
   PlaneView view_;
   bool equalUnits_ = true;
   // The rectangle last asked for; until the user zooms or pans, a resize

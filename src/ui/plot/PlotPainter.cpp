@@ -5,101 +5,18 @@
 #include <QPainterPath>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
+#include "ui/plot/ComparePainter.h"
+#include "ui/plot/MethodPainter.h"
+#include "ui/plot/PlotDrawing.h"
 #include "ui/plot/PlotPalette.h"
 
 namespace plot {
 
+using namespace drawing;
+
 namespace {
-
-// Ink for the lines drawn over the map: dark with a light halo, so that they
-// show on every basin colour and on both desktop palettes.
-const QColor kInk(20, 20, 20);
-const QColor kHalo(255, 255, 255, 200);
-
-// f1 solid, f2 dashed, f3 dash-dot, f4 dash-dot-dot: the equations are told
-// apart by the line, not by colour.
-Qt::PenStyle EquationStyle(int index) {
-  static const Qt::PenStyle styles[] = {Qt::SolidLine, Qt::DashLine, Qt::DashDotLine, Qt::DashDotDotLine};
-  return styles[index % 4];
-}
-
-struct Mapper {
-  const PlaneView& view;
-  QRectF area;
-  // Kept within reach of the area, so that the painter gets finite numbers
-  // it can rasterise whatever the point (an iterate at 1e300, say).
-  QPointF operator()(double u, double v) const {
-    const ViewPoint pixel =
-        WithinReach({view.ToPixelX(u), view.ToPixelY(v)}, view.WidthPixels(), view.HeightPixels());
-    return {area.left() + pixel.x, area.top() + pixel.y};
-  }
-  QPointF operator()(const ViewPoint& p) const { return (*this)(p.x, p.y); }
-};
-
-void StrokeWithHalo(QPainter& painter, const QPainterPath& path, Qt::PenStyle style, double width,
-                    const QColor& ink = kInk, const QColor& halo = kHalo) {
-  painter.setBrush(Qt::NoBrush);
-  QPen haloPen(halo, width + 2.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-  painter.setPen(haloPen);
-  painter.drawPath(path);
-  QPen inkPen(ink, width, style, Qt::FlatCap, Qt::RoundJoin);
-  painter.setPen(inkPen);
-  painter.drawPath(path);
-}
-
-QPainterPath PolylinePath(const plane::Polyline& line, const Mapper& map) {
-  QPainterPath path;
-  if (line.points.empty()) return path;
-  path.moveTo(map(line.points[0].u, line.points[0].v));
-  for (size_t k = 1; k < line.points.size(); ++k) path.lineTo(map(line.points[k].u, line.points[k].v));
-  return path;
-}
-
-// A number in a small box, so that meaning never rests on colour alone.
-// Roots carry theirs above the point, iterates below, so that a root and
-// the iterate next to it keep both numbers readable.
-void Badge(QPainter& painter, const QPointF& at, const QString& text, const QColor& fill, const QColor& ink,
-           bool below = false) {
-  const QFontMetricsF metrics(painter.font());
-  const QRectF box(at.x() + 5, below ? at.y() + 3 : at.y() - metrics.height() - 3,
-                   metrics.horizontalAdvance(text) + 6, metrics.height() + 2);
-  painter.setPen(QPen(ink, 1));
-  painter.setBrush(fill);
-  painter.drawRoundedRect(box, 3, 3);
-  painter.drawText(box, Qt::AlignCenter, text);
-}
-
-void Marker(QPainter& painter, const QPointF& at, double radius, const QColor& fill, const QColor& edge) {
-  painter.setPen(QPen(edge, 1.5));
-  painter.setBrush(fill);
-  painter.drawEllipse(at, radius, radius);
-}
-
-void Diamond(QPainter& painter, const QPointF& at, double r, const QColor& fill) {
-  QPolygonF shape;
-  shape << QPointF(at.x(), at.y() - r) << QPointF(at.x() + r, at.y()) << QPointF(at.x(), at.y() + r)
-        << QPointF(at.x() - r, at.y());
-  painter.setPen(QPen(kInk, 1.5));
-  painter.setBrush(fill);
-  painter.drawPolygon(shape);
-}
-
-void Arrow(QPainter& painter, const QPointF& from, const QPointF& to, const QColor& colour) {
-  painter.setPen(QPen(kHalo, 5, Qt::SolidLine, Qt::RoundCap));
-  painter.drawLine(from, to);
-  painter.setPen(QPen(colour, 2.5, Qt::SolidLine, Qt::RoundCap));
-  painter.drawLine(from, to);
-  const QPointF d = to - from;
-  const double length = std::hypot(d.x(), d.y());
-  if (length < 4) return;
-  const QPointF unit = d / length, normal(-unit.y(), unit.x());
-  QPolygonF head;
-  head << to << to - unit * 10 + normal * 4.5 << to - unit * 10 - normal * 4.5;
-  painter.setPen(QPen(colour, 1));
-  painter.setBrush(colour);
-  painter.drawPolygon(head);
-}
 
 // A path of many points numbers only its first points and its last.
 constexpr int kNumberedPoints = 12;
@@ -212,7 +129,7 @@ void PaintStep2D(QPainter& painter, const PlotScene& scene, const Mapper& map, c
     return;
   }
   const int u = scene.slice.uAxis, v = scene.slice.vAxis;
-  if (r.Reached(k) != RecordPart::TrialPoint && scene.n == 2) {
+  if (r.HasMatrix(k) && scene.n == 2) {
     // Where each equation's tangent plane at the trial point meets zero:
     // f_i(x) + J_i1 (u - x1) + J_i2 (v - x2) = 0. The lines cross at the next point.
     const double x1 = static_cast<double>(r.X(k, u)), x2 = static_cast<double>(r.X(k, v));
@@ -232,10 +149,12 @@ void PaintStep2D(QPainter& painter, const PlotScene& scene, const Mapper& map, c
   }
   if (r.Reached(k) == RecordPart::Stepped) {
     const ViewPoint from{static_cast<double>(r.X(k, u)), static_cast<double>(r.X(k, v))};
-    const ViewPoint to{from.x + static_cast<double>(r.dX(k, u)), from.y + static_cast<double>(r.dX(k, v))};
-    Arrow(painter, map(from), map(to), QColor(0, 0, 0));
-    Marker(painter, map(to), 4, QColor(255, 255, 255), kInk);
-    Badge(painter, map(to), QString::number(k + 1), QColor(255, 255, 255, 225), kInk, true);
+    if (const std::optional<ViewPoint> to = MoveTarget(scene, k)) {
+      Arrow(painter, map(from), map(*to), QColor(0, 0, 0));
+      Marker(painter, map(*to), 4, QColor(255, 255, 255), kInk);
+      Badge(painter, map(*to), QString::number(k + 1), QColor(255, 255, 255, 225), kInk, true);
+    }
+    PaintMoveMarks(painter, scene, map, k);
   }
   // The iterates so far over the step's arrow, their numbers readable.
   PaintPath(painter, scene, map, k);
@@ -385,17 +304,28 @@ void PaintConvergence(QPainter& painter, const QRectF& target, const PlotScene& 
   painter.fillRect(area, palette.color(QPalette::Base));
   painter.setPen(palette.color(QPalette::WindowText));
   painter.drawText(QRectF(target.left() + 4, target.top() + 2, target.width() - 8, metrics.height()),
-                   Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("log10 max |F_i| by iteration"));
+                   Qt::AlignLeft | Qt::AlignVCenter,
+                   scene.compare ? QStringLiteral("log10 max |F_i| by iteration (dashed: Newton-Raphson)")
+                                 : QStringLiteral("log10 max |F_i| by iteration"));
 
   const ConvergenceSeries series = ConvergenceSeriesOf(scene);
   const std::vector<QPointF>& points = series.points;
   const bool hasTol = series.hasTol;
   const double logTol = series.logTol;
   double lo = series.lo, hi = series.hi;
+  // Compare: plain Newton-Raphson's residuals on the same axes, dashed.
+  std::optional<ConvergenceSeries> newton;
+  double count = static_cast<double>(scene.figures.size());
+  if (scene.compare) {
+    newton = ConvergenceSeriesOf(NewtonSideScene(scene));
+    lo = std::min(lo, newton->lo);
+    hi = std::max(hi, newton->hi);
+    count = std::max(count, static_cast<double>(scene.compare->figures.size()));
+  }
   const double pad = (hi - lo) * 0.08;
   lo -= pad;
   hi += pad;
-  const double kmax = std::max<double>(2, static_cast<double>(scene.figures.size()));
+  const double kmax = std::max<double>(2, count);
   const PlaneView view({0.5, kmax + 0.5, lo, hi}, area.width(), area.height());
   const Mapper map{view, area};
 
@@ -431,6 +361,14 @@ void PaintConvergence(QPainter& painter, const QRectF& target, const PlotScene& 
     painter.drawText(QRectF(area.left() + 4, py - metrics.height() - 1, area.width() - 8, metrics.height()),
                      Qt::AlignRight | Qt::AlignBottom, QStringLiteral("tolerance"));
   }
+  if (newton && !newton->points.empty()) {
+    QPainterPath line;
+    line.moveTo(map(newton->points[0].x(), newton->points[0].y()));
+    for (size_t k = 1; k < newton->points.size(); ++k) line.lineTo(map(newton->points[k].x(), newton->points[k].y()));
+    painter.setPen(QPen(palette.color(QPalette::Text), 1.2, Qt::DashLine));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(line);
+  }
   if (!points.empty()) {
     QPainterPath line;
     line.moveTo(map(points[0].x(), points[0].y()));
@@ -452,107 +390,32 @@ void PaintConvergence(QPainter& painter, const QRectF& target, const PlotScene& 
   painter.restore();
 }
 
-namespace {
+double PictureSideWidth(const QRectF& target) { return std::clamp(target.width() * 0.3, 160.0, 420.0); }
 
-struct LegendRow {
-  enum Kind { Swatch, Line, Text } kind;
-  QColor colour;
-  Qt::PenStyle style = Qt::SolidLine;
-  QString text;
-  QString badge;
-};
-
-std::vector<LegendRow> LegendRows(const PlotScene& scene, bool stepRows = false) {
-  std::vector<LegendRow> rows;
-  if (scene.layers.basins) {
-    for (const SceneRoot& root : scene.roots)
-      rows.push_back({LegendRow::Swatch, RootColour(root.number - 1), Qt::SolidLine,
-                      QStringLiteral("reaches root %1 %2").arg(root.number).arg(root.coordinates),
-                      QString::number(root.number)});
-    rows.push_back({LegendRow::Text, {}, Qt::SolidLine, QStringLiteral("lighter: fewer iterations"), {}});
-    rows.push_back({LegendRow::Swatch, kLimitColour, Qt::SolidLine, QStringLiteral("iteration limit reached"), {}});
-    rows.push_back({LegendRow::Swatch, kSingularColour, Qt::SolidLine, QStringLiteral("singular Jacobian"), {}});
-    rows.push_back({LegendRow::Swatch, kFloatErrorColour, Qt::SolidLine, QStringLiteral("floating-point error"), {}});
-    // The endings of a method's own, with the maps that can show them.
-    if (scene.map && scene.map->method.kind == MethodKind::LineSearch)
-      rows.push_back({LegendRow::Swatch, kLineSearchColour, Qt::SolidLine, QStringLiteral("line search failed"), {}});
-    if (scene.map && scene.map->method.kind == MethodKind::Broyden)
-      rows.push_back({LegendRow::Swatch, kBroydenColour, Qt::SolidLine,
-                      QStringLiteral("Broyden update: denominator vanished"), {}});
-    if (scene.map && scene.map->strayCells > 0)
-      rows.push_back({LegendRow::Swatch, kStrayColour, Qt::SolidLine, QStringLiteral("solved, not near a root"), {}});
-  }
-  if (scene.layers.curves) {
-    for (size_t i = 0; i < scene.curves.size(); ++i)
-      rows.push_back({LegendRow::Line, kInk, EquationStyle(static_cast<int>(i)),
-                      scene.n == 1 ? QStringLiteral("y = f1(X)") : QStringLiteral("f%1 = 0").arg(i + 1), {}});
-  }
-  if (scene.layers.detCurve && scene.n >= 2)
-    rows.push_back({LegendRow::Line, QColor(90, 0, 90), Qt::DotLine, QStringLiteral("det J = 0"), {}});
-  if (scene.layers.path) {
-    rows.push_back({LegendRow::Line, kInk, Qt::SolidLine, QStringLiteral("iterates from the start (0)"), {}});
-    if ((scene.step >= 1 || stepRows) && scene.n == 2)
-      rows.push_back({LegendRow::Line, QColor(120, 0, 120), Qt::SolidLine,
-                      QStringLiteral("L1, L2: where the tangent planes meet zero"), {}});
-    if ((scene.step >= 1 || stepRows) && scene.n == 1)
-      rows.push_back({LegendRow::Line, kInk, Qt::DashLine, QStringLiteral("tangent at the iterate"), {}});
-  }
-  if (scene.map && scene.map->limitCapped)
-    rows.push_back({LegendRow::Text, {}, Qt::SolidLine,
-                    QStringLiteral("map: at most %1 iterations a start").arg(plane::kBasinIterationCap), {}});
-  if (scene.map && scene.map->rootsOverflowed)
-    rows.push_back({LegendRow::Text, {}, Qt::SolidLine, QStringLiteral("more roots than listed (white)"), {}});
-  if (scene.records.capped)
-    rows.push_back({LegendRow::Text, {}, Qt::SolidLine,
-                    QStringLiteral("path: the first %1 iterations").arg(kRecordCap), {}});
-  return rows;
+QRectF PicturePlaneArea(const QRectF& planeTarget, const PlotScene& scene, const QFont& font) {
+  return PlaneArea(scene.compare ? CompareHalf(planeTarget, 0) : planeTarget, font);
 }
 
-}  // namespace
-
-double LegendHeight(const PlotScene& scene, const QFont& font, bool stepRoom) {
+QRectF PicturePlaneTarget(const QRectF& target, const PlotScene& scene, const ViewRect& rect, int captionLines,
+                          const QFont& font) {
   const QFontMetricsF metrics(font);
-  return static_cast<double>(LegendRows(scene, stepRoom).size()) * (metrics.height() + 4) + 8;
-}
-
-void PaintLegend(QPainter& painter, const QRectF& target, const PlotScene& scene, const QPalette& palette) {
-  painter.save();
-  painter.setRenderHint(QPainter::Antialiasing, true);
-  painter.fillRect(target, palette.color(QPalette::Window));
-  const QFontMetricsF metrics(painter.font());
-  const double rowHeight = metrics.height() + 4;
-  double y = target.top() + 4;
-  for (const LegendRow& row : LegendRows(scene)) {
-    const QRectF key(target.left() + 4, y + 2, 28, rowHeight - 4);
-    switch (row.kind) {
-      case LegendRow::Swatch:
-        painter.setPen(QPen(palette.color(QPalette::WindowText), 1));
-        painter.setBrush(row.colour);
-        painter.drawRect(key);
-        if (!row.badge.isEmpty()) {
-          painter.setPen(kInk);
-          painter.drawText(key, Qt::AlignCenter, row.badge);
-        }
-        break;
-      case LegendRow::Line: {
-        // On a pale patch, so that the key looks as the line does over the map
-        // on either palette.
-        painter.fillRect(key, QColor(215, 215, 215));
-        QPainterPath line;
-        line.moveTo(key.left() + 3, key.center().y());
-        line.lineTo(key.right() - 3, key.center().y());
-        StrokeWithHalo(painter, line, row.style, 2.0, row.colour);
-        break;
-      }
-      case LegendRow::Text:
-        break;
+  const double captionHeight = static_cast<double>(captionLines) * metrics.height() + 10;
+  QRectF planeTarget(target.left(), target.top(), target.width() - PictureSideWidth(target),
+                     target.height() - captionHeight);
+  // Compare: each half takes the view, so a half is what gets its shape.
+  const int halves = scene.compare ? 2 : 1;
+  const QRectF area = PicturePlaneArea(planeTarget, scene, font);
+  if (scene.n >= 2 && rect.Width() > 0 && rect.Height() > 0 && area.width() > 0 && area.height() > 0) {
+    // The view on screen exactly, which the map and the curves cover: the
+    // plane gets its shape and the picture keeps the rest blank.
+    const double aspect = rect.Width() / rect.Height();
+    if (area.width() / area.height() > aspect) {
+      planeTarget.setWidth(planeTarget.width() - halves * (area.width() - area.height() * aspect));
+    } else {
+      planeTarget.setHeight(planeTarget.height() - (area.height() - area.width() / aspect));
     }
-    painter.setPen(palette.color(QPalette::WindowText));
-    painter.drawText(QRectF(key.right() + 6, y, target.right() - key.right() - 8, rowHeight),
-                     Qt::AlignLeft | Qt::AlignVCenter, row.text);
-    y += rowHeight;
   }
-  painter.restore();
+  return planeTarget;
 }
 
 void PaintPicture(QPainter& painter, const QRectF& target, const PlotScene& scene, const ViewRect& rect,
@@ -561,25 +424,17 @@ void PaintPicture(QPainter& painter, const QRectF& target, const PlotScene& scen
   painter.setFont(font);
   painter.fillRect(target, palette.color(QPalette::Window));
   const QFontMetricsF metrics(font);
-  const double captionHeight = static_cast<double>(caption.size()) * metrics.height() + 10;
-  const double side = std::clamp(target.width() * 0.3, 160.0, 420.0);
-  QRectF planeTarget(target.left(), target.top(), target.width() - side, target.height() - captionHeight);
-  QRectF area = PlaneArea(planeTarget, font);
-  if (scene.n >= 2 && rect.Width() > 0 && rect.Height() > 0 && area.width() > 0 && area.height() > 0) {
-    // The view on screen exactly, which the map and the curves cover: the
-    // plane gets its shape and the picture keeps the rest blank.
-    const double aspect = rect.Width() / rect.Height();
-    if (area.width() / area.height() > aspect) {
-      planeTarget.setWidth(planeTarget.width() - (area.width() - area.height() * aspect));
-    } else {
-      planeTarget.setHeight(planeTarget.height() - (area.height() - area.width() / aspect));
-    }
-    area = PlaneArea(planeTarget, font);
-  }
+  const double side = PictureSideWidth(target);
+  const QRectF planeTarget = PicturePlaneTarget(target, scene, rect, static_cast<int>(caption.size()), font);
+  const QRectF area = PicturePlaneArea(planeTarget, scene, font);
   const PlaneView view(rect, area.width(), area.height());
-  PaintPlane(painter, planeTarget, scene, view, palette);
-  const double legendHeight = std::min(LegendHeight(scene, font), planeTarget.height() * 0.6);
-  PaintLegend(painter, QRectF(planeTarget.right(), target.top(), side, legendHeight), scene, palette);
+  if (scene.compare)
+    PaintComparePlane(painter, planeTarget, scene, view, palette);
+  else
+    PaintPlane(painter, planeTarget, scene, view, palette);
+  // The statistics stand in the caption, whole: the legend beside the plane need not hold them too.
+  const double legendHeight = std::min(LegendHeight(scene, font, false), planeTarget.height() * 0.6);
+  PaintLegend(painter, QRectF(planeTarget.right(), target.top(), side, legendHeight), scene, palette, false);
   PaintConvergence(painter,
                    QRectF(planeTarget.right(), target.top() + legendHeight, side,
                           planeTarget.height() - legendHeight),

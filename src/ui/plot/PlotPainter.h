@@ -51,10 +51,26 @@ void PaintConvergence(QPainter& painter, const QRectF& target, const PlotScene& 
                       const QPalette& palette);
 
 // The legend: the roots with their numbers and colours, the failures, the
-// lines, and where a cap applies. Its height (a row a line, whatever the
-// width), with `stepRoom` also the rows step mode adds when it is off:
-double LegendHeight(const PlotScene& scene, const QFont& font, bool stepRoom = false);
-void PaintLegend(QPainter& painter, const QRectF& target, const PlotScene& scene, const QPalette& palette);
+// maps' statistics, the lines, and where a cap applies. Its height (a row a
+// line, whatever the width), with `stepRoom` also the rows step mode adds
+// when it is off:
+double LegendHeight(const PlotScene& scene, const QFont& font, bool statistics = true, bool stepRoom = false);
+// The legend's texts, a row each, and among them the statistics of the maps
+// (none before a map is in; for Compare, Newton-Raphson's first).
+QStringList LegendTexts(const PlotScene& scene);
+QStringList StatisticsTexts(const PlotScene& scene);
+// The whole picture leaves the statistics to its caption (`statistics` false).
+void PaintLegend(QPainter& painter, const QRectF& target, const PlotScene& scene, const QPalette& palette,
+                 bool statistics = true);
+
+// Where the whole picture puts the plane with its margins beside a side
+// column this wide, above a caption of `captionLines`: shaped to `rect` for
+// N >= 2 (for Compare, each half). The plane itself, or Compare's half, that
+// one view maps, is PicturePlaneArea of it.
+double PictureSideWidth(const QRectF& target);
+QRectF PicturePlaneTarget(const QRectF& target, const PlotScene& scene, const ViewRect& rect, int captionLines,
+                          const QFont& font);
+QRectF PicturePlaneArea(const QRectF& planeTarget, const PlotScene& scene, const QFont& font);
 
 // The whole picture for export: the plane, the legend beside it, the
 // convergence plot under the legend and the caption (the case's name and

@@ -208,7 +208,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   } else {
     for (int i = 1; i <= system.n; ++i)
       scene.curves.push_back(plane::ConicPolylines(plane::SliceConic(system, slice, i), rect, flatness));
-    scene.detCurve = plane::DetJCurve(plane::DetJCoefficients(system, slice), rect, flatness).polylines;
+    scene.detCurve = plane::SliceDetCurve(system, slice, rect, flatness).polylines;
   }
 
   plane::BasinRequest request;

@@ -385,7 +385,7 @@ void TPlotWindow::UpdateCurves() {
     const plane::PlaneSlice slice = Slice();
     for (int i = 1; i <= system.n; ++i)
       scene_.curves.push_back(plane::ConicPolylines(plane::SliceConic(system, slice, i), rect, flatness));
-    scene_.detCurve = plane::DetJCurve(plane::DetJCoefficients(system, slice), rect, flatness).polylines;
+    scene_.detCurve = plane::SliceDetCurve(system, slice, rect, flatness).polylines;
   }
   if (scene_.n == 1 || !scene_.map) UpdateRoots();
 }

@@ -34,7 +34,8 @@ foreach(file
     "${MANDIR}/man1/rootwise.1"
     "${DOCDIR}/README.md"
     "${DOCDIR}/docs/screenshot.png"
-    "${DOCDIR}/docs/plot.png")
+    "${DOCDIR}/docs/plot.png"
+    "${DOCDIR}/docs/basins.png")
   if(NOT EXISTS "${root}/${file}")
     string(APPEND failures "  missing: <prefix>/${file}\n")
   endif()

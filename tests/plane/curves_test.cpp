@@ -211,6 +211,13 @@ TEST(Conics, HostileInputsGiveFinitePointsAndNoHang) {
       {"infinite coefficient", {inf, 0, 1, 0, -4}, {}, 1e-3},
       {"not-a-number coefficient", {1, nan, 1, 0, -4}, {}, 1e-3},
       {"tiny hyperbola", {1e-4000L, 0, -1e-4000L, 0, -1e-4000L}, {}, 1e-3},
+      {"rotated, flatness far below double precision", {1, 0, 1, 0, -3, 1}, {}, 1e-300},
+      {"rotated hyperbola in an infinite rectangle", {0, 0, 0, 0, -1, 1}, {-inf, inf, -inf, inf}, 1e-3},
+      {"rotated parabola in a not-a-number rectangle", {1, -1, 1, 1, 0, 2}, {nan, 1, -1, nan}, 1e-3},
+      {"huge rotated ellipse", {1e4000L, 0, 1e4000L, 0, -4e4000L, 1e4000L}, {}, 1e-3},
+      {"tiny rotated hyperbola", {0, 0, 0, 0, -1e-4000L, 1e-4000L}, {}, 1e-3},
+      {"infinite u v term", {1, 0, 1, 0, -4, inf}, {}, 1e-3},
+      {"not-a-number u v term", {1, 0, 1, 0, -4, nan}, {}, 1e-3},
   };
   for (const Case& c : cases) {
     std::size_t points = 0;
@@ -790,6 +797,40 @@ TEST(Linearisation, LinesCrossAtTheNextPoint) {
     }
   }
   EXPECT_GE(checked, 20);
+}
+
+TEST(Linearisation, LinesCrossAtTheNextPointWithCrossTerms) {
+  // The records carry the evaluator's J with its cross terms: each line of
+  // step mode still passes through the next point.
+  std::mt19937 random(37);
+  std::uniform_real_distribution<double> coeff(-2, 2);
+  int checked = 0;
+  for (int n = 2; n <= 4; ++n) {
+    const QuadraticSnapshot s = RandomCrossSnapshot(n, random);
+    TVector x;
+    for (int i = 1; i <= n; ++i) x[i] = static_cast<long double>(coeff(random)) / 4;
+    const IterationRecords r = plane::RecordSnapshotIterations(s, x, 3, 0);
+    plane::PlaneSlice slice;
+    slice.n = n;
+    slice.uAxis = n;
+    slice.vAxis = 1;
+    const PlaneRect wide{-1e3L, 1e3L, -1e3L, 1e3L};
+    for (int k = 0; k < r.Count(); ++k) {
+      if (r.Reached(k) != RecordPart::Stepped) continue;
+      const std::vector<Polyline> ls = plane::LinearisationLines(r, k, slice, wide);
+      ASSERT_EQ(ls.size(), static_cast<std::size_t>(n));
+      const double nu = static_cast<double>(r.X(k, slice.uAxis) + r.dX(k, slice.uAxis));
+      const double nv = static_cast<double>(r.X(k, slice.vAxis) + r.dX(k, slice.vAxis));
+      for (const Polyline& l : ls) {
+        ASSERT_EQ(l.points.size(), 2u) << n;
+        const CurvePoint a = l.points[0], b = l.points[1];
+        const double cross = (b.u - a.u) * (nv - a.v) - (b.v - a.v) * (nu - a.u);
+        EXPECT_LE(std::fabs(cross) / std::hypot(b.u - a.u, b.v - a.v), 1e-9) << n << " " << k;
+        ++checked;
+      }
+    }
+  }
+  EXPECT_GE(checked, 15);
 }
 
 }  // namespace

@@ -35,7 +35,8 @@ foreach(file
     "${DOCDIR}/README.md"
     "${DOCDIR}/docs/screenshot.png"
     "${DOCDIR}/docs/plot.png"
-    "${DOCDIR}/docs/compare.png")
+    "${DOCDIR}/docs/compare.png"
+    "${DOCDIR}/docs/basins.png")
   if(NOT EXISTS "${root}/${file}")
     string(APPEND failures "  missing: <prefix>/${file}\n")
   endif()

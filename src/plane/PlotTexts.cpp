@@ -293,10 +293,13 @@ std::string PointerStatus(const PointerCase& c, double u, double v, const SolveM
     TVector F;
     TMatrix J;
     EvaluateSnapshot(c.system, X, F, J);
+    // With cross terms det J is no longer bilinear in the slice: the
+    // determinant of the evaluator's own J.
     const DetCoefficients det = DetJCoefficients(c.system, slice);
-    const long double d = n == 1 ? det.B * X[1] + det.D
-                                 : det.A * X[slice.uAxis] * X[slice.vAxis] + det.B * X[slice.uAxis] +
-                                       det.C * X[slice.vAxis] + det.D;
+    const long double d = HasCrossTerms(c.system.n, c.system) ? JacobianDeterminant(c.system.n, J)
+                          : n == 1 ? det.B * X[1] + det.D
+                                   : det.A * X[slice.uAxis] * X[slice.vAxis] + det.B * X[slice.uAxis] +
+                                         det.C * X[slice.vAxis] + det.D;
     rtl::CheckFloatErrors();
     for (int i = 1; i <= n; ++i) add("f" + Int(i) + " = " + ShortNumber(F[i]));
     // A click rounds to a short number, which can land exactly on the curve.

@@ -168,4 +168,31 @@ TEST(PlotTexts, PointerStatusOfALineAndASlice) {
   EXPECT_NE(status.find("from here: the limit of 1 iterations runs out"), std::string::npos) << status;
 }
 
+TEST(PlotTexts, PointerStatusWithCrossTerms) {
+  // det J of the evaluator's J, no longer bilinear: 4XY - X, -XY - Y^2 + 1
+  // has det J = X + 2Y - 8Y^2 (without its cross terms it would be 2Y); the
+  // slice Z = 1/2 of XY + Z - 1, YZ + X^2 - 2, XZ + Y^2 - 1 has
+  // -2X^3 - 2Y^3 + 5XY - 1/4.
+  struct Case {
+    QuadraticSnapshot system;
+    plane::PlaneSlice slice;
+    double u, v;
+    const char* prefix;
+  };
+  plane::PlaneSlice three;
+  three.n = 3;
+  three.point[3] = 0.5L;
+  const Case cases[] = {
+      {LoadWithCross(2, {{0, -1}, {0, 0, -1, 0, 0, 0, 0, 0, 1}}, {{4}, {-1}}), plane::PlaneSlice{}, 2, 1,
+       "X = 2  Y = 1   f1 = 6   f2 = -2   det J = -4   from here: "},
+      {LoadWithCross(3, {{0, 0, 0, 0, 0, 1, 0, 0, -1}, {1, 0, 0, 0, 0, 0, 0, 0, -2}, {0, 0, 1, 0, 0, 0, 0, 0, -1}},
+                     {{1}, {0, 0, 0, 1}, {0, 1}}),
+       three, 1, 1, "X = 1  Y = 1   f1 = 0.5   f2 = -0.5   f3 = 0.5   det J = 0.75   from here: "},
+  };
+  for (const Case& c : cases) {
+    const std::string status = plane::PointerStatus({c.system, c.slice, 10, 0.0001L, nullptr}, c.u, c.v);
+    EXPECT_EQ(status.rfind(c.prefix, 0), 0u) << status;
+  }
+}
+
 }  // namespace

@@ -59,7 +59,7 @@ void TakeCurves(PlotScene& scene, const QuadraticSnapshot& system, const plane::
   } else {
     for (int i = 1; i <= system.n; ++i)
       scene.curves.push_back(plane::ConicPolylines(plane::SliceConic(system, slice, i), rect, flatness));
-    scene.detCurve = plane::DetJCurve(plane::DetJCoefficients(system, slice), rect, flatness).polylines;
+    scene.detCurve = plane::SliceDetCurve(system, slice, rect, flatness).polylines;
   }
 }
 

@@ -60,6 +60,22 @@ class RatioReporter : public benchmark::ConsoleReporter {
     std::printf("%-58s %8.4f\n", what, t / b);
   }
 
+  // Prints top's time per unit of a counter over bottom's, when both have it.
+  void PrintPerCounterRatio(const char* what, const std::string& counter, const std::string& top,
+                            const std::string& bottom) const {
+    const auto t = nanos_.find(top), b = nanos_.find(bottom);
+    const double tc = Counter(top, counter), bc = Counter(bottom, counter);
+    if (t == nanos_.end() || b == nanos_.end() || tc <= 0 || bc <= 0 || b->second <= 0) return;
+    std::printf("%-58s %8.4f\n", what, (t->second / tc) / (b->second / bc));
+  }
+
+  // Prints a run's value of a counter, when it has it.
+  void PrintCounter(const char* what, const std::string& counter, const std::string& run) const {
+    const double value = Counter(run, counter);
+    if (value < 0) return;
+    std::printf("%-58s %8.4f\n", what, value);
+  }
+
  private:
   double Counter(const std::string& run, const std::string& counter) const {
     const auto r = counters_.find(run);

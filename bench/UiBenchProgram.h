@@ -22,6 +22,7 @@ class SilentServices final : public Services {
   void ShowMessage(const QString&) override { ++boxes; }
   void ShowFloatError(const QString&) override { ++boxes; }
   QString InputBox(const QString&, const QString&, const QString& proposed) override { return proposed; }
+  std::optional<QString> QueryBox(const QString&, const QString&, const QString&) override { return std::nullopt; }
   bool ExecuteOpen(TFileDialogSettings&) override { return false; }
   bool ExecuteSave(TFileDialogSettings&) override { return false; }
   void OpenUrl(const QString&) override {}

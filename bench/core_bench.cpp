@@ -311,6 +311,8 @@ int main(int argc, char** argv) {
   reporter.PrintRatio(speedUp.c_str(), "BM_BasinMapSingle512", "BM_BasinMapAllCores512");
   reporter.PrintRatio("map with a cross term / without, one thread (target: at most 1.5)",
                       "BM_BasinMapCrossSingle512", "BM_BasinMapSingle512");
+  reporter.PrintRatio("traced det J = 0 of a 512-pixel view / its map on one thread (the smaller the better)",
+                      "BM_DetCurveTraced512", "BM_BasinMapSingle512");
   reporter.PrintRatio("map on one thread / its solves alone (the closer to 1 the better)", "BM_BasinMapSingle512",
                       "BM_BasinMapSolvesOnly512");
   for (int kind = 1; kind <= 3; ++kind) {

@@ -1,6 +1,7 @@
 // Speed of the basin maps: ours on one thread against the same map with the
 // GNU Scientific Library's Newton solver, all cores against one, and the time
-// from a cancel to the last worker stopping.
+// from a cancel to the last worker stopping; the curve det J = 0 of a view
+// with cross terms, traced, against the map of the same view.
 
 #include <benchmark/benchmark.h>
 #include <gsl/gsl_errno.h>
@@ -15,6 +16,7 @@
 #include "GslDefaultCase.h"
 #include "model/QuietSolve.h"
 #include "plane/BasinMap.h"
+#include "plane/Curves.h"
 
 namespace {
 
@@ -28,6 +30,36 @@ plane::BasinRequest DefaultMap(int size) {
   r.tol = 0.0001L;
   return r;
 }
+
+// det J = 0 in the slice Z = 1/2 of XY + Z - 1, YZ + X^2 - 2, XZ + Y^2 - 1
+// (a cubic), traced over a 512-pixel view as the plot window asks: a third
+// of a pixel of flatness.
+void BM_DetCurveTraced512(benchmark::State& state) {
+  ClearModel();
+  NbrVars = 3;
+  const long double rows[3][kCoeffColumns] = {
+      {0, 0, 0, 0, 0, 1, 0, 0, -1}, {1, 0, 0, 0, 0, 0, 0, 0, -2}, {0, 0, 1, 0, 0, 0, 0, 0, -1}};
+  const long double cross[3][kCrossPairs] = {{1}, {0, 0, 0, 1}, {0, 1}};
+  for (int i = 0; i < 3; ++i) {
+    SetModelRow(i + 1, rows[i]);
+    SetModelCrossRow(i + 1, cross[i]);
+  }
+  const QuadraticSnapshot system = TakeSnapshot(3);
+  plane::PlaneSlice slice;
+  slice.n = 3;
+  slice.point[3] = 0.5L;
+  const plane::PlaneRect rect;
+  std::size_t points = 0;
+  for (auto _ : state) {
+    const plane::DetCurve curve = plane::SliceDetCurve(system, slice, rect, 8.0 / 512 / 3);
+    points = 0;
+    for (const plane::Polyline& line : curve.polylines) points += line.points.size();
+    benchmark::DoNotOptimize(points);
+  }
+  state.counters["points"] = static_cast<double>(points);
+  if (points < 512) state.SkipWithError("the traced curve is missing");
+}
+BENCHMARK(BM_DetCurveTraced512)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_BasinMapSingle512(benchmark::State& state) {
   const plane::BasinRequest r = DefaultMap(512);

@@ -1,7 +1,8 @@
 // The picture's numbers, from arbitrary rectangles, values and cases: the
 // tick and pixel helpers, the view's zoom and pan, the conics and det J = 0
-// in the view, a small basin map, the records with their linearisation
-// lines, and the whole picture painted offscreen into a small image. Every
+// in the view (with cross terms too: rotated conics, the traced curve), a
+// small basin map, the records with their linearisation lines, and the
+// whole picture painted offscreen into a small image. Every
 // helper must give a defined answer (finite where it promises one) and the
 // view must stay drawable, whatever it is asked.
 
@@ -189,6 +190,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     }
     system.cons[i] = Coefficient(data);
   }
+  // Cross terms half the time, in any of the pairs of the unknowns: rotated
+  // conics, det J as a conic or, in a slice, the traced curve.
+  if (data.ConsumeBool())
+    for (int i = 0; i < system.n; ++i)
+      for (int p = 0; p < kCrossPairs; ++p)
+        if (CrossPairUsed(system.n, p) && data.ConsumeBool()) system.cross[i][p] = Coefficient(data);
   plane::PlaneSlice slice;
   slice.n = system.n;
   slice.uAxis = data.ConsumeIntegralInRange(1, 4);
@@ -208,8 +215,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   } else {
     for (int i = 1; i <= system.n; ++i)
       scene.curves.push_back(plane::ConicPolylines(plane::SliceConic(system, slice, i), rect, flatness));
-    scene.detCurve = plane::DetJCurve(plane::DetJCoefficients(system, slice), rect, flatness).polylines;
+    scene.detCurve = plane::SliceDetCurve(system, slice, rect, flatness).polylines;
   }
+  for (const std::vector<plane::Polyline>& curve : scene.curves)
+    for (const plane::Polyline& line : curve)
+      for (const plane::CurvePoint& p : line.points) Require(std::isfinite(p.u) && std::isfinite(p.v));
+  for (const plane::Polyline& line : scene.detCurve)
+    for (const plane::CurvePoint& p : line.points) Require(std::isfinite(p.u) && std::isfinite(p.v));
 
   plane::BasinRequest request;
   request.system = system;

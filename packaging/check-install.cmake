@@ -34,7 +34,9 @@ foreach(file
     "${MANDIR}/man1/rootwise.1"
     "${DOCDIR}/README.md"
     "${DOCDIR}/docs/screenshot.png"
-    "${DOCDIR}/docs/plot.png")
+    "${DOCDIR}/docs/plot.png"
+    "${DOCDIR}/docs/compare.png"
+    "${DOCDIR}/docs/basins.png")
   if(NOT EXISTS "${root}/${file}")
     string(APPEND failures "  missing: <prefix>/${file}\n")
   endif()

@@ -1,5 +1,7 @@
 #include "model/CaseSolve.h"
 
+#include <optional>
+
 #include "model/CaseFile.h"
 #include "model/EquationText.h"
 #include "model/MethodReport.h"
@@ -30,16 +32,15 @@ class CountedLines final : public rtl::LineList {
   std::int64_t count_ = 0;
 };
 
-}  // namespace
-
-CaseSolveStatus SolveCaseFile(const std::string& path, const std::string_view (&start)[4],
-                              bool trace, rtl::LineList& out, std::int64_t boxLines, const SolveMethod& method) {
+// Loads the file into the model as the Load command does, with its
+// messages; false when it cannot be read.
+bool LoadIntoModel(const std::string& path, CaseTexts& loaded) {
   rtl::IniFile ini;
   if (ini.Load(path) != rtl::IniFile::LoadResult::Loaded) {
     rtl::ShowMessage(UnreadableCaseText(path));
-    return CaseSolveStatus::Unreadable;
+    return false;
   }
-  const CaseTexts loaded = ReadCase(ini);
+  loaded = ReadCase(ini);
 
   NbrVars = loaded.nbrVars;
   bool allValid = true;
@@ -62,6 +63,55 @@ CaseSolveStatus SolveCaseFile(const std::string& path, const std::string_view (&
     SetModelCrossRow(i, cross);
   }
   if (!allValid) rtl::ShowMessage(InvalidCoefficientsText(path));
+  return true;
+}
+
+// Blanks of every kind between words become one, none at the ends.
+std::string Simplified(const std::string& text) {
+  std::string out;
+  bool blank = false;
+  for (const char c : text) {
+    if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f') {
+      blank = !out.empty();
+      continue;
+    }
+    if (blank) out += ' ';
+    blank = false;
+    out += c;
+  }
+  return out;
+}
+
+}  // namespace
+
+std::optional<CaseInputs> LoadCaseInputs(const std::string& path, const std::string& label,
+                                         const std::string_view (&start)[4]) {
+  CaseTexts loaded;
+  if (!LoadIntoModel(path, loaded)) return std::nullopt;
+  CaseInputs inputs;
+  inputs.n = NbrVars;
+  for (int j = 0; j < 4; ++j) inputs.start[j] = std::string(start[j]);
+  inputs.maxIter = loaded.maxIter;
+  inputs.tolerance = loaded.maxTol;
+  inputs.system = TakeSnapshot(NbrVars);
+  // As the main window names its case under the plot.
+  std::string name = label;
+  const std::string description = Simplified(loaded.description);
+  if (!description.empty()) name += ": " + description;
+  inputs.caption.push_back(name);
+  for (int i = 1; i <= NbrVars; ++i) {
+    std::string equation = EquationText(i);
+    const std::size_t first = equation.find_first_not_of(' '), last = equation.find_last_not_of(' ');
+    equation = first == std::string::npos ? std::string() : equation.substr(first, last - first + 1);
+    inputs.caption.push_back("Eq " + std::to_string(i) + ": " + equation);
+  }
+  return inputs;
+}
+
+CaseSolveStatus SolveCaseFile(const std::string& path, const std::string_view (&start)[4],
+                              bool trace, rtl::LineList& out, std::int64_t boxLines, const SolveMethod& method) {
+  CaseTexts loaded;
+  if (!LoadIntoModel(path, loaded)) return CaseSolveStatus::Unreadable;
 
   bool solved = false;
   try {

@@ -3,9 +3,11 @@
 // then pressing Solve leave in the results box, and the texts of the boxes
 // the window would show on the way, which go to the message hook.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "model/CaseInputs.h"
 #include "model/ResultsBox.h"
 #include "numeric/SolveMethod.h"
 #include "rtl/LineList.h"
@@ -30,3 +32,10 @@ enum class CaseSolveStatus {
 CaseSolveStatus SolveCaseFile(const std::string& path, const std::string_view (&start)[4],
                               bool trace, rtl::LineList& out, std::int64_t boxLines = kResultsBoxLines,
                               const SolveMethod& method = {});
+
+// Loads the case file at `path` into the model as SolveCaseFile does, with
+// its messages, and gives what the main window would publish after loading
+// it with the start texts `start`: `label` names the case as the window's
+// label does ("Current case: NAME"). None when the file cannot be read.
+std::optional<CaseInputs> LoadCaseInputs(const std::string& path, const std::string& label,
+                                         const std::string_view (&start)[4]);

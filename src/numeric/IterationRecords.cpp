@@ -3,6 +3,7 @@
 #include <cassert>
 #include <cmath>
 
+#include "numeric/MethodsGeneral.h"
 #include "numeric/NewtonCore.h"
 #include "numeric/NewtonStep.h"
 
@@ -11,17 +12,23 @@ class IterationRecorder {
  public:
   // Storage for all the iterations that can be recorded is taken at once,
   // so that the solve itself allocates nothing.
-  IterationRecorder(IterationRecords& records, int n, int maxIter) : r_(records) {
+  IterationRecorder(IterationRecords& records, int n, int maxIter, const SolveMethod& method) : r_(records) {
     r_.n_ = n;
     r_.stride_ = 3 * n + 2 * n * n;
+    r_.method = method;
     const std::size_t count = static_cast<std::size_t>(maxIter < 1 ? 1 : (maxIter < kRecordCap ? maxIter : kRecordCap));
     r_.values_.reserve(count * static_cast<std::size_t>(r_.stride_));
     r_.reached_.reserve(count);
+    r_.moves_.reserve(count);
+    if (method.kind == MethodKind::LineSearch)
+      r_.tries_.reserve(count * static_cast<std::size_t>(kMostHalvings + 1) * TryStride());
   }
 
   void TrialPoint(const TVector& X) {
     r_.values_.resize(r_.values_.size() + static_cast<std::size_t>(r_.stride_));
     r_.reached_.push_back(RecordPart::TrialPoint);
+    r_.moves_.push_back({});
+    r_.moves_.back().firstTry = r_.tries_.size() / TryStride();
     ++r_.count_;
     long double* p = Last();
     for (int i = 0; i < r_.n_; ++i) p[i] = X.e[i];
@@ -47,7 +54,39 @@ class IterationRecorder {
     r_.reached_.back() = RecordPart::Stepped;
   }
 
+  // Broyden's iterations after the first evaluate the residuals alone.
+  void EvaluatedResiduals(const TVector& F) {
+    long double* p = Last() + r_.n_;
+    for (int i = 0; i < r_.n_; ++i) p[i] = F.e[i];
+    r_.reached_.back() = RecordPart::Evaluated;
+  }
+
+  // The matrix the step was made with, where the Jacobian is kept.
+  void Matrix(const TMatrix& B) {
+    const int n = r_.n_;
+    long double* p = Last() + 2 * n;
+    for (int i = 0; i < n; ++i)
+      for (int j = 0; j < n; ++j) p[i * n + j] = B.e[i][j];
+  }
+
+  void Moved(long double factor, int halvings) {
+    IterationRecords::Move& move = r_.moves_.back();
+    move.moved = true;
+    move.factor = factor;
+    move.halvings = halvings;
+  }
+
+  // Within the room reserved: a search tries at most kMostHalvings + 1 points.
+  void Tried(long double lambda, const long double* X, long double phi) {
+    if (r_.tries_.size() + TryStride() > r_.tries_.capacity()) return;
+    r_.tries_.push_back(lambda);
+    r_.tries_.push_back(phi);
+    for (int i = 0; i < r_.n_; ++i) r_.tries_.push_back(X[i]);
+    ++r_.moves_.back().tries;
+  }
+
  private:
+  std::size_t TryStride() const { return static_cast<std::size_t>(r_.n_) + 2; }
   long double* Last() { return r_.values_.data() + static_cast<std::size_t>(r_.count_ - 1) * r_.stride_; }
 
   IterationRecords& r_;
@@ -84,6 +123,43 @@ long double IterationRecords::dX(int index, int i) const {
   return values_[static_cast<std::size_t>(index) * stride_ + 2 * n_ + 2 * n_ * n_ + (i - 1)];
 }
 
+bool IterationRecords::HasMatrix(int index) const {
+  const RecordPart reached = Reached(index);
+  if (reached == RecordPart::Stepped) return true;
+  return reached == RecordPart::Evaluated && (method.kind != MethodKind::Broyden || index == 0);
+}
+
+bool IterationRecords::Moved(int index) const {
+  assert(index >= 0 && index < count_);
+  return moves_[static_cast<std::size_t>(index)].moved;
+}
+
+long double IterationRecords::StepFactor(int index) const {
+  assert(index >= 0 && index < count_);
+  return moves_[static_cast<std::size_t>(index)].factor;
+}
+
+int IterationRecords::Halvings(int index) const {
+  assert(index >= 0 && index < count_);
+  return moves_[static_cast<std::size_t>(index)].halvings;
+}
+
+int IterationRecords::TryCount(int index) const {
+  assert(index >= 0 && index < count_);
+  return moves_[static_cast<std::size_t>(index)].tries;
+}
+
+LineSearchTry IterationRecords::Try(int index, int t) const {
+  assert(t >= 0 && t < TryCount(index));
+  const std::size_t stride = static_cast<std::size_t>(n_) + 2;
+  const long double* p = tries_.data() + (moves_[static_cast<std::size_t>(index)].firstTry + t) * stride;
+  LineSearchTry out;
+  out.lambda = p[0];
+  out.phi = p[1];
+  for (int i = 0; i < n_; ++i) out.X.e[i] = p[2 + i];
+  return out;
+}
+
 IterationRecord IterationRecords::Record(int index) const {
   IterationRecord record;
   record.k = index + 1;
@@ -111,8 +187,8 @@ class RecordTaker : public NewtonObserver {
  public:
   static constexpr bool kReadsInverse = true;
 
-  RecordTaker(IterationRecords& records, int n, int maxIter, SolveControl* control)
-      : records_(records), recorder_(records, n, maxIter), control_(control) {}
+  RecordTaker(IterationRecords& records, int n, int maxIter, const SolveMethod& method, SolveControl* control)
+      : records_(records), recorder_(records, n, maxIter, method), control_(control) {}
 
   bool Begin(int k) {
     if (control_ == nullptr) return true;
@@ -135,13 +211,42 @@ class RecordTaker : public NewtonObserver {
   template <class M>
   void Evaluated(const M& m) {
     rtl::CheckFloatErrors();
-    if (recorded_) recorder_.Evaluated(m.F(), m.J());
+    if (!recorded_) return;
+    if constexpr (requires { m.EvaluatesJacobian(); }) {
+      if (!m.EvaluatesJacobian()) {
+        recorder_.EvaluatedResiduals(m.F());
+        return;
+      }
+    }
+    recorder_.Evaluated(m.F(), m.J());
   }
 
   template <class M>
   void Stepped(const M& m) {
-    if (recorded_) recorder_.Stepped(m.Jinv(), m.dX());
+    if (!recorded_) return;
+    recorder_.Stepped(m.Jinv(), m.dX());
+    if constexpr (requires { m.B(); }) recorder_.Matrix(m.B());
   }
+
+  template <class M>
+  void Moved(const M& m) {
+    if (!recorded_) return;
+    if constexpr (requires { m.Halvings(); })
+      recorder_.Moved(m.Lambda(), m.Halvings());
+    else if constexpr (requires { m.Lambda(); })
+      recorder_.Moved(m.Lambda(), 0);
+    else
+      recorder_.Moved(1, 0);
+  }
+
+  // The line search's tries, as it makes them.
+  struct Tries {
+    RecordTaker* taker;
+    template <class Point>
+    void operator()(long double lambda, const Point& X, long double phi) const {
+      if (taker->recorded_) taker->recorder_.Tried(lambda, X, phi);
+    }
+  };
 
  private:
   IterationRecords& records_;
@@ -154,14 +259,41 @@ class RecordTaker : public NewtonObserver {
 
 IterationRecords RecordIterations(int N, int MaxIter, const TVector& Start, long double Tol,
                                   const RecordEvaluator& Eval, SolveControl* Control) {
+  return RecordIterations(N, MaxIter, Start, Tol, SolveMethod{}, Eval, nullptr, Control);
+}
+
+IterationRecords RecordIterations(int N, int MaxIter, const TVector& Start, long double Tol, const SolveMethod& Method,
+                                  const RecordEvaluator& Eval, const RecordResiduals& Residuals,
+                                  SolveControl* Control) {
   assert(N <= kMaxDim);
   IterationRecords records;
-  RecordTaker taker(records, N < 0 ? 0 : N, MaxIter, Control);
+  RecordTaker taker(records, N < 0 ? 0 : N, MaxIter, Method, Control);
   TVector X = Start;
   NewtonRun run;
   try {
-    GeneralNewton<RecordEvaluator> method(N, X, Eval);
-    RunNewton(method, MaxIter, Tol, taker, run);
+    switch (Method.kind) {
+      case MethodKind::Newton: {
+        GeneralNewton<RecordEvaluator> method(N, X, Eval);
+        RunNewton(method, MaxIter, Tol, taker, run);
+        break;
+      }
+      case MethodKind::Damped: {
+        GeneralDamped<RecordEvaluator> method(N, X, Eval, Method.lambda);
+        RunNewton(method, MaxIter, Tol, taker, run);
+        break;
+      }
+      case MethodKind::LineSearch: {
+        GeneralLineSearch<RecordEvaluator, RecordResiduals, RecordTaker::Tries> method(N, X, Eval, Residuals,
+                                                                                       RecordTaker::Tries{&taker});
+        RunNewton(method, MaxIter, Tol, taker, run);
+        break;
+      }
+      case MethodKind::Broyden: {
+        GeneralBroyden<RecordEvaluator, RecordResiduals> method(N, X, Eval, Residuals);
+        RunNewton(method, MaxIter, Tol, taker, run);
+        break;
+      }
+    }
   } catch (const rtl::FloatError& error) {
     run.outcome = SolveOutcome::FloatError;
     records.error = rtl::FloatErrorKindOf(error);

@@ -36,21 +36,30 @@ template <class Vector, class Step, class Out>
   for (int i = 0; i < n; ++i) t[i] = lambda * step[i] + x[i];
 }
 
+// What a line search tells of each point it tries: nothing, unless a caller
+// (the records of the step mode) listens.
+struct NoTries {
+  template <class Point>
+  void operator()(long double, const Point&, long double) const {}
+};
+
 // The backtracking search along `step` from x, whose residuals F are known:
 // from lambda = 1, halved until the decrease is sufficient, at most
 // kMostHalvings times. The halvings made, with `trial` the accepted point
 // and `lambda` its factor, or -1 when none was accepted. residuals(t, f)
-// evaluates the system at t.
-template <class Vector, class Step, class Residuals, class Point>
+// evaluates the system at t; onTry(lambda, t, phi) hears of every point tried.
+template <class Vector, class Step, class Residuals, class Point, class OnTry = NoTries>
 [[gnu::always_inline]] inline int LineSearch(int n, const Vector& x, const Vector& F, const Step& step,
                                              const Residuals& residuals, Point& trial, Point& ftrial,
-                                             long double& lambda) {
+                                             long double& lambda, const OnTry& onTry = OnTry{}) {
   const long double phi0 = Phi(n, F);
   lambda = 1;
   for (int h = 0; h <= kMostHalvings; ++h) {
     TrialPoint(n, x, lambda, step, trial);
     residuals(trial, ftrial);
-    if (SufficientDecrease(Phi(n, ftrial), phi0, lambda)) return h;
+    const long double phi = Phi(n, ftrial);
+    onTry(lambda, trial, phi);
+    if (SufficientDecrease(phi, phi0, lambda)) return h;
     lambda = lambda * 0.5L;
   }
   return -1;

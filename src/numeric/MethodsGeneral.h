@@ -33,19 +33,20 @@ class GeneralDamped : public GeneralNewton<Eval> {
 };
 
 // Newton's step, shortened by halving until |F|^2 falls enough. A search
-// that accepts no length leaves the point where it was.
-template <class Eval, class Residuals>
+// that accepts no length leaves the point where it was. OnTry hears of each
+// point tried, as method_steps::LineSearch tells it.
+template <class Eval, class Residuals, class OnTry = method_steps::NoTries>
 class GeneralLineSearch : public GeneralNewton<Eval> {
  public:
-  GeneralLineSearch(int N, TVector& X, const Eval& eval, const Residuals& residuals)
-      : GeneralNewton<Eval>(N, X, eval), residuals_(residuals) {}
+  GeneralLineSearch(int N, TVector& X, const Eval& eval, const Residuals& residuals, const OnTry& onTry = OnTry{})
+      : GeneralNewton<Eval>(N, X, eval), residuals_(residuals), onTry_(onTry) {}
 
   bool Move() {
     TVector trial(Uninitialized{});
     TVector ftrial(Uninitialized{});
     const auto evaluate = [&](const auto&, const auto&) { residuals_(this->N_, trial, ftrial); };
     halvings_ = method_steps::LineSearch(this->n_, this->X_.e, this->F_.e, this->dX_.e, evaluate, trial.e,
-                                         ftrial.e, lambda_);
+                                         ftrial.e, lambda_, onTry_);
     rtl::CheckFloatErrors();
     if (halvings_ < 0) return false;
     for (int i = 0; i < this->n_; ++i) this->X_.e[i] = trial.e[i];
@@ -58,6 +59,7 @@ class GeneralLineSearch : public GeneralNewton<Eval> {
 
  private:
   const Residuals& residuals_;
+  OnTry onTry_;
   int halvings_ = 0;
   long double lambda_ = 1;
 };

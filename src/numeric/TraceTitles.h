@@ -16,5 +16,9 @@ constexpr std::string_view kJacobianTitle =
 constexpr std::string_view kInverseTitle = "Inverse Jacobian Matrix";
 constexpr std::string_view kStepTitle =
     "Change in variable values after multiplying Residuals by inverse Jacobian";
+// Broyden's method shows the matrix it steps with in place of the Jacobian.
+constexpr std::string_view kBroydenInverseTitle = "Inverse Broyden matrix";
+constexpr std::string_view kBroydenStepTitle =
+    "Change in variable values after multiplying Residuals by inverse Broyden matrix";
 
 }  // namespace trace_lines

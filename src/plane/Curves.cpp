@@ -4,208 +4,14 @@
 #include <cfloat>
 #include <cmath>
 
+#include "plane/CurveSampling.h"
 #include "rtl/FloatErrors.h"
 
 namespace plane {
 
+using namespace curve_detail;
+
 namespace {
-
-// A quantity that the exact arithmetic makes zero comes out of the rounded
-// one as a few units in the last place of the terms that cancelled.
-bool NearZero(long double value, long double scale) { return std::fabs(value) <= 16 * LDBL_EPSILON * scale; }
-
-// The curves are drawn in double precision: subdivision beyond this depth
-// only repeats points.
-constexpr int kMinDepth = 4;   // 16 pieces at least, so that no bend is missed
-constexpr int kMaxDepth = 30;
-constexpr std::size_t kMaxPoints = std::size_t{1} << 20;  // per piece of curve, whatever is asked
-
-// Finer than any screen shows is only more points.
-double UsableFlatness(double flatness, const PlaneRect& rect) {
-  const double size = static_cast<double>((rect.umax - rect.umin) + (rect.vmax - rect.vmin));
-  const double floor = 1e-9 * (std::isfinite(size) ? std::fabs(size) : 1.0);
-  if (!(flatness > 0)) return 1e-3 * (std::isfinite(size) ? std::fabs(size) : 1.0);
-  return flatness > floor ? flatness : floor;
-}
-
-bool Inside(const CurvePoint& p, const PlaneRect& r) {
-  return p.u >= static_cast<double>(r.umin) && p.u <= static_cast<double>(r.umax) &&
-         p.v >= static_cast<double>(r.vmin) && p.v <= static_cast<double>(r.vmax);
-}
-
-// All three beyond the same edge: the piece of curve between them needs no
-// detail, since it is clipped away.
-bool OutsideTogether(const CurvePoint& a, const CurvePoint& b, const CurvePoint& c, const PlaneRect& r) {
-  const double umin = static_cast<double>(r.umin), umax = static_cast<double>(r.umax);
-  const double vmin = static_cast<double>(r.vmin), vmax = static_cast<double>(r.vmax);
-  return (a.u < umin && b.u < umin && c.u < umin) || (a.u > umax && b.u > umax && c.u > umax) ||
-         (a.v < vmin && b.v < vmin && c.v < vmin) || (a.v > vmax && b.v > vmax && c.v > vmax);
-}
-
-double ChordDistance(const CurvePoint& p, const CurvePoint& a, const CurvePoint& b) {
-  const double du = b.u - a.u, dv = b.v - a.v;
-  const double len = std::hypot(du, dv);
-  if (!(len > 0)) return std::hypot(p.u - a.u, p.v - a.v);
-  return std::fabs((p.u - a.u) * dv - (p.v - a.v) * du) / len;
-}
-
-template <typename At>
-void Subdivide(const At& at, double t0, const CurvePoint& p0, double t1, const CurvePoint& p1, int depth,
-               double flatness, const PlaneRect& rect, std::vector<CurvePoint>& out) {
-  const double tm = 0.5 * (t0 + t1);
-  const CurvePoint pm = at(tm);
-  const bool split =
-      out.size() < kMaxPoints && (depth < kMinDepth ||
-      (depth < kMaxDepth && ChordDistance(pm, p0, p1) > flatness && !OutsideTogether(p0, pm, p1, rect)));
-  if (!split || !std::isfinite(pm.u) || !std::isfinite(pm.v)) {
-    out.push_back(p1);
-    return;
-  }
-  Subdivide(at, t0, p0, tm, pm, depth + 1, flatness, rect, out);
-  Subdivide(at, tm, pm, t1, p1, depth + 1, flatness, rect, out);
-}
-
-template <typename At>
-std::vector<CurvePoint> Sample(const At& at, double t0, double t1, double flatness, const PlaneRect& rect) {
-  std::vector<CurvePoint> points;
-  const CurvePoint p0 = at(t0);
-  points.push_back(p0);
-  Subdivide(at, t0, p0, t1, at(t1), 0, flatness, rect, points);
-  return points;
-}
-
-// Liang-Barsky: the part of segment a-b inside the rectangle.
-bool ClipSegment(CurvePoint a, CurvePoint b, const PlaneRect& r, CurvePoint& ca, CurvePoint& cb, bool& enters,
-                 bool& leaves) {
-  // In extended precision: the difference of two ends near the largest
-  // doubles overflows a double, and the clipped points would be NaN.
-  long double t0 = 0, t1 = 1;
-  const long double du = static_cast<long double>(b.u) - a.u, dv = static_cast<long double>(b.v) - a.v;
-  const long double p[4] = {-du, du, -dv, dv};
-  const long double q[4] = {a.u - r.umin, r.umax - a.u, a.v - r.vmin, r.vmax - a.v};
-  for (int k = 0; k < 4; ++k) {
-    if (p[k] == 0) {
-      if (q[k] < 0) return false;
-      continue;
-    }
-    const long double t = q[k] / p[k];
-    if (p[k] < 0) {
-      if (t > t1) return false;
-      t0 = std::max(t0, t);
-    } else {
-      if (t < t0) return false;
-      t1 = std::min(t1, t);
-    }
-  }
-  enters = t0 > 0;
-  leaves = t1 < 1;
-  ca = enters ? CurvePoint{static_cast<double>(a.u + t0 * du), static_cast<double>(a.v + t0 * dv)} : a;
-  cb = leaves ? CurvePoint{static_cast<double>(a.u + t1 * du), static_cast<double>(a.v + t1 * dv)} : b;
-  return true;
-}
-
-void ClipInto(const std::vector<CurvePoint>& points, const PlaneRect& rect, std::vector<Polyline>& out) {
-  if (points.size() == 1) {
-    if (Inside(points[0], rect)) out.push_back(Polyline{points});
-    return;
-  }
-  Polyline current;
-  const auto flush = [&] {
-    if (current.points.size() >= 2) out.push_back(std::move(current));
-    current.points.clear();
-  };
-  for (std::size_t k = 1; k < points.size(); ++k) {
-    CurvePoint a, b;
-    bool enters = false, leaves = false;
-    if (!std::isfinite(points[k - 1].u) || !std::isfinite(points[k - 1].v) || !std::isfinite(points[k].u) ||
-        !std::isfinite(points[k].v) || !ClipSegment(points[k - 1], points[k], rect, a, b, enters, leaves)) {
-      flush();
-      continue;
-    }
-    if (current.points.empty() || enters) {
-      flush();
-      current.points.push_back(a);
-    }
-    current.points.push_back(b);
-    if (leaves) flush();
-  }
-  flush();
-}
-
-// The line through (pu, pv) in direction (du, dv), clipped.
-void LineInto(long double pu, long double pv, long double du, long double dv, const PlaneRect& rect,
-              std::vector<Polyline>& out) {
-  const long double span = (rect.umax - rect.umin) + (rect.vmax - rect.vmin) + std::fabs(pu - rect.umin) +
-                           std::fabs(pv - rect.vmin);
-  const long double len = std::hypot(du, dv);
-  if (!(len > 0)) return;
-  const long double s = 2 * span / len;
-  const std::vector<CurvePoint> ends = {
-      {static_cast<double>(pu - s * du), static_cast<double>(pv - s * dv)},
-      {static_cast<double>(pu + s * du), static_cast<double>(pv + s * dv)},
-  };
-  ClipInto(ends, rect, out);
-}
-
-// The line alpha u + beta v + gamma = 0, clipped, through where it crosses
-// the axis of the variable with the larger coefficient.
-void EquationLineInto(long double alpha, long double beta, long double gamma, const PlaneRect& rect,
-                      std::vector<Polyline>& out) {
-  if (std::fabs(beta) >= std::fabs(alpha))
-    LineInto(0, -gamma / beta, beta, -alpha, rect, out);
-  else
-    LineInto(-gamma / alpha, 0, beta, -alpha, rect, out);
-}
-
-// The sub-interval of [t0, t1] where g, monotone there, lies in [lo, hi];
-// false when there is none.
-template <typename G>
-bool MonotoneWithin(const G& g, long double& t0, long double& t1, long double lo, long double hi) {
-  const long double g0 = g(t0), g1 = g(t1);
-  const bool rising = g1 >= g0;
-  const long double first = rising ? lo : hi;  // the bound crossed first from t0
-  const long double last = rising ? hi : lo;
-  const auto before = [&](long double value, long double bound) { return rising ? value < bound : value > bound; };
-  if (before(g1, first) || before(last, g0)) return false;
-  const auto cross = [&](long double bound, long double a, long double b) {
-    // g crosses bound between a and b: bisect to the last place.
-    for (int k = 0; k < 200; ++k) {
-      const long double m = a + (b - a) / 2;
-      if (m == a || m == b) break;
-      if (before(g(m), bound))
-        a = m;
-      else
-        b = m;
-    }
-    return a;
-  };
-  const long double a = before(g0, first) ? cross(first, t0, t1) : t0;
-  const long double b = before(last, g1) ? cross(last, t0, t1) : t1;
-  t0 = a;
-  t1 = b;
-  return t0 <= t1;
-}
-
-// The graph of w = g(t), t in [t0, t1] along `flip` ? v : u.
-template <typename G>
-void GraphInto(const G& g, long double t0, long double t1, bool flip, const PlaneRect& rect, double flatness,
-               std::vector<Polyline>& out) {
-  const long double lo = flip ? rect.umin : rect.vmin, hi = flip ? rect.umax : rect.vmax;
-  if (!MonotoneWithin(g, t0, t1, lo, hi)) return;
-  const auto at = [&](double t) {
-    const double w = static_cast<double>(g(static_cast<long double>(t)));
-    return flip ? CurvePoint{w, t} : CurvePoint{t, w};
-  };
-  PlaneRect widened = rect;
-  // The ends found by bisection lie on the edge up to rounding.
-  const long double slack = 1e-9L * ((rect.umax - rect.umin) + (rect.vmax - rect.vmin));
-  widened.umin -= slack;
-  widened.umax += slack;
-  widened.vmin -= slack;
-  widened.vmax += slack;
-  if (t0 == t1) return;
-  ClipInto(Sample(at, static_cast<double>(t0), static_cast<double>(t1), flatness, rect), widened, out);
-}
 
 // The graph of the quadratic w = p t^2 + q t + s over the rectangle's t range.
 void QuadraticGraphInto(long double p, long double q, long double s, bool flip, const PlaneRect& rect,
@@ -271,7 +77,8 @@ const char* ConicClassName(ConicClass cls) {
   return "";
 }
 
-ConicShape ClassifyConic(const AxisConic& k) {
+ConicShape ClassifyConic(const Conic& k) {
+  if (k.f != 0) return ClassifyRotatedConic(k);
   ConicShape shape;
   if (k.a != 0 && k.c != 0) {
     // a (u - u0)^2 + c (v - v0)^2 = r
@@ -319,12 +126,12 @@ ConicShape ClassifyConic(const AxisConic& k) {
   return shape;
 }
 
-AxisConic SliceConic(const QuadraticSnapshot& system, const PlaneSlice& raw, int equation) {
+Conic SliceConic(const QuadraticSnapshot& system, const PlaneSlice& raw, int equation) {
   PlaneSlice slice = raw;
   slice.n = system.n;
   slice = NormalizedSlice(slice);
   const int i = equation - 1;
-  AxisConic k;
+  Conic k;
   if (i < 0 || i >= system.n) return k;
   const int u = slice.uAxis - 1, v = slice.vAxis - 1;
   k.a = system.quad[i][u];
@@ -339,15 +146,30 @@ AxisConic SliceConic(const QuadraticSnapshot& system, const PlaneSlice& raw, int
   fixed.e[u] = 0;
   if (slice.n > 1) fixed.e[v] = 0;
   TVector F;
-  SnapshotResiduals(system, fixed, F);
+  if (slice.n > 1 && HasCrossTerms(system.n, system)) {
+    // The axes' slopes at axis values zero carry the cross terms with the
+    // fixed variables: the evaluator's Jacobian there.
+    TMatrix J;
+    EvaluateSnapshot(system, fixed, F, J);
+    k.b = J.e[i][u];
+    k.d = J.e[i][v];
+    k.f = system.cross[i][CrossPairIndex(std::min(u, v), std::max(u, v))];
+  } else {
+    SnapshotResiduals(system, fixed, F);
+  }
   k.e = F.e[i];
   rtl::ClearFloatErrors();
   return k;
 }
 
-std::vector<Polyline> ConicPolylines(const AxisConic& k, const PlaneRect& rect, double flatness) {
+std::vector<Polyline> ConicPolylines(const Conic& k, const PlaneRect& rect, double flatness) {
   std::vector<Polyline> out;
   flatness = UsableFlatness(flatness, rect);
+  if (k.f != 0) {
+    RotatedConicInto(k, rect, flatness, out);
+    rtl::ClearFloatErrors();
+    return out;
+  }
   const ConicShape shape = ClassifyConic(k);
   switch (shape.cls) {
     case ConicClass::Ellipse:
@@ -357,20 +179,7 @@ std::vector<Polyline> ConicPolylines(const AxisConic& k, const PlaneRect& rect, 
         return CurvePoint{static_cast<double>(shape.u0 + ru * std::cos(static_cast<long double>(t))),
                           static_cast<double>(shape.v0 + rv * std::sin(static_cast<long double>(t)))};
       };
-      std::vector<CurvePoint> points = Sample(at, 0.0, 2 * M_PI, flatness, rect);
-      points.back() = points.front();
-      ClipInto(points, rect, out);
-      // A curve that leaves and comes back through its starting point: the
-      // last piece runs on into the first.
-      if (out.size() >= 2) {
-        std::vector<CurvePoint>& first = out.front().points;
-        std::vector<CurvePoint>& last = out.back().points;
-        if (first.front().u == last.back().u && first.front().v == last.back().v) {
-          last.insert(last.end(), first.begin() + 1, first.end());
-          out.front().points = std::move(last);
-          out.pop_back();
-        }
-      }
+      ClosedInto(Sample(at, 0.0, 2 * M_PI, flatness, rect), rect, out);
       break;
     }
     case ConicClass::Hyperbola: {
@@ -475,7 +284,7 @@ ParabolaFacts ParabolaOf(const QuadraticSnapshot& system) {
 }
 
 std::vector<Polyline> ParabolaPolylines(const ParabolaFacts& facts, const PlaneRect& rect, double flatness) {
-  return ConicPolylines(AxisConic{facts.a, facts.b, 0, -1, facts.c}, rect, flatness);
+  return ConicPolylines(Conic{facts.a, facts.b, 0, -1, facts.c}, rect, flatness);
 }
 
 DetCoefficients DetJCoefficients(const QuadraticSnapshot& system, const PlaneSlice& raw) {
@@ -511,6 +320,14 @@ DetCoefficients DetJCoefficients(const QuadraticSnapshot& system, const PlaneSli
   det.D = with(false, false);
   rtl::ClearFloatErrors();
   return det;
+}
+
+long double JacobianDeterminant(int n, const TMatrix& J) {
+  long double m[kMaxVars][kMaxVars];
+  n = std::clamp(n, 1, kMaxVars);
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j) m[i][j] = J.e[i][j];
+  return Det(n, m);
 }
 
 DetCurve DetJCurve(const DetCoefficients& det, const PlaneRect& rect, double flatness) {

@@ -1,7 +1,9 @@
 #pragma once
-// The curves of the picture, analytically: the zero set of each equation in
-// the plane (an axis-aligned conic), the parabola of N = 1 with its roots and
-// vertex, and the curve det J = 0 where the Jacobian is singular.
+// The curves of the picture: the zero set of each equation in the plane (a
+// conic, rotated where the equation has the cross term of the two axes), the
+// parabola of N = 1 with its roots and vertex, and the curve det J = 0 where
+// the Jacobian is singular (a conic, or with cross terms in a slice of three
+// or four unknowns a curve of higher degree, traced).
 
 #include <cstdint>
 #include <vector>
@@ -23,9 +25,9 @@ struct Polyline {
   std::vector<CurvePoint> points;
 };
 
-// a u^2 + b u + c v^2 + d v + e = 0.
-struct AxisConic {
-  long double a = 0, b = 0, c = 0, d = 0, e = 0;
+// a u^2 + b u + c v^2 + d v + e + f u v = 0: axis-aligned when f is 0.
+struct Conic {
+  long double a = 0, b = 0, c = 0, d = 0, e = 0, f = 0;
 };
 
 enum class ConicClass : std::uint8_t {
@@ -43,18 +45,20 @@ enum class ConicClass : std::uint8_t {
 const char* ConicClassName(ConicClass cls);
 
 // The class of a conic, with its centre (u0, v0) where it has one (ellipse,
-// circle, hyperbola, crossing lines, point): a (u - u0)^2 + c (v - v0)^2 = r.
+// circle, hyperbola, crossing lines, point): a (u - u0)^2 + f (u - u0)(v - v0)
+// + c (v - v0)^2 = r.
 struct ConicShape {
   ConicClass cls = ConicClass::Empty;
   bool hasCentre = false;
   long double u0 = 0, v0 = 0, r = 0;
 };
 
-ConicShape ClassifyConic(const AxisConic& conic);
+ConicShape ClassifyConic(const Conic& conic);
 
 // Equation i (1 .. n) of the system in the slice: the fixed variables' terms
-// fold into the constant.
-AxisConic SliceConic(const QuadraticSnapshot& system, const PlaneSlice& slice, int equation);
+// fold into the constant, their cross terms with an axis into its linear
+// term.
+Conic SliceConic(const QuadraticSnapshot& system, const PlaneSlice& slice, int equation);
 
 // The conic's zero set clipped to the rectangle. Points are placed
 // adaptively in the curve's parameter, so that no chord strays more than
@@ -62,7 +66,7 @@ AxisConic SliceConic(const QuadraticSnapshot& system, const PlaneSlice& slice, i
 // flatness below 1e-9 of the rectangle's size counts as that (far finer
 // than any screen shows), and a piece holds at most about a million points;
 // zero or less asks for a thousandth of the size.
-std::vector<Polyline> ConicPolylines(const AxisConic& conic, const PlaneRect& rect, double flatness);
+std::vector<Polyline> ConicPolylines(const Conic& conic, const PlaneRect& rect, double flatness);
 
 // N = 1: f(x) = a x^2 + b x + c.
 struct ParabolaFacts {
@@ -80,12 +84,29 @@ ParabolaFacts ParabolaOf(long double a, long double b, long double c);
 // The graph y = f(x) clipped to the rectangle (u = x, v = y).
 std::vector<Polyline> ParabolaPolylines(const ParabolaFacts& facts, const PlaneRect& rect, double flatness);
 
-// det J = A u v + B u + C v + D in the slice (for N = 1, det J = B u + D).
+// det J = A u v + B u + C v + D in the slice (for N = 1, det J = B u + D)
+// of a system without cross terms: each column of J is linear in its own
+// variable alone.
 struct DetCoefficients {
   long double A = 0, B = 0, C = 0, D = 0;
 };
 
 DetCoefficients DetJCoefficients(const QuadraticSnapshot& system, const PlaneSlice& slice);
+
+// The determinant of rows and columns 1 .. n of J, by expansion in minors.
+long double JacobianDeterminant(int n, const TMatrix& J);
+
+// det J in the slice of any system as a polynomial in the axis values:
+// sum of c[p][q] u^p v^q, of degree at most N (each entry of J is affine in
+// u and v). Its constant part comes from the snapshot's evaluator, the rest
+// from the second derivatives, which are the coefficients themselves.
+struct DetPolynomial {
+  long double c[kMaxVars + 1][kMaxVars + 1] = {};
+  int Degree() const;  // -1 when every coefficient is zero
+  long double At(long double u, long double v) const;
+};
+
+DetPolynomial DetJPolynomial(const QuadraticSnapshot& system, const PlaneSlice& slice);
 
 enum class DetCurveClass : std::uint8_t {
   Hyperbola,
@@ -93,15 +114,33 @@ enum class DetCurveClass : std::uint8_t {
   OneLine,
   Nothing,
   WholePlane,
+  Conic,      // with cross terms, a conic of any class: DetCurve::conic
+  Traced,     // with cross terms in a slice, a curve of degree 3 or 4
 };
 
 struct DetCurve {
   DetCurveClass cls = DetCurveClass::Nothing;
+  ConicClass conic = ConicClass::Empty;  // with DetCurveClass::Conic
   std::vector<Polyline> polylines;
 };
 
 // The curve det J = 0 clipped to the rectangle, adaptive as ConicPolylines.
 DetCurve DetJCurve(const DetCoefficients& det, const PlaneRect& rect, double flatness);
+
+// The zero set of a polynomial of degree 3 or 4, traced: the signs of p on a
+// grid of square cells three times the flatness wide (a pixel, as the plot
+// window asks), at most kMaxTraceCells a side, each sign change placed on
+// its cell edge by bisection, and the crossings of each cell joined (a
+// saddle cell by the sign at its centre). A zero of even order that no sign
+// change shows is not drawn.
+inline constexpr int kMaxTraceCells = 2048;
+std::vector<Polyline> TracedPolylines(const DetPolynomial& p, const PlaneRect& rect, double flatness);
+
+// The curve det J = 0 of the system in the slice, as the picture draws it:
+// without cross terms DetJCurve of DetJCoefficients; with them the conic, or
+// in a slice the traced curve, of DetJPolynomial.
+DetCurve SliceDetCurve(const QuadraticSnapshot& system, const PlaneSlice& slice, const PlaneRect& rect,
+                       double flatness);
 
 // Step mode: the linearisation of iteration `index` (0 .. Count() - 1) of
 // the records, one polyline an equation (some empty where a line misses the

@@ -37,4 +37,12 @@ IterationRecords RecordSnapshotIterations(const QuadraticSnapshot& system, const
       [&system](int, const TVector& X, TVector& F, TMatrix& J) { ::EvaluateSnapshot(system, X, F, J); }, control);
 }
 
+IterationRecords RecordSnapshotIterations(const QuadraticSnapshot& system, const SolveMethod& method,
+                                          const TVector& start, int maxIter, long double tol, SolveControl* control) {
+  return RecordIterations(
+      system.n, maxIter, start, tol, method,
+      [&system](int, const TVector& X, TVector& F, TMatrix& J) { ::EvaluateSnapshot(system, X, F, J); },
+      [&system](int, const TVector& X, TVector& F) { ::SnapshotResiduals(system, X, F); }, control);
+}
+
 }  // namespace plane

@@ -41,6 +41,10 @@ TVector SlicePoint(const PlaneSlice& slice, long double u, long double v);
 // step mode and the convergence plot show. Thread-safe.
 IterationRecords RecordSnapshotIterations(const QuadraticSnapshot& system, const TVector& start, int maxIter,
                                           long double tol, SolveControl* control = nullptr);
+// The same by `method`.
+IterationRecords RecordSnapshotIterations(const QuadraticSnapshot& system, const SolveMethod& method,
+                                          const TVector& start, int maxIter, long double tol,
+                                          SolveControl* control = nullptr);
 
 
 }  // namespace plane

@@ -8,6 +8,8 @@
 
 #include "model/Quadratics.h"
 #include "model/SolveReport.h"
+#include "numeric/MethodSolve.h"
+#include "numeric/MethodSteps.h"
 #include "numeric/TraceTitles.h"
 #include "plane/BasinMap.h"
 #include "plane/Curves.h"
@@ -70,6 +72,33 @@ std::string TraceRow(int n, auto entry) {
 
 std::string Int(long long value) { return std::to_string(value); }
 
+// What the method made of the step: damped Newton's factor, or the line
+// search's tries with their phi and the factor it accepted.
+void AddMove(std::vector<std::string>& lines, const IterationRecords& r, int k) {
+  if (r.method.kind == MethodKind::Damped && r.Moved(k)) {
+    lines.push_back("Damping factor lambda");
+    lines.push_back(rtl::FormatTrace(r.StepFactor(k)));
+  }
+  if (r.method.kind != MethodKind::LineSearch || r.Reached(k) != RecordPart::Stepped) return;
+  TVector F;
+  for (int i = 1; i <= r.N(); ++i) F[i] = r.F(k, i);
+  lines.push_back("Line search, phi = |F|^2 / 2:");
+  lines.push_back("phi at the trial point = " + ShortNumber(method_steps::Phi(r.N(), F.e)));
+  const bool accepted = r.Moved(k) && r.Halvings(k) >= 0;
+  for (int t = 0; t < r.TryCount(k); ++t) {
+    const LineSearchTry tried = r.Try(k, t);
+    const bool taken = accepted && t == r.Halvings(k);
+    lines.push_back("lambda " + ShortNumber(tried.lambda) + ": phi " + ShortNumber(tried.phi) +
+                    (taken ? "  accepted" : ""));
+  }
+  if (accepted) {
+    lines.push_back("Step factor lambda after " + Int(r.Halvings(k)) + " halvings");
+    lines.push_back(rtl::FormatTrace(r.StepFactor(k)));
+  } else if (r.Moved(k)) {
+    lines.push_back("No factor accepted in " + Int(kMostHalvings) + " halvings");
+  }
+}
+
 void AddIteration(std::vector<std::string>& lines, const IterationRecords& r,
                   const std::vector<ConvergenceFigure>& figures, int step) {
   const int n = std::max(1, r.N());
@@ -77,18 +106,22 @@ void AddIteration(std::vector<std::string>& lines, const IterationRecords& r,
   lines.push_back("Iteration " + Int(step));
   lines.emplace_back(trace_lines::kTrialTitle);
   lines.push_back(TraceRow(n, [&](int j) { return r.X(k, j); }));
+  const bool broyden = r.method.kind == MethodKind::Broyden;
   if (r.Reached(k) != RecordPart::TrialPoint) {
     lines.emplace_back(trace_lines::kResidualsTitle);
     lines.push_back(TraceRow(n, [&](int j) { return r.F(k, j); }));
-    lines.emplace_back(trace_lines::kJacobianTitle);
+  }
+  if (r.HasMatrix(k)) {
+    lines.emplace_back(broyden ? std::string_view(kBroydenMatrixTitle) : trace_lines::kJacobianTitle);
     for (int i = 1; i <= n; ++i) lines.push_back(TraceRow(n, [&](int j) { return r.J(k, i, j); }));
   }
   if (r.Reached(k) == RecordPart::Stepped) {
-    lines.emplace_back(trace_lines::kInverseTitle);
+    lines.emplace_back(broyden ? trace_lines::kBroydenInverseTitle : trace_lines::kInverseTitle);
     for (int i = 1; i <= n; ++i) lines.push_back(TraceRow(n, [&](int j) { return r.Jinv(k, i, j); }));
-    lines.emplace_back(trace_lines::kStepTitle);
+    lines.emplace_back(broyden ? trace_lines::kBroydenStepTitle : trace_lines::kStepTitle);
     lines.push_back(TraceRow(n, [&](int j) { return r.dX(k, j); }));
   }
+  AddMove(lines, r, k);
   if (k < static_cast<int>(figures.size())) {
     const ConvergenceFigure& f = figures[k];
     lines.emplace_back();
@@ -156,9 +189,10 @@ void AddEnding(std::vector<std::string>& lines, const IterationRecords& r, long 
 }
 
 // What Solve does from X, in the words of the status line.
-std::string FromHere(const PointerCase& c, const TVector& X) {
+std::string FromHere(const PointerCase& c, const TVector& X, const SolveMethod& method) {
   const int limit = BasinLimit(c.maxIter);
-  const QuietResult result = QuietSolve(c.system, X, limit, c.tol);
+  const QuietResult result = method.kind == MethodKind::Newton ? QuietSolve(c.system, X, limit, c.tol)
+                                                                : GeneralQuietSolve(c.system, method, X, limit, c.tol);
   const std::string count = Int(result.iterations);
   switch (result.outcome) {
     case SolveOutcome::Solved: {
@@ -255,7 +289,7 @@ std::vector<std::string> StepPanelLines(const IterationRecords& records,
   return lines;
 }
 
-std::string PointerStatus(const PointerCase& c, double u, double v) {
+std::string PointerStatus(const PointerCase& c, double u, double v, const SolveMethod& method) {
   const PlaneSlice& slice = c.slice;
   const int n = slice.n;
   std::string status;
@@ -277,17 +311,21 @@ std::string PointerStatus(const PointerCase& c, double u, double v) {
     TVector F;
     TMatrix J;
     EvaluateSnapshot(c.system, X, F, J);
+    // With cross terms det J is no longer bilinear in the slice: the
+    // determinant of the evaluator's own J.
     const DetCoefficients det = DetJCoefficients(c.system, slice);
-    const long double d = n == 1 ? det.B * X[1] + det.D
-                                 : det.A * X[slice.uAxis] * X[slice.vAxis] + det.B * X[slice.uAxis] +
-                                       det.C * X[slice.vAxis] + det.D;
+    const long double d = HasCrossTerms(c.system.n, c.system) ? JacobianDeterminant(c.system.n, J)
+                          : n == 1 ? det.B * X[1] + det.D
+                                   : det.A * X[slice.uAxis] * X[slice.vAxis] + det.B * X[slice.uAxis] +
+                                         det.C * X[slice.vAxis] + det.D;
     rtl::CheckFloatErrors();
     for (int i = 1; i <= n; ++i) add("f" + Int(i) + " = " + ShortNumber(F[i]));
-    add("det J = " + ShortNumber(d));
+    // A click rounds to a short number, which can land exactly on the curve.
+    add("det J = " + ShortNumber(d) + (d == 0 ? ", singular here" : ""));
   } catch (const rtl::FloatError& error) {
     add(error.what());
   }
-  add(FromHere(c, X));
+  add(FromHere(c, X, method));
   return status;
 }
 

@@ -52,8 +52,9 @@ struct PointerCase {
 };
 
 // The status line at the point (u, v) of the slice (already rounded to the
-// pixel a click there would set): the coordinates, the residuals, det J, and
-// what Solve does from there.
-std::string PointerStatus(const PointerCase& c, double u, double v);
+// pixel a click there would set): the coordinates, the residuals, det J
+// (", singular here" where it is 0), and what Solve (or the map's method)
+// does from there.
+std::string PointerStatus(const PointerCase& c, double u, double v, const SolveMethod& method = {});
 
 }  // namespace plane

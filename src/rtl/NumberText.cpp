@@ -397,8 +397,7 @@ std::string FormatInt(std::int64_t value) {
   return std::string(text, static_cast<std::size_t>(res.ptr - text));
 }
 
-// ---------------------------------------------------------------------------
-// Readers
+// Readers ------------------------------------------------------------------
 
 namespace {
 

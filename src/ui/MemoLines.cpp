@@ -1,10 +1,10 @@
 #include "ui/MemoLines.h"
 
-#include <QPlainTextEdit>
-#include <QTextCursor>
-#include <QTextDocument>
+#include <QString>
 
-TMemoLines::TMemoLines(QPlainTextEdit* memo) : memo_(memo) {}
+#include "ui/ResultsBoxWidget.h"
+
+TMemoLines::TMemoLines(TResultsBox* memo) : memo_(memo) {}
 
 void TMemoLines::Clear() {
   pending_.clear();
@@ -48,21 +48,6 @@ void TMemoLines::Flush(long maxLines) {
     pendingLines_ -= maxLines;
   }
 
-  QTextDocument* document = memo_->document();
-  const bool newLine = wroteSinceClear_ || !document->isEmpty();
-  // Undo records of a long trace would cost as much as the text itself.
-  const bool undo = document->isUndoRedoEnabled();
-  document->setUndoRedoEnabled(false);
-  QTextCursor cursor(document);
-  cursor.movePosition(QTextCursor::End);
-  cursor.beginEditBlock();
-  if (newLine) cursor.insertBlock();
-  cursor.insertText(batch);
-  cursor.endEditBlock();
-  document->setUndoRedoEnabled(undo);
+  memo_->AppendAtEnd(batch, wroteSinceClear_ || !memo_->IsEmpty());
   wroteSinceClear_ = true;
-
-  // Like a memo's own append: the caret goes to the end and the end shows.
-  memo_->setTextCursor(cursor);
-  memo_->ensureCursorVisible();
 }

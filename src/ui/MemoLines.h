@@ -1,18 +1,18 @@
 #pragma once
 // The results box as a list of lines. Appends are collected and handed to
-// the widget in one piece, so that a trace of many thousand lines is laid
-// out once rather than line by line.
+// the box in slices, so that a trace of many thousand lines reaches it in a
+// few calls rather than line by line.
 
 #include <string>
 #include <string_view>
 
 #include "rtl/LineList.h"
 
-class QPlainTextEdit;
+class TResultsBox;
 
 class TMemoLines final : public rtl::LineList {
  public:
-  explicit TMemoLines(QPlainTextEdit* memo);
+  explicit TMemoLines(TResultsBox* memo);
 
   void Clear() override;
   void Append(std::string_view line) override;
@@ -31,7 +31,7 @@ class TMemoLines final : public rtl::LineList {
   long LineCount() const { return lineCount_; }
 
  private:
-  QPlainTextEdit* memo_;
+  TResultsBox* memo_;
   std::string pending_;  // lines joined by "\n", UTF-8
   long pendingLines_ = 0;
   long lineCount_ = 0;

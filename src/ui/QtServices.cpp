@@ -60,6 +60,7 @@ QtServices::QtServices(QString title) : title_(std::move(title)) {}
 
 QWidget* QtServices::Owner() const {
   if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+  if (QWidget* scoped = ScopedOwner()) return scoped;
   if (owner_) return owner_;
   return QApplication::activeWindow();
 }
@@ -82,6 +83,11 @@ void QtServices::ShowFloatError(const QString& text) {
 
 QString QtServices::InputBox(const QString& caption, const QString& prompt,
                              const QString& proposed) {
+  return QueryBox(caption, prompt, proposed).value_or(proposed);
+}
+
+std::optional<QString> QtServices::QueryBox(const QString& caption, const QString& prompt,
+                                            const QString& proposed) {
   BeforeModal();
   QInputDialog box(Owner());
   box.setWindowTitle(caption);
@@ -93,7 +99,7 @@ QString QtServices::InputBox(const QString& caption, const QString& prompt,
   // longer proposed text (from a case file) is shown and returned whole.
   if (auto* line = box.findChild<QLineEdit*>())
     line->setMaxLength(std::max(kInputBoxMaxLength, static_cast<int>(proposed.size())));
-  if (box.exec() != QDialog::Accepted) return proposed;
+  if (box.exec() != QDialog::Accepted) return std::nullopt;
   return box.textValue();
 }
 

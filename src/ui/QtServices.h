@@ -11,7 +11,8 @@ class QtServices final : public Services {
   // `title` is the caption of every box (see ApplicationTitle).
   explicit QtServices(QString title);
 
-  // The window the boxes are centred on; the active window when none is set.
+  // The window the boxes are centred on, unless an OwnedBy names another;
+  // the active window when none is set.
   void SetOwner(QWidget* owner) { owner_ = owner; }
   const QString& Title() const { return title_; }
 
@@ -19,6 +20,8 @@ class QtServices final : public Services {
   void ShowFloatError(const QString& text) override;
   QString InputBox(const QString& caption, const QString& prompt,
                    const QString& proposed) override;
+  std::optional<QString> QueryBox(const QString& caption, const QString& prompt,
+                                  const QString& proposed) override;
   bool ExecuteOpen(TFileDialogSettings& dialog) override;
   bool ExecuteSave(TFileDialogSettings& dialog) override;
   void OpenUrl(const QString& address) override;

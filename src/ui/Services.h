@@ -6,9 +6,13 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 #include <string_view>
+#include <utility>
 
 #include "rtl/Messages.h"
+
+class QWidget;
 
 // The settings of a file-open or file-save dialog, kept between uses.
 struct TFileDialogSettings {
@@ -38,6 +42,10 @@ class Services {
   // text; Cancel returns `proposed` unchanged.
   virtual QString InputBox(const QString& caption, const QString& prompt,
                            const QString& proposed) = 0;
+  // The same box for a caller that must tell Cancel apart: Cancel, Escape
+  // or closing the box answer nothing.
+  virtual std::optional<QString> QueryBox(const QString& caption, const QString& prompt,
+                                          const QString& proposed) = 0;
   // Each returns true when a file was chosen, and then sets
   // `dialog.FileName` to its full path.
   virtual bool ExecuteOpen(TFileDialogSettings& dialog) = 0;
@@ -49,13 +57,32 @@ class Services {
   // written is on screen while the user reads the box.
   void SetBeforeModal(std::function<void()> hook) { beforeModal_ = std::move(hook); }
 
+  // While one lives, the boxes and dialogs open over `window`: a box asked
+  // for from a second window belongs to it, so the main window does not
+  // rise above the window the user is working in.
+  class OwnedBy {
+   public:
+    OwnedBy(Services& services, QWidget* window)
+        : services_(services), before_(std::exchange(services.scopedOwner_, window)) {}
+    ~OwnedBy() { services_.scopedOwner_ = before_; }
+    OwnedBy(const OwnedBy&) = delete;
+    OwnedBy& operator=(const OwnedBy&) = delete;
+
+   private:
+    Services& services_;
+    QWidget* before_;
+  };
+
  protected:
   void BeforeModal() {
     if (beforeModal_) beforeModal_();
   }
+  // The window of the innermost OwnedBy, else null.
+  QWidget* ScopedOwner() const { return scopedOwner_; }
 
  private:
   std::function<void()> beforeModal_;
+  QWidget* scopedOwner_ = nullptr;
 };
 
 // Routes the core's message hook to the services, so that a message of the

@@ -18,8 +18,11 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // How long a Solve runs before the dialog shows, and how often the windows
-// are painted after that.
+// are painted after that. A trace that keeps coming fills the results box in
+// well under a second even at its cap, so it is shown filling, with Cancel,
+// much sooner: a long trace is long work however fast the box takes it.
 constexpr auto kQuietTime = std::chrono::milliseconds(500);
+constexpr auto kTraceQuietTime = std::chrono::milliseconds(100);
 constexpr auto kEventsEvery = std::chrono::milliseconds(30);
 // The trace reaches Memo1 a slice at a time (about 15 ms of laying out
 // each), and the worker keeps at most this many lines waiting: what a
@@ -102,7 +105,8 @@ void TSolveProgress::Run(SolveRun& run) {
     ~CloseDialog() { dialog.reset(); }
   } closeDialog{dialog_};
 
-  auto eventsAt = Clock::now() + kQuietTime;
+  const auto started = Clock::now();
+  auto eventsAt = started + kQuietTime;
   for (;;) {
     if (cancel_ || (dialog_ != nullptr && dialog_->CancelRequested())) run.RequestStop();
     const long waiting = memo_.PendingLines();
@@ -111,7 +115,10 @@ void TSolveProgress::Run(SolveRun& run) {
     const bool slice = waiting >= kSliceLines || (dialog_ != nullptr && waiting > 0);
     const auto wait = slice ? Clock::duration::zero() : std::max(eventsAt - Clock::now(), Clock::duration::zero());
     if (run.Serve(wait, std::max(kWaitingLinesMax - waiting, 0L))) break;
-    if (slice) memo_.Flush(kSliceLines);
+    if (slice) {
+      memo_.Flush(kSliceLines);
+      if (dialog_ == nullptr) eventsAt = std::min(eventsAt, started + kTraceQuietTime);
+    }
 
     if (Clock::now() < eventsAt) continue;
     if (dialog_ == nullptr) {

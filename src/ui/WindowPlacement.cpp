@@ -1,6 +1,7 @@
 #include "ui/WindowPlacement.h"
 
 #include <QMargins>
+#include <QRect>
 #include <QScreen>
 #include <QWidget>
 #include <algorithm>
@@ -33,4 +34,28 @@ void PlaceOnScreen(QWidget* window, const QScreen& screen) {
   if (margins.isNull() && window->parentWidget() != nullptr)
     margins = KnownFrameMargins(window->parentWidget()->window());
   window->move(PlacedFrameTopLeft(window->size().grownBy(margins), screen.availableGeometry()));
+}
+
+QRect PlacedBeside(QSize wanted, QSize minimum, const QRect& owner, const QRect& available) {
+  const int w = std::max(minimum.width(), std::min(wanted.width(), available.width()));
+  const int h = std::max(minimum.height(), std::min(wanted.height(), available.height()));
+  const int top = std::clamp(owner.top(), available.top(), std::max(available.top(), available.bottom() + 1 - h));
+  const int right = available.right() - owner.right(), left = owner.left() - available.left();
+  if (right >= w) return {owner.right() + 1, top, w, h};
+  if (left >= w) return {owner.left() - w, top, w, h};
+  if (std::max(right, left) >= minimum.width())
+    return right >= left ? QRect(owner.right() + 1, top, right, h) : QRect(available.left(), top, left, h);
+  const int x = right >= left ? std::max(available.left(), available.right() + 1 - w) : available.left();
+  return {x, top, w, h};
+}
+
+void PlaceBeside(QWidget* window, const QWidget& owner) {
+  const QScreen* screen = owner.screen();
+  if (screen == nullptr) return;
+  const QMargins margins = KnownFrameMargins(&owner);
+  const QSize minimum = window->minimumSizeHint().expandedTo(window->minimumSize());
+  const QRect frame = PlacedBeside(window->size().grownBy(margins), minimum.grownBy(margins),
+                                   owner.frameGeometry(), screen->availableGeometry());
+  window->resize(frame.size().shrunkBy(margins));
+  window->move(frame.topLeft());
 }

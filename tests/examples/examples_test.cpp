@@ -257,6 +257,72 @@ std::vector<long double> CotOrbit(long double x0, int count) {
   return orbit;
 }
 
+std::string ExamplePath(const std::string& file);
+
+// The command line's solve of the example's file from the given X and Y
+// texts (Z and W as at start): its status and the results box.
+struct CommandLineSolve {
+  CaseSolveStatus status = CaseSolveStatus::Unreadable;
+  std::vector<std::string> report;
+};
+
+CommandLineSolve SolveFrom(const Example& example, std::string_view x, std::string_view y) {
+  const std::string_view start[4] = {x, y, program::kStartTexts[2], program::kStartTexts[3]};
+  RecordedMessages messages;
+  RecordedLines lines;
+  CommandLineSolve solve;
+  solve.status = SolveCaseFile(ExamplePath(example.file), start, false, lines);
+  solve.report = lines.lines;
+  return solve;
+}
+
+bool Holds(const std::vector<std::string>& lines, const std::string& line) {
+  return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+// Newton's method for z^2 = 1 in the complex plane, z <- z - (z^2 - 1)/2z,
+// in quadruple precision: the trial points from z0, and the iteration (from
+// 1) whose trial point first has both parts of z^2 - 1 within `tol`.
+struct ComplexOrbit {
+  std::vector<TVector> points;
+  int solvedIn = -1;
+};
+
+ComplexOrbit ComplexNewtonForZSquared(long double x0, long double y0, int count, long double tol) {
+  ComplexOrbit orbit;
+  __complex128 z;
+  __real__ z = x0;
+  __imag__ z = y0;
+  for (int k = 1; k <= count; ++k) {
+    orbit.points.push_back(Point({static_cast<long double>(crealq(z)), static_cast<long double>(cimagq(z))}));
+    const __complex128 f = z * z - 1;
+    if (orbit.solvedIn < 0 && fabsq(crealq(f)) <= tol && fabsq(cimagq(f)) <= tol) orbit.solvedIn = k;
+    z = z - f / (2 * z);
+  }
+  return orbit;
+}
+
+// The roots a map of [cu - half, cu + half] x [cv - half, cv + half] finds,
+// as indices into the example's roots (-1 for one that is none of them).
+std::set<int> RootsAround(const Example& example, const program::Example& loaded, long double cu, long double cv,
+                          long double half) {
+  plane::BasinRequest request;
+  request.system = loaded.system;
+  request.slice.n = 2;
+  request.rect = {cu - half, cu + half, cv - half, cv + half};
+  request.width = request.height = 64;
+  request.maxIter = loaded.maxIter;
+  request.tol = loaded.tol;
+  const plane::BasinMap map = plane::ComputeBasinMap(request, 2);
+  std::set<int> found;
+  for (const plane::BasinRoot& root : map.roots) {
+    int r = 0;
+    while (r < static_cast<int>(example.roots.size()) && Distance(2, root.X, example.roots[r]) > 1e-9L) ++r;
+    found.insert(r < static_cast<int>(example.roots.size()) ? r : -1);
+  }
+  return found;
+}
+
 const std::vector<Example>& Examples() {
   static const std::vector<Example> table = {
       {"01-circle-and-parabola.ini",
@@ -473,6 +539,98 @@ const std::vector<Example>& Examples() {
            EXPECT_LE(Distance(4, it.X[1], expected), 1e-17L * (1 + Distance(4, expected, {})))
                << Tell(example, "after one step X = Y and Z = W, on the side of the signs of X + Y and Z + W")
                << " (from " << Coordinates(4, start) << ")";
+         }
+       }},
+
+      {"10-textbook-system-with-a-cross-term.ini",
+       2,
+       // X (4Y - 1) = 0: X = 0 and Y = +-1, or Y = 1/4 and X = 15/4.
+       {Point({0, 1}), Point({0, -1}), Point({3.75L, 0.25L})},
+       [](const TVector& p) { return p[1] + 2 * p[2] - 8 * p[2] * p[2]; },
+       {Point({0.5L, 1.5L}), Point({-2, 3}), Point({3, 0.5L})},
+       {{"the maps find the three roots", 1, 2, {}, -4, 4, [](const TVector&) { return Unclaimed(); }}},
+       [](const Example& example, const program::Example& loaded) {
+         const std::string claim = "from (0.5, 1.5), (0.5, -1.5) and (3, 0.5) Newton reaches one root each";
+         const struct {
+           const char *x, *y;
+           int root;
+         } starts[] = {{"0.5", "1.5", 0}, {"0.5", "-1.5", 1}, {"3", "0.5", 2}};
+         for (const auto& start : starts) {
+           const TVector from = Point({std::stold(start.x), std::stold(start.y)});
+           const program::Iterates it = program::Iterate(loaded, from);
+           EXPECT_EQ(it.end, End::Solved) << Tell(example, claim) << " (from " << Coordinates(2, from) << ")";
+           EXPECT_LE(Distance(2, it.X.back(), example.roots[start.root]), 1e-12L)
+               << Tell(example, claim) << " (from " << Coordinates(2, from) << " to "
+               << Coordinates(2, it.X.back()) << ")";
+           EXPECT_EQ(SolveFrom(example, start.x, start.y).status, CaseSolveStatus::Solved)
+               << Tell(example, claim) << " (the command line, from " << Coordinates(2, from) << ")";
+         }
+       }},
+
+      {"11-the-real-form-of-z-2-1.ini",
+       2,
+       {Point({1, 0}), Point({-1, 0})},
+       // J = [[2X, -2Y], [2Y, 2X]]: multiplication by f'(z) = 2z.
+       [](const TVector& p) { return 4 * (p[1] * p[1] + p[2] * p[2]); },
+       {Point({0.5L, 0.5L}), Point({0, -3})},
+       {{"starts with X > 0 reach (1, 0), with X < 0 (-1, 0)", 1, 2, {}, -4, 4,
+         [](const TVector& p) { return p[1] > 0 ? Reaches(0) : p[1] < 0 ? Reaches(1) : Unclaimed(); }}},
+       [](const Example& example, const program::Example& loaded) {
+         {
+           const std::string claim = "Newton here is z - (z^2 - 1)/2z";
+           for (const TVector& start : {Point({0.5L, 0.5L}), Point({-2, 3}), Point({3, -0.25L})}) {
+             const program::Iterates it = program::Iterate(loaded, start);
+             const ComplexOrbit orbit = ComplexNewtonForZSquared(start[1], start[2], static_cast<int>(it.X.size()), 0);
+             for (std::size_t k = 0; k < it.X.size(); ++k)
+               EXPECT_LE(Distance(2, it.X[k], orbit.points[k]), 1e-15L * (1 + Distance(2, orbit.points[k], {})))
+                   << Tell(example, claim) << " (iterate " << k << " from " << Coordinates(2, start) << ")";
+           }
+         }
+         {
+           const std::string claim = "(0.5, 0.5) reaches (1, 0) in 7 iterations";
+           const program::Iterates it = program::Iterate(loaded, Point({0.5L, 0.5L}));
+           EXPECT_EQ(it.end, End::Solved) << Tell(example, claim);
+           EXPECT_EQ(it.iterations, 7) << Tell(example, claim);
+           EXPECT_EQ(ComplexNewtonForZSquared(0.5L, 0.5L, 20, loaded.tol).solvedIn, 7)
+               << Tell(example, claim) << " (in exact complex arithmetic)";
+           EXPECT_LE(Distance(2, it.X.back(), example.roots[0]), 1e-15L) << Tell(example, claim);
+           const CommandLineSolve solve = SolveFrom(example, "0.5", "0.5");
+           EXPECT_EQ(solve.status, CaseSolveStatus::Solved) << Tell(example, claim) << " (the command line)";
+           EXPECT_TRUE(Holds(solve.report, "Solved in 7 iterations")) << Tell(example, claim) << " (the command line)";
+           EXPECT_TRUE(Holds(solve.report, "  X = 1.000000000000  Y = 0.000000000000"))
+               << Tell(example, claim) << " (the command line)";
+         }
+         // z = iY stays imaginary: Y <- (Y - 1/Y)/2, the cotangent doubling.
+         const std::string claim = "on X = 0 none settles";
+         for (const long double y : {0.5L, 3.0L, -1.7L, 1e-3L}) {
+           const program::Iterates it = program::Iterate(loaded, Point({0, y}));
+           EXPECT_NE(it.end, End::Solved) << Tell(example, claim) << " (from Y = " << static_cast<double>(y) << ")";
+           for (const TVector& x : it.X) EXPECT_EQ(x[1], 0) << Tell(example, claim);
+         }
+       }},
+
+      {"12-fractal-basin-boundaries.ini",
+       2,
+       // X = Y^2 / 2 in the second: Y (Y + 1)(Y^2 - 2Y - 2) = 0.
+       {Point({0, 0}), Point({2 - std::sqrt(3.0L), 1 - std::sqrt(3.0L)}), Point({0.5L, -1}),
+        Point({2 + std::sqrt(3.0L), 1 + std::sqrt(3.0L)})},
+       [](const TVector& p) { return 8 * p[1] * p[2] - 2 * p[2] * p[2] - 2 * p[1] - 8 * p[2] - 2; },
+       {Point({1.0L / 3, -2.0L / 3}), Point({-2, 1.5L})},
+       {{"the maps find the four roots", 1, 2, {}, -4, 4, [](const TVector&) { return Unclaimed(); }}},
+       [](const Example& example, const program::Example& loaded) {
+         const std::string claim = "at (1/3, -2/3), where det J = 0, three basins meet at every scale";
+         // There J adj F vanishes with det J: the Newton map has no limit,
+         // and every neighbourhood is cut into fans of the three.
+         const long double u = 1.0L / 3, v = -2.0L / 3;
+         TVector F;
+         TMatrix J;
+         program::Evaluate(loaded, Point({u, v}), F, J);
+         EXPECT_LE(std::fabs(Determinant(2, J)), 1e-17L) << Tell(example, claim);
+         for (const long double half : {1.0L, 1e-2L, 1e-4L, 1e-6L}) {
+           const std::set<int> found = RootsAround(example, loaded, u, v, half);
+           for (int r = 0; r < 3; ++r)
+             EXPECT_EQ(found.count(r), 1u) << Tell(example, claim) << " (root " << r << " in the view "
+                                           << static_cast<double>(half) << " across)";
          }
        }},
   };

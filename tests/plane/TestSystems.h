@@ -38,3 +38,28 @@ inline QuadraticSnapshot RandomSnapshot(int n, std::mt19937& random) {
   }
   return TakeSnapshot(n);
 }
+
+// As Load, with each equation's cross terms (XY, XZ, XW, YZ, YW, ZW) from
+// `cross`, row by row.
+inline QuadraticSnapshot LoadWithCross(int n, const Rows& rows, const Rows& cross) {
+  Load(n, rows);
+  int i = 1;
+  for (const auto& values : cross) {
+    long double row[kCrossPairs] = {};
+    for (std::size_t k = 0; k < values.size() && k < kCrossPairs; ++k) row[k] = values[k];
+    SetModelCrossRow(i++, row);
+  }
+  return TakeSnapshot(n);
+}
+
+// RandomSnapshot with every cross term drawn from [-2, 2) as well.
+inline QuadraticSnapshot RandomCrossSnapshot(int n, std::mt19937& random) {
+  std::uniform_real_distribution<double> coeff(-2, 2);
+  RandomSnapshot(n, random);
+  for (int i = 1; i <= n; ++i) {
+    long double row[kCrossPairs] = {};
+    for (long double& v : row) v = static_cast<long double>(coeff(random));
+    SetModelCrossRow(i, row);
+  }
+  return TakeSnapshot(n);
+}

@@ -188,7 +188,12 @@ TEST(PlotTexts, PointerStatus) {
     const char* text;
   };
   const Case cases[] = {
-      {0, 0, 10, none, "X = 0  Y = 0   f1 = -4   f2 = -1   det J = 0   from here: singular Jacobian in iteration 1"},
+      {0, 0, 10, none, "X = 0  Y = 0   f1 = -4   f2 = -1   det J = 0, singular here   from here: singular Jacobian in iteration 1"},
+      {0.25, -0.5, 10, none,
+       "X = 0.25  Y = -0.5   f1 = -3.6875   f2 = -0.4375   det J = 0, singular here   from here: singular Jacobian in "
+       "iteration 1"},
+      {0.25, -0.25, 10, none,
+       "X = 0.25  Y = -0.25   f1 = -3.875   f2 = -0.6875   det J = -0.25   from here: solved in 8 iterations"},
       {1.5, 1.25, 10, none,
        "X = 1.5  Y = 1.25   f1 = -0.1875   f2 = 0   det J = -10.5   from here: solved in 3 iterations"},
       {1.5, 1.25, 10, found,
@@ -222,6 +227,33 @@ TEST(PlotTexts, PointerStatusOfALineAndASlice) {
   const std::string status = plane::PointerStatus({three, slice, 1, 0.0001L, nullptr}, 2, 3);
   EXPECT_EQ(status.rfind("Z = 2  X = 3  (slice Y = 0.5)   f1 = 8   f2 = -0.75   f3 = 3   det J = ", 0), 0u) << status;
   EXPECT_NE(status.find("from here: the limit of 1 iterations runs out"), std::string::npos) << status;
+}
+
+TEST(PlotTexts, PointerStatusWithCrossTerms) {
+  // det J of the evaluator's J, no longer bilinear: 4XY - X, -XY - Y^2 + 1
+  // has det J = X + 2Y - 8Y^2 (without its cross terms it would be 2Y); the
+  // slice Z = 1/2 of XY + Z - 1, YZ + X^2 - 2, XZ + Y^2 - 1 has
+  // -2X^3 - 2Y^3 + 5XY - 1/4.
+  struct Case {
+    QuadraticSnapshot system;
+    plane::PlaneSlice slice;
+    double u, v;
+    const char* prefix;
+  };
+  plane::PlaneSlice three;
+  three.n = 3;
+  three.point[3] = 0.5L;
+  const Case cases[] = {
+      {LoadWithCross(2, {{0, -1}, {0, 0, -1, 0, 0, 0, 0, 0, 1}}, {{4}, {-1}}), plane::PlaneSlice{}, 2, 1,
+       "X = 2  Y = 1   f1 = 6   f2 = -2   det J = -4   from here: "},
+      {LoadWithCross(3, {{0, 0, 0, 0, 0, 1, 0, 0, -1}, {1, 0, 0, 0, 0, 0, 0, 0, -2}, {0, 0, 1, 0, 0, 0, 0, 0, -1}},
+                     {{1}, {0, 0, 0, 1}, {0, 1}}),
+       three, 1, 1, "X = 1  Y = 1  (slice Z = 0.5)   f1 = 0.5   f2 = -0.5   f3 = 0.5   det J = 0.75   from here: "},
+  };
+  for (const Case& c : cases) {
+    const std::string status = plane::PointerStatus({c.system, c.slice, 10, 0.0001L, nullptr}, c.u, c.v);
+    EXPECT_EQ(status.rfind(c.prefix, 0), 0u) << status;
+  }
 }
 
 }  // namespace

@@ -24,6 +24,8 @@ class FakeServices final : public Services {
 
   // Every box and dialog in the order shown, as "kind: text".
   std::vector<QString> log;
+  // The window each of them opened over (null: the services' own choice).
+  std::vector<const QWidget*> owners;
   std::vector<QString> messages;
   std::vector<QString> floatErrors;
   std::vector<InputCall> inputCalls;
@@ -55,6 +57,12 @@ class FakeServices final : public Services {
     const std::optional<QString> answer = Next(inputAnswers);
     return answer ? *answer : proposed;
   }
+  std::optional<QString> QueryBox(const QString& caption, const QString& prompt,
+                                  const QString& proposed) override {
+    Modal(QStringLiteral("query"), caption);
+    inputCalls.push_back({caption, prompt, proposed});
+    return Next(inputAnswers);
+  }
   bool ExecuteOpen(TFileDialogSettings& dialog) override { return File(dialog, false); }
   bool ExecuteSave(TFileDialogSettings& dialog) override { return File(dialog, true); }
   void OpenUrl(const QString& address) override { openedUrls.push_back(address); }
@@ -63,6 +71,7 @@ class FakeServices final : public Services {
   void Modal(const QString& kind, const QString& text) {
     BeforeModal();
     log.push_back(kind + QStringLiteral(": ") + text);
+    owners.push_back(ScopedOwner());
     if (whileModal) whileModal();
   }
 

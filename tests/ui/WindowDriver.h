@@ -22,6 +22,7 @@
 #include "ui/MainWindow.h"
 #include "ui/NbrSpinEdit.h"
 #include "ui/PlotWindowLink.h"
+#include "ui/ResultsBoxWidget.h"
 #include "ui/U_CoeffDlg1.h"
 
 // The main window's controls, found by their names in the layout, as a test
@@ -51,7 +52,7 @@ struct MainWindowControls {
   QLabel* const CurrentLbl = Find<QLabel>("CurrentLbl");
   QLabel* const DescLbl = Find<QLabel>("DescLbl");
   QPushButton* const Solvebtn = Find<QPushButton>("Solvebtn");
-  QPlainTextEdit* const Memo1 = Find<QPlainTextEdit>("Memo1");
+  TResultsBox* const Memo1 = Find<TResultsBox>("Memo1");
   QPlainTextEdit* const Memo2 = Find<QPlainTextEdit>("Memo2");
   QLineEdit* const Xedt = Find<QLineEdit>("Xedt");
   QLineEdit* const YEdt = Find<QLineEdit>("YEdt");
@@ -103,6 +104,12 @@ inline QStringList Lines(const QPlainTextEdit* memo) {
   QStringList lines;
   for (QTextBlock block = memo->document()->begin(); block.isValid(); block = block.next())
     lines << block.text();
+  return lines;
+}
+
+inline QStringList Lines(const TResultsBox* memo) {
+  QStringList lines;
+  for (long i = 0; i < memo->blockCount(); ++i) lines << memo->Line(i).toString();
   return lines;
 }
 

@@ -24,52 +24,11 @@
 #include "ui/MainWindow.h"
 #include "ui/NbrSpinEdit.h"
 #include "ui/PathBytes.h"
+#include "ui/ProgramRuns.h"
 #include "ui/U_CoeffDlg1.h"
 #include "ui/WindowDriver.h"
 
-#ifndef ROOTWISE_EXECUTABLE
-#error "ROOTWISE_EXECUTABLE must name the program under test"
-#endif
-
 namespace {
-
-struct Run {
-  int status = -1;
-  QByteArray out;
-  QByteArray err;
-};
-
-// The program in an environment with no display at all.
-Run RunProgram(const QStringList& arguments, const QString& folder = QString(),
-               const QString& program = QStringLiteral(ROOTWISE_EXECUTABLE)) {
-  QProcess process;
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-    environment.remove(QString::fromLatin1(name));
-  process.setProcessEnvironment(environment);
-  if (!folder.isEmpty()) process.setWorkingDirectory(folder);
-  process.start(program, arguments);
-  Run run;
-  if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit) return run;
-  run.status = process.exitCode();
-  run.out = process.readAllStandardOutput();
-  run.err = process.readAllStandardError();
-  return run;
-}
-
-// The program as `script` starts it in bash, as "$0", with `arguments` as
-// "$@": for what a QProcess cannot give it (a closed descriptor, a pipe whose
-// reader has gone, a name that is no UTF-8).
-Run RunInShell(const QString& script, const QStringList& arguments, const QString& folder = QString()) {
-  return RunProgram(QStringList{"-c", script, QStringLiteral(ROOTWISE_EXECUTABLE)} + arguments, folder,
-                    QStringLiteral("/bin/bash"));
-}
-
-QStringList TextLines(const QByteArray& text) {
-  QStringList lines = QString::fromUtf8(text).split(QLatin1Char('\n'));
-  if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
-  return lines;
-}
 
 // The description of each case file written here.
 const QString kCase = QStringLiteral("a case of the command-line test");
@@ -313,7 +272,7 @@ void CommandLineTest::withoutADisplay_data() {
   QTest::newRow("five start values") << QStringList{"--solve", "case.ini", "--start", "1,2,3,4,5"} << 2 << ""
                                      << "rootwise: --start takes at most four values, X,Y,Z,W.";
   QTest::newRow("--trace without --solve") << QStringList{"--trace", "case.ini"} << 2 << ""
-                                           << "rootwise: --trace and --start go with --solve.";
+                                           << "rootwise: --trace goes with --solve.";
   QTest::newRow("two case files") << QStringList{"a.ini", "b.ini"} << 2 << ""
                                   << "rootwise: Only one case file can be opened.";
   QTest::newRow("a case file beside --solve") << QStringList{"--solve", "case.ini", "b.ini"} << 2 << ""
@@ -330,7 +289,7 @@ void CommandLineTest::withoutADisplay_data() {
   QTest::newRow("two methods") << QStringList{"--solve", "case.ini", "--method", "newton", "--method", "broyden"}
                                << 2 << "" << "rootwise: Only one --method can be given.";
   QTest::newRow("--method without --solve") << QStringList{"--method", "broyden", "case.ini"} << 2 << ""
-                                            << "rootwise: --method goes with --solve.";
+                                            << "rootwise: --method goes with --solve or --plot.";
   QTest::newRow("--method damped=1") << QStringList{"--solve", "case.ini", "--method", "damped=1"} << 0
                                      << "Current equations:" << "";
   QTest::newRow("--method linesearch that fails")

@@ -58,10 +58,11 @@ TSolveProgressDlg* ShownProgress(Program& p) {
 }
 
 // Calls `act` while the progress dialog is shown, once `ready` holds (it is
-// asked every few milliseconds, the run going on meanwhile).
+// asked every few milliseconds, the run going on meanwhile). The poll goes
+// with the windows, so that one that never acted cannot reach a later test.
 void WhenProgressShown(Program& p, std::function<void(TSolveProgressDlg*)> act,
                        std::function<bool(TSolveProgressDlg*)> ready = {}) {
-  auto* timer = new QTimer;
+  auto* timer = new QTimer(&p.form);
   timer->setInterval(5);
   QObject::connect(timer, &QTimer::timeout, [&p, timer, act, ready] {
     TSolveProgressDlg* dialog = ShownProgress(p);

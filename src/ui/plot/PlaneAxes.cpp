@@ -4,15 +4,16 @@
 #include <algorithm>
 
 #include "plane/SliceTexts.h"
+#include "ui/plot/PlotPainter.h"
 
-namespace plot::paint {
+namespace plot::drawing {
 
 AxisLayout AxisLayoutOf(const QRectF& target, const QRectF& area, const PlaneView& view, const PlotScene& scene,
                         const QFont& font) {
   AxisLayout l;
   const QFontMetricsF metrics(font);
-  l.xt = NiceTicks(view.Rect().xmin, view.Rect().xmax, TickBudget(area.width(), 70));
-  l.yt = NiceTicks(view.Rect().ymin, view.Rect().ymax, TickBudget(area.height(), 40));
+  l.xt = NiceTicks(view.Rect().xmin, view.Rect().xmax, TickBudget(area.width(), kPlaneTickSpacingX));
+  l.yt = NiceTicks(view.Rect().ymin, view.Rect().ymax, TickBudget(area.height(), kPlaneTickSpacingY));
   // Labels as long as the room they have: the margin for Y, the space
   // between two ticks for X.
   const double digit = std::max(1.0, metrics.horizontalAdvance(QLatin1Char('0')));
@@ -35,6 +36,17 @@ AxisLayout AxisLayoutOf(const QRectF& target, const QRectF& area, const PlaneVie
       l.headingLeft += w + 16;
     } else {
       l.xInside = QRectF(area.right() - w - 10, area.bottom() - boldMetrics.height() - 6, w + 8, boldMetrics.height() + 4);
+    }
+  }
+  // Where a slice of three or four variables lies, over the plane's right,
+  // when the line has room for it (the caption says it too).
+  const std::string slice = plane::SliceText(scene.slice);
+  if (!slice.empty()) {
+    const QString heading = QStringLiteral("Slice: ") + QString::fromStdString(slice);
+    const double w = metrics.horizontalAdvance(heading);
+    if (w <= area.right() - l.headingLeft) {
+      l.heading = heading;
+      l.headingBox = QRectF(area.right() - w - 1, l.top.top(), w + 1, l.top.height());
     }
   }
   return l;
@@ -98,18 +110,14 @@ void PaintAxes(QPainter& painter, const QRectF& target, const QRectF& area, cons
     painter.drawText(l.xInside, Qt::AlignCenter, l.xName);
   }
   painter.restore();
-  // Where a slice of three or four variables lies, over the plane's right,
-  // when the line has room for it (the caption says it too).
-  const std::string slice = plane::SliceText(scene.slice);
-  const QString heading = QStringLiteral("Slice: ") + QString::fromStdString(slice);
-  if (!slice.empty() && metrics.horizontalAdvance(heading) <= area.right() - l.headingLeft) {
+  if (!l.heading.isEmpty()) {
     painter.setPen(palette.color(QPalette::WindowText));
     painter.drawText(QRectF(l.headingLeft, l.top.top(), area.right() - l.headingLeft, l.top.height()),
-                     Qt::AlignRight | Qt::AlignBottom, heading);
+                     Qt::AlignRight | Qt::AlignBottom, l.heading);
   }
   painter.setPen(QPen(palette.color(QPalette::WindowText), 1));
   painter.setBrush(Qt::NoBrush);
   painter.drawRect(area);
 }
 
-}  // namespace plot::paint
+}  // namespace plot::drawing

@@ -13,7 +13,7 @@
 #include "ui/plot/PlotAxes.h"
 #include "ui/plot/PlotScene.h"
 
-namespace plot::paint {
+namespace plot::drawing {
 
 // The axes' ticks, labels and names, and where the names go: the Y name
 // above the plane at its left; X's, when its labels count from a base, on
@@ -24,7 +24,9 @@ struct AxisLayout {
   TickTexts xl, yl;
   QString yName, xName;  // xName only when X has a base
   QRectF top;            // the line above the plane
-  double headingLeft = 0;
+  double headingLeft = 0;  // where the line above is free, right of the names
+  QString heading;         // the slice's, when it has room, or empty
+  QRectF headingBox;       // its place at the line's right
   QRectF xInside;        // the X name's box inside the plane, or empty
 };
 
@@ -36,4 +38,4 @@ AxisLayout AxisLayoutOf(const QRectF& target, const QRectF& area, const PlaneVie
 void PaintAxes(QPainter& painter, const QRectF& target, const QRectF& area, const PlaneView& view,
                const PlotScene& scene, const QPalette& palette, bool grid);
 
-}  // namespace plot::paint
+}  // namespace plot::drawing

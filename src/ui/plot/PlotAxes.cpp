@@ -155,6 +155,8 @@ int TickBudget(double lengthPixels, double spacingPixels) {
   return static_cast<int>(std::min(fit, 1000.0));
 }
 
+double TickedLength(double spacingPixels) { return 7 * spacingPixels; }
+
 double NarrowestWidth(double centre) {
   const double c = std::isfinite(centre) ? std::fabs(centre) : 0;
   const double ulp = std::nextafter(c, INFINITY) - c;

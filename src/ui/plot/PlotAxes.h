@@ -67,6 +67,13 @@ double RoundToPixel(double value, double pixelSize);
 // least, and few enough to stay an int whatever the length.
 int TickBudget(double lengthPixels, double spacingPixels);
 
+// The shortest axis, in pixels, whose budget at `spacingPixels` a tick
+// brings at least three ticks from NiceTicks whatever the range. A budget of
+// 7 does: the step chosen had a finer 1-2-5 step refused before it, so the
+// range holds eight of those, and eight consecutive multiples of 1, 2 or 5
+// always take in three of 2, 5 or 10. Six do not (2 to 12 holds only 5, 10).
+double TickedLength(double spacingPixels);
+
 // The limits of a view, so that every number of the picture stays a finite
 // double and every axis has distinct values across: a view is never wider or
 // taller than kWidestView, its centre never farther than kFarthestCentre

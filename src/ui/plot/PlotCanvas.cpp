@@ -6,7 +6,9 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
+#include "ui/plot/ComparePainter.h"
 #include "ui/plot/PlotPainter.h"
 
 namespace plot {
@@ -21,11 +23,41 @@ constexpr double kCrosshairStep = 1.0 / 80;
 TPlaneCanvas::TPlaneCanvas(QWidget* parent) : QWidget(parent) {
   setFocusPolicy(Qt::StrongFocus);
   setMouseTracking(true);
-  setMinimumSize(240, 200);
   setCursor(Qt::CrossCursor);
+  FitMinimumSize();
 }
 
-QRectF TPlaneCanvas::Area() const { return PlaneArea(QRectF(rect()), font()); }
+void TPlaneCanvas::FitMinimumSize() {
+  // Small enough for a small screen, large enough that each axis keeps at
+  // least three ticks whatever the view.
+  const QRectF whole(0, 0, 1000, 1000);
+  const QRectF area = PlaneArea(whole, font());
+  const double across = whole.width() - area.width() + TickedLength(kPlaneTickSpacingX);
+  const double up = whole.height() - area.height() + TickedLength(kPlaneTickSpacingY);
+  setMinimumSize(static_cast<int>(std::ceil(across)), static_cast<int>(std::ceil(up)));
+}
+
+void TPlaneCanvas::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::FontChange) FitMinimumSize();
+}
+
+QRectF TPlaneCanvas::Area() const {
+  return PlaneArea(split_ ? CompareHalf(QRectF(rect()), 0) : QRectF(rect()), font());
+}
+
+QRectF TPlaneCanvas::AreaAt(const QPointF& p) const {
+  if (!split_ || p.x() < width() / 2.0) return Area();
+  return PlaneArea(CompareHalf(QRectF(rect()), 1), font());
+}
+
+void TPlaneCanvas::SetSplit(bool split) {
+  if (split == split_) return;
+  split_ = split;
+  const QRectF area = Area();
+  view_.SetPixelSize(area.width(), area.height());
+  update();
+}
 
 void TPlaneCanvas::ShowRect(const ViewRect& rect, bool equalUnits) {
   equalUnits_ = equalUnits;
@@ -43,7 +75,7 @@ QPointF TPlaneCanvas::PixelOf(double u, double v) const {
 }
 
 ViewPoint TPlaneCanvas::PlaneAt(const QPointF& p) const {
-  const QRectF area = Area();
+  const QRectF area = AreaAt(p);
   return {view_.ToPlaneX(p.x() - area.left()), view_.ToPlaneY(p.y() - area.top())};
 }
 
@@ -51,7 +83,10 @@ void TPlaneCanvas::paintEvent(QPaintEvent*) {
   if (scene_ == nullptr) return;
   QPainter painter(this);
   painter.setFont(font());
-  PaintPlane(painter, QRectF(rect()), *scene_, view_, palette());
+  if (split_ && scene_->compare)
+    PaintComparePlane(painter, QRectF(rect()), *scene_, view_, palette());
+  else
+    PaintPlane(painter, QRectF(rect()), *scene_, view_, palette());
 }
 
 void TPlaneCanvas::resizeEvent(QResizeEvent* event) {
@@ -73,10 +108,18 @@ void TPlaneCanvas::resizeEvent(QResizeEvent* event) {
 }
 
 void TPlaneCanvas::mousePressEvent(QMouseEvent* event) {
+  // Whatever the button, this press is the one that brought the focus.
+  const bool focusing = std::exchange(focusedByClick_, false);
   if (event->button() != Qt::LeftButton) return;
   pressed_ = true;
   dragging_ = false;
+  picks_ = !focusing;
   pressAt_ = lastAt_ = event->position().toPoint();
+}
+
+void TPlaneCanvas::focusInEvent(QFocusEvent* event) {
+  QWidget::focusInEvent(event);
+  focusedByClick_ = event->reason() == Qt::MouseFocusReason;
 }
 
 void TPlaneCanvas::mouseMoveEvent(QMouseEvent* event) {
@@ -95,7 +138,8 @@ void TPlaneCanvas::mouseMoveEvent(QMouseEvent* event) {
       emit ViewChanged();
     }
   }
-  if (Area().contains(event->position())) {
+  if (AreaAt(event->position()).contains(event->position())) {
+    pointerSide_ = event->position().x() < width() / 2.0 ? 0 : 1;
     const ViewPoint p = PlaneAt(event->position());
     emit PointerAt(p.x, p.y);
   } else {
@@ -111,13 +155,13 @@ void TPlaneCanvas::mouseReleaseEvent(QMouseEvent* event) {
     setCursor(Qt::CrossCursor);
     return;
   }
-  if (!Area().contains(event->position())) return;
+  if (!picks_ || !AreaAt(event->position()).contains(event->position())) return;
   const ViewPoint p = PlaneAt(event->position());
   emit StartPicked(p.x, p.y);
 }
 
 void TPlaneCanvas::wheelEvent(QWheelEvent* event) {
-  const QRectF area = Area();
+  const QRectF area = AreaAt(event->position());
   const QPointF at = event->position() - area.topLeft();
   // One notch (120) zooms by a fifth.
   const double factor = std::pow(1.2, event->angleDelta().y() / 120.0);
@@ -192,7 +236,9 @@ void TConvergenceCanvas::paintEvent(QPaintEvent*) {
 
 void TLegendCanvas::FitHeight() {
   if (scene_ == nullptr) return;
-  setMinimumHeight(static_cast<int>(std::ceil(LegendHeight(*scene_, font(), width()))));
+  // With room for the rows step mode adds, so that ticking it or stepping
+  // on moves nothing below the legend.
+  setMinimumHeight(static_cast<int>(std::ceil(LegendHeight(*scene_, font(), width(), true, true))));
   update();
 }
 

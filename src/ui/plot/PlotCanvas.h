@@ -19,8 +19,13 @@ class TPlaneCanvas : public QWidget {
 
   void SetScene(PlotScene* scene) { scene_ = scene; }
 
-  // The plane area inside the widget and its mapping.
+  // The plane area inside the widget and its mapping; split in two for
+  // Compare, the left half's (the right one's is of the same size).
   QRectF Area() const;
+  void SetSplit(bool split);
+  bool Split() const { return split_; }
+  // The half (0 left, 1 right) the pointer was last over; 1 unless split.
+  int PointerSide() const { return split_ ? pointerSide_ : 1; }
   const PlaneView& View() const { return view_; }
   // Shows `rect`, grown to the area's shape when units are to be equal.
   void ShowRect(const ViewRect& rect, bool equalUnits);
@@ -48,11 +53,18 @@ class TPlaneCanvas : public QWidget {
   void wheelEvent(QWheelEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void leaveEvent(QEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   ViewPoint PlaneAt(const QPointF& widgetPoint) const;
+  void FitMinimumSize();
+  // The plane area a widget point falls in (in a split, its half's).
+  QRectF AreaAt(const QPointF& widgetPoint) const;
 
   PlotScene* scene_ = nullptr;
+  bool split_ = false;
+  int pointerSide_ = 1;
   PlaneView view_;
   bool equalUnits_ = true;
   // The rectangle last asked for; until the user zooms or pans, a resize
@@ -61,6 +73,9 @@ class TPlaneCanvas : public QWidget {
   bool moved_ = false;
   bool pressed_ = false;
   bool dragging_ = false;
+  // A click that gives the plane the focus (for its keys) sets no start.
+  bool focusedByClick_ = false;
+  bool picks_ = false;
   QPoint pressAt_, lastAt_;
 };
 

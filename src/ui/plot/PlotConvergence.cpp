@@ -7,16 +7,18 @@
 #include <QPainterPath>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
+#include "ui/plot/ComparePainter.h"
 #include "ui/plot/LabelLayout.h"
-#include "ui/plot/PaintTools.h"
+#include "ui/plot/PlotDrawing.h"
 #include "ui/plot/PlotPainter.h"
 
 namespace plot {
 
 namespace {
 
-using paint::Mapper;
+using drawing::Mapper;
 
 const QColor kToleranceColour(0, 114, 178);
 
@@ -25,6 +27,7 @@ struct ConvergenceLayout {
   QRectF area;
   PlaneView view;
   ConvergenceSeries series;
+  std::optional<ConvergenceSeries> newton;  // Compare: plain Newton-Raphson's
   double lo = 0, hi = 0, kmax = 2;
   std::vector<PlacedLabel> labels;
 };
@@ -40,10 +43,18 @@ ConvergenceLayout LayoutOf(const QRectF& target, const PlotScene& scene, const Q
   l.series = ConvergenceSeriesOf(scene);
   l.lo = l.series.lo;
   l.hi = l.series.hi;
+  double count = static_cast<double>(scene.figures.size());
+  // Compare: plain Newton-Raphson's residuals on the same axes.
+  if (scene.compare) {
+    l.newton = ConvergenceSeriesOf(NewtonSideScene(scene));
+    l.lo = std::min(l.lo, l.newton->lo);
+    l.hi = std::max(l.hi, l.newton->hi);
+    count = std::max(count, static_cast<double>(scene.compare->figures.size()));
+  }
   const double pad = (l.hi - l.lo) * 0.08;
   l.lo -= pad;
   l.hi += pad;
-  l.kmax = std::max<double>(2, static_cast<double>(scene.figures.size()));
+  l.kmax = std::max<double>(2, count);
   l.view = PlaneView({0.5, l.kmax + 0.5, l.lo, l.hi}, l.area.width(), l.area.height());
   const Mapper map{l.view, l.area};
 
@@ -54,6 +65,11 @@ ConvergenceLayout LayoutOf(const QRectF& target, const PlotScene& scene, const Q
     const double r = Radius(scene, p) + 1;
     obstacles.push_back({at.x() - r, at.y() - r, 2 * r, 2 * r});
   }
+  if (l.newton)
+    for (const QPointF& p : l.newton->points) {
+      const QPointF at = map(p.x(), p.y());
+      obstacles.push_back({at.x() - 2, at.y() - 2, 4, 4});
+    }
   const LabelBox bounds{l.area.left(), l.area.top(), l.area.width(), l.area.height()};
   const double h = metrics.height();
   auto place = [&](const QString& text, const std::vector<QPointF>& anchors, LabelSide side) {
@@ -123,7 +139,9 @@ void PaintConvergence(QPainter& painter, const QRectF& target, const PlotScene& 
   painter.fillRect(area, palette.color(QPalette::Base));
   painter.setPen(palette.color(QPalette::WindowText));
   painter.drawText(QRectF(target.left() + 4, target.top() + 2, target.width() - 8, metrics.height()),
-                   Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("log10 max |F_i| by iteration"));
+                   Qt::AlignLeft | Qt::AlignVCenter,
+                   scene.compare ? QStringLiteral("log10 max |F_i| by iteration (dashed: Newton-Raphson)")
+                                 : QStringLiteral("log10 max |F_i| by iteration"));
 
   const std::vector<QPointF>& points = l.series.points;
   const Mapper map{l.view, area};
@@ -166,6 +184,15 @@ void PaintConvergence(QPainter& painter, const QRectF& target, const PlotScene& 
     painter.setPen(QPen(kToleranceColour, 1.5, Qt::DashLine));
     const double py = map(1, l.series.logTol).y();
     painter.drawLine(QPointF(area.left(), py), QPointF(area.right(), py));
+  }
+  if (l.newton && !l.newton->points.empty()) {
+    const std::vector<QPointF>& newton = l.newton->points;
+    QPainterPath line;
+    line.moveTo(map(newton[0].x(), newton[0].y()));
+    for (size_t k = 1; k < newton.size(); ++k) line.lineTo(map(newton[k].x(), newton[k].y()));
+    painter.setPen(QPen(palette.color(QPalette::Text), 1.2, Qt::DashLine));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(line);
   }
   if (!points.empty()) {
     QPainterPath line;

@@ -30,13 +30,13 @@ void Paint(QPainter& painter, const Picture& picture, QSizeF size) {
 // the texts it draws, which it escapes.
 QString XmlEscaped(const QString& text) { return PrintableText(text).toHtmlEscaped(); }
 
-QByteArray SvgBytes(const Picture& picture) {
+QByteArray SvgBytes(const Picture& picture, QSize size) {
   QBuffer buffer;
   if (!buffer.open(QIODevice::WriteOnly)) return {};
   QSvgGenerator svg;
   svg.setOutputDevice(&buffer);
-  svg.setSize(kDefaultPictureSize);
-  svg.setViewBox(QRect(QPoint(0, 0), kDefaultPictureSize));
+  svg.setSize(size);
+  svg.setViewBox(QRect(QPoint(0, 0), size));
   // The resolution of the PNG and the PDF: text takes the same room in all
   // three, so the picture is laid out alike.
   svg.setResolution(96);
@@ -44,21 +44,34 @@ QByteArray SvgBytes(const Picture& picture) {
   svg.setDescription(XmlEscaped(picture.caption.join(QLatin1Char('\n'))));
   QPainter painter;
   if (!painter.begin(&svg)) return {};
-  Paint(painter, picture, QSizeF(kDefaultPictureSize));
+  Paint(painter, picture, QSizeF(size));
   painter.end();
   return buffer.data();
 }
 
-QByteArray PdfBytes(const Picture& picture) {
+// A page of exactly the picture, its longer side across when wider; Export's
+// A4 landscape by default.
+void SetPage(QPdfWriter& pdf, std::optional<QSize> size) {
+  pdf.setResolution(kPdfDotsPerInch);
+  if (!size) {
+    pdf.setPageSize(QPageSize(QPageSize::A4));
+    pdf.setPageOrientation(QPageLayout::Landscape);
+    return;
+  }
+  const bool wide = size->width() > size->height();
+  const QSizeF points = QSizeF(wide ? size->transposed() : *size) * 72.0 / kPdfDotsPerInch;
+  pdf.setPageLayout(QPageLayout(QPageSize(points, QPageSize::Point, QString(), QPageSize::ExactMatch),
+                                wide ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF()));
+}
+
+QByteArray PdfBytes(const Picture& picture, std::optional<QSize> size) {
   QBuffer buffer;
   if (!buffer.open(QIODevice::WriteOnly)) return {};
   {
     QPdfWriter pdf(&buffer);
     pdf.setTitle(PrintableText(picture.title));
     pdf.setCreator(QStringLiteral("Rootwise"));
-    pdf.setPageSize(QPageSize(QPageSize::A4));
-    pdf.setPageOrientation(QPageLayout::Landscape);
-    pdf.setResolution(96);
+    SetPage(pdf, size);
     QPainter painter;
     if (!painter.begin(&pdf)) return {};
     const QRect page = pdf.pageLayout().paintRectPixels(pdf.resolution());
@@ -112,31 +125,65 @@ QImage PictureImage(const Picture& picture, QSize size) {
   return image;
 }
 
-QByteArray PictureFileBytes(const Picture& picture, PictureFormat format, QSize pngSize) {
+QByteArray PictureFileBytes(const Picture& picture, PictureFormat format, QSize pngSize,
+                            std::optional<QSize> vectorSize) {
   switch (format) {
     case PictureFormat::Png:
       return PngBytes(picture, pngSize);
     case PictureFormat::Svg:
-      return SvgBytes(picture);
+      return SvgBytes(picture, vectorSize.value_or(kDefaultPictureSize));
     case PictureFormat::Pdf:
-      return PdfBytes(picture);
+      return PdfBytes(picture, vectorSize);
   }
   return {};
 }
 
 bool NamesNoFile(const QString& path) { return NamesNoFile(QFile::encodeName(path).toStdString()); }
 
-ExportResult ExportPicture(const QString& path, const Picture& picture, QSize pngSize) {
+ExportResult ExportPicture(const QString& path, const Picture& picture, QSize pngSize,
+                           std::optional<QSize> vectorSize) {
   const std::optional<PictureFormat> format = PictureFormatOf(path);
   const std::string target = QFile::encodeName(path).toStdString();
   if (NamesNoFile(target)) return ExportResult::NotAFile;
   if (!format) return ExportResult::Failed;
-  const QByteArray bytes = PictureFileBytes(picture, *format, pngSize);
+  const QByteArray bytes = PictureFileBytes(picture, *format, pngSize, vectorSize);
   if (bytes.isEmpty()) return ExportResult::Failed;
   if (rtl::SaveWhole(target, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()))))
     return ExportResult::Written;
   // It may have turned into something else while the picture was drawn.
   return NamesNoFile(target) ? ExportResult::NotAFile : ExportResult::Failed;
+}
+
+QSize PictureSize(PictureFormat format, QSize pngSize, std::optional<QSize> vectorSize) {
+  switch (format) {
+    case PictureFormat::Png:
+      return pngSize;
+    case PictureFormat::Svg:
+      return vectorSize.value_or(kDefaultPictureSize);
+    case PictureFormat::Pdf: {
+      QBuffer buffer;
+      QPdfWriter pdf(&buffer);
+      SetPage(pdf, vectorSize);
+      return pdf.pageLayout().paintRectPixels(pdf.resolution()).size();
+    }
+  }
+  return {};
+}
+
+QString NotAFileText(const QString& path) {
+  return QStringLiteral("Unable to write to %1: it is a folder, a pipe or a device, not a file").arg(path);
+}
+
+QString ExportFailureText(ExportResult result, const QString& path) {
+  switch (result) {
+    case ExportResult::Written:
+      break;
+    case ExportResult::NotAFile:
+      return NotAFileText(path);
+    case ExportResult::Failed:
+      return QStringLiteral("Unable to write to %1").arg(path);
+  }
+  return {};
 }
 
 }  // namespace plot

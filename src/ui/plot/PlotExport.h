@@ -43,9 +43,14 @@ QString PrintableText(const QString& text);
 
 QImage PictureImage(const Picture& picture, QSize size);
 
-// The bytes of a file of `format` holding the picture (a PNG of `pngSize`);
-// empty when it cannot be drawn.
-QByteArray PictureFileBytes(const Picture& picture, PictureFormat format, QSize pngSize);
+// A PDF's page is measured at this resolution.
+inline constexpr int kPdfDotsPerInch = 96;
+
+// The bytes of a file of `format` holding the picture (a PNG of `pngSize`,
+// an SVG or a PDF page of `vectorSize` at kPdfDotsPerInch, by default
+// kDefaultPictureSize and A4 landscape); empty when it cannot be drawn.
+QByteArray PictureFileBytes(const Picture& picture, PictureFormat format, QSize pngSize,
+                            std::optional<QSize> vectorSize = std::nullopt);
 
 // Whether `path` names something an export never replaces: a folder, a
 // FIFO, a device or a socket, links followed. Told without opening
@@ -57,6 +62,14 @@ enum class ExportResult {
   NotAFile,  // NamesNoFile: left alone
   Failed,    // nothing written; an old file is as it was
 };
-ExportResult ExportPicture(const QString& path, const Picture& picture, QSize pngSize);
+// The size in pixels that PictureFileBytes draws the picture at.
+QSize PictureSize(PictureFormat format, QSize pngSize, std::optional<QSize> vectorSize = std::nullopt);
+
+ExportResult ExportPicture(const QString& path, const Picture& picture, QSize pngSize,
+                           std::optional<QSize> vectorSize = std::nullopt);
+
+// What the user is told of a result other than Written.
+QString NotAFileText(const QString& path);
+QString ExportFailureText(ExportResult result, const QString& path);
 
 }  // namespace plot

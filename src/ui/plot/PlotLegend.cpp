@@ -1,22 +1,23 @@
-// The legend: a row a root (its number, colour, coordinates and, off the
-// slice, how far off), the failures' colours, the lines, and the caps;
-// each row's text wrapped to the legend's width, so that nothing is cut.
+// The legend: what each colour and line of the plane stands for (a root
+// with its number, colour, coordinates and, off the slice, how far off),
+// and the statistics of the maps; each row's text wrapped to the legend's
+// width, so that nothing is cut.
 
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
+#include <string>
 
-#include "plane/BasinMap.h"
-#include "ui/plot/PaintTools.h"
+#include "plane/MapStatistics.h"
+
+#include "ui/plot/ComparePainter.h"
+#include "ui/plot/PlotDrawing.h"
 #include "ui/plot/PlotPainter.h"
 #include "ui/plot/PlotPalette.h"
 
 namespace plot {
 
-using paint::EquationStyle;
-using paint::kInk;
-using paint::StrokeWithHalo;
-using paint::WrappedText;
+using namespace drawing;
 
 namespace {
 
@@ -28,8 +29,16 @@ struct LegendRow {
   QString badge;
 };
 
-std::vector<LegendRow> LegendRows(const PlotScene& scene) {
+std::vector<LegendRow> LegendRows(const PlotScene& scene, bool statistics, bool stepRows = false) {
   std::vector<LegendRow> rows;
+  // With `stepRows`, the rows step mode adds are counted even while it is off.
+  const bool stepping = scene.step >= 1 || stepRows;
+  if (scene.compare) {
+    rows.push_back({LegendRow::Text, {}, Qt::SolidLine, QStringLiteral("left: Newton-Raphson"), {}});
+    rows.push_back({LegendRow::Text, {}, Qt::SolidLine, QStringLiteral("right: ") + MethodText(scene.method), {}});
+  } else if (scene.method.kind != MethodKind::Newton) {
+    rows.push_back({LegendRow::Text, {}, Qt::SolidLine, QStringLiteral("method: ") + MethodText(scene.method), {}});
+  }
   if (scene.layers.basins) {
     for (const SceneRoot& root : scene.roots)
       rows.push_back({LegendRow::Swatch, RootColour(root.number - 1), Qt::SolidLine,
@@ -48,6 +57,8 @@ std::vector<LegendRow> LegendRows(const PlotScene& scene) {
                       QStringLiteral("Broyden update: denominator vanished"), {}});
     if (scene.map && scene.map->strayCells > 0)
       rows.push_back({LegendRow::Swatch, kStrayColour, Qt::SolidLine, QStringLiteral("solved, not near a root"), {}});
+    if (statistics)
+      for (const QString& line : StatisticsTexts(scene)) rows.push_back({LegendRow::Text, {}, Qt::SolidLine, line, {}});
   }
   if (scene.layers.curves) {
     for (size_t i = 0; i < scene.curves.size(); ++i)
@@ -58,11 +69,19 @@ std::vector<LegendRow> LegendRows(const PlotScene& scene) {
     rows.push_back({LegendRow::Line, QColor(90, 0, 90), Qt::DotLine, QStringLiteral("det J = 0"), {}});
   if (scene.layers.path) {
     rows.push_back({LegendRow::Line, kInk, Qt::SolidLine, QStringLiteral("iterates from the start (0)"), {}});
-    if (scene.step >= 1 && scene.n == 2)
+    if (stepping && scene.n == 2)
       rows.push_back({LegendRow::Line, QColor(120, 0, 120), Qt::SolidLine,
-                      QStringLiteral("L1, L2: where the tangent planes meet zero"), {}});
-    if (scene.step >= 1 && scene.n == 1)
-      rows.push_back({LegendRow::Line, kInk, Qt::DashLine, QStringLiteral("tangent at the iterate"), {}});
+                      scene.method.kind == MethodKind::Broyden
+                          ? QStringLiteral("L1, L2: where Broyden's model planes meet zero")
+                          : QStringLiteral("L1, L2: where the tangent planes meet zero"),
+                      {}});
+    if (stepping && scene.n == 2 && scene.method.kind == MethodKind::Damped)
+      rows.push_back({LegendRow::Line, kTryColour, Qt::DashLine, QStringLiteral("the rest of the full step, not taken"), {}});
+    if (stepping && scene.n == 2 && scene.method.kind == MethodKind::LineSearch)
+      rows.push_back({LegendRow::Line, kTryColour, Qt::DashLine, QStringLiteral("the step's line: points tried, phi"), {}});
+    if (stepping && scene.n == 1)
+      rows.push_back({LegendRow::Line, kInk, Qt::DashLine, scene.method.kind == MethodKind::Broyden ? QStringLiteral("secant at the iterate (Broyden's slope)")
+                                                                : QStringLiteral("tangent at the iterate"), {}});
   }
   if (scene.map && scene.map->limitCapped)
     rows.push_back({LegendRow::Text, {}, Qt::SolidLine,
@@ -75,32 +94,54 @@ std::vector<LegendRow> LegendRows(const PlotScene& scene) {
   return rows;
 }
 
-}  // namespace
-
-namespace {
-
 // Left of the text: the margin and the key.
 constexpr double kKeyWidth = 28;
 double TextWidth(double width) { return width - (4 + kKeyWidth + 6 + 4); }
 
+void AppendLines(QStringList& lines, const plane::MapStatistics& statistics) {
+  for (const std::string& line : plane::StatisticsLines(statistics)) lines << QString::fromStdString(line);
+}
+
 }  // namespace
 
-double LegendHeight(const PlotScene& scene, const QFont& font, double width) {
+QStringList StatisticsTexts(const PlotScene& scene) {
+  QStringList lines;
+  // Compare: both maps side by side once both are in, as they stand.
+  if (scene.compare && scene.compare->map && scene.map) {
+    for (const std::string& line : plane::CompareStatisticsLines(scene.compare->statistics, scene.statistics))
+      lines << QString::fromStdString(line);
+    return lines;
+  }
+  if (scene.compare && scene.compare->map) AppendLines(lines, scene.compare->statistics);
+  if (scene.map) AppendLines(lines, scene.statistics);
+  return lines;
+}
+
+QStringList LegendTexts(const PlotScene& scene) {
+  QStringList texts;
+  for (const LegendRow& row : LegendRows(scene, true)) texts << row.text;
+  return texts;
+}
+
+double LegendHeight(const PlotScene& scene, const QFont& font, double width, bool statistics, bool stepRoom) {
   const QFontMetricsF metrics(font);
   double height = 8;
-  for (const LegendRow& row : LegendRows(scene))
+  for (const LegendRow& row : LegendRows(scene, statistics, stepRoom))
     height += static_cast<double>(WrappedText(row.text, metrics, TextWidth(width)).size()) * metrics.height() + 4;
   return height;
 }
 
-void PaintLegend(QPainter& painter, const QRectF& target, const PlotScene& scene, const QPalette& palette) {
+void PaintLegend(QPainter& painter, const QRectF& target, const PlotScene& scene, const QPalette& palette,
+                 bool statistics) {
   painter.save();
+  // A legend cut short keeps to its own rectangle.
+  painter.setClipRect(target, Qt::IntersectClip);
   painter.setRenderHint(QPainter::Antialiasing, true);
   painter.fillRect(target, palette.color(QPalette::Window));
   const QFontMetricsF metrics(painter.font());
   const double lineHeight = metrics.height();
   double y = target.top() + 4;
-  for (const LegendRow& row : LegendRows(scene)) {
+  for (const LegendRow& row : LegendRows(scene, statistics)) {
     const QStringList lines = WrappedText(row.text, metrics, TextWidth(target.width()));
     // A row that has no room is left out whole, never cut; the roots come
     // first.

@@ -6,34 +6,32 @@
 #include <QPainterPath>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "plane/SliceTexts.h"
+#include "ui/plot/ComparePainter.h"
 #include "ui/plot/LabelLayout.h"
-#include "ui/plot/PaintTools.h"
+#include "ui/plot/MethodPainter.h"
 #include "ui/plot/PlaneAxes.h"
+#include "ui/plot/PlotDrawing.h"
 #include "ui/plot/PlotPalette.h"
 
 namespace plot {
 
 namespace {
 
-using paint::EquationStyle;
-using paint::kHalo;
-using paint::kInk;
-using paint::Mapper;
-using paint::StrokeWithHalo;
-using paint::AxisLayoutOf;
-using paint::PaintAxes;
+using drawing::AxisLayoutOf;
+using drawing::EquationStyle;
+using drawing::kHalo;
+using drawing::kInk;
+using drawing::Mapper;
+using drawing::PolylinePath;
+using drawing::PaintAxes;
+using drawing::StrokeWithHalo;
 
 const QColor kTangentColour(120, 0, 120);
 
-QPainterPath PolylinePath(const plane::Polyline& line, const Mapper& map) {
-  std::vector<QPointF> points;
-  for (const plane::CurvePoint& p : line.points) points.push_back(map(p.u, p.v));
-  return paint::ClippedPath(points, map.area);
-}
-
-QPainterPath LinePath(const QPointF& a, const QPointF& b, const QRectF& clip) { return paint::ClippedPath({a, b}, clip); }
+QPainterPath LinePath(const QPointF& a, const QPointF& b, const QRectF& clip) { return drawing::ClippedPath({a, b}, clip); }
 
 // A mark is drawn only where its centre is in the plane's frame.
 bool InFrame(const QRectF& area, const QPointF& at) { return area.contains(at); }
@@ -92,7 +90,7 @@ void HollowDiamond(QPainter& painter, const QRectF& frame, const QPointF& at, do
 
 void Arrow(QPainter& painter, const QPointF& from, const QPointF& to, const QColor& colour, const QRectF& clip) {
   QPointF a = from, b = to;
-  if (!paint::ClipSegment(a, b, clip)) return;
+  if (!drawing::ClipSegment(a, b, clip)) return;
   painter.setPen(QPen(kHalo, 5, Qt::SolidLine, Qt::RoundCap));
   painter.drawLine(a, b);
   painter.setPen(QPen(colour, 2.5, Qt::SolidLine, Qt::RoundCap));
@@ -130,7 +128,7 @@ std::vector<std::optional<Segment>> TangentLines(const PlotScene& scene, const V
   std::vector<std::optional<Segment>> lines;
   const IterationRecords& r = scene.records;
   const int k = scene.step - 1;
-  if (scene.n != 2 || k < 0 || k >= r.Count() || r.Reached(k) == RecordPart::TrialPoint) return lines;
+  if (scene.n != 2 || k < 0 || k >= r.Count() || !r.HasMatrix(k)) return lines;
   const int u = scene.slice.uAxis, v = scene.slice.vAxis;
   const double x1 = static_cast<double>(r.X(k, u)), x2 = static_cast<double>(r.X(k, v));
   for (int i = 1; i <= 2; ++i) {
@@ -163,10 +161,10 @@ PlaneBadges BadgesOf(const PlotScene& scene, const Mapper& map, const ViewRect& 
     const int k = scene.step - 1;
     const bool step2D = !oneD && scene.step >= 0 && k >= 0 && k < scene.records.Count();
     if (step2D && scene.records.Reached(k) == RecordPart::Stepped) {
-      const IterationRecords& r = scene.records;
-      const int u = scene.slice.uAxis, v = scene.slice.vAxis;
-      const ViewPoint to{static_cast<double>(r.X(k, u) + r.dX(k, u)), static_cast<double>(r.X(k, v) + r.dX(k, v))};
-      out.badges.push_back({map(to), QString::number(k + 1), kBadgeFill, kInk, LabelSide::Below});
+      // Where the method moved: the full step, damped Newton's part of it,
+      // or the line search's accepted point; none when the search failed.
+      if (const std::optional<ViewPoint> to = MoveTarget(scene, k))
+        out.badges.push_back({map(*to), QString::number(k + 1), kBadgeFill, kInk, LabelSide::Below});
     }
     if (last > 0) out.badges.push_back({pathPoint(last), QString::number(last), kBadgeFill, kInk, side});
     if (step2D) {
@@ -215,7 +213,7 @@ void PaintPath(QPainter& painter, const PlotScene& scene, const Mapper& map, int
   if (last >= 1) {
     std::vector<QPointF> points;
     for (int k = 0; k <= last; ++k) points.push_back(map(scene.path[k]));
-    StrokeWithHalo(painter, paint::ClippedPath(points, map.area), Qt::SolidLine, 1.6);
+    StrokeWithHalo(painter, drawing::ClippedPath(points, map.area), Qt::SolidLine, 1.6);
   }
   for (int k = 0; k <= last; ++k)
     Marker(painter, map.area, map(scene.path[k]), k == 0 ? 5 : 3.5, k == 0 ? QColor(255, 255, 255) : QColor(250, 250, 250),
@@ -268,9 +266,11 @@ void PaintStep2D(QPainter& painter, const PlotScene& scene, const Mapper& map, c
   }
   if (r.Reached(k) == RecordPart::Stepped) {
     const ViewPoint from{static_cast<double>(r.X(k, u)), static_cast<double>(r.X(k, v))};
-    const ViewPoint to{from.x + static_cast<double>(r.dX(k, u)), from.y + static_cast<double>(r.dX(k, v))};
-    Arrow(painter, map(from), map(to), QColor(0, 0, 0), map.area);
-    Marker(painter, map.area, map(to), 4, QColor(255, 255, 255), kInk);
+    if (const std::optional<ViewPoint> to = MoveTarget(scene, k)) {
+      Arrow(painter, map(from), map(*to), QColor(0, 0, 0), map.area);
+      Marker(painter, map.area, map(*to), 4, QColor(255, 255, 255), kInk);
+    }
+    PaintMoveMarks(painter, scene, map, k);
   }
   // The iterates so far over the step's arrow.
   PaintPath(painter, scene, map, k);
@@ -446,6 +446,41 @@ double PictureScale(const QSizeF& size) {
   return std::max(1.0, std::min(size.width() / kPlainPictureWidth, size.height() / kPlainPictureHeight));
 }
 
+double PictureSideWidth(const QRectF& target) { return std::clamp(target.width() * 0.3, 160.0, 420.0); }
+
+QRectF PicturePlaneArea(const QRectF& planeTarget, const PlotScene& scene, const QFont& font) {
+  return PlaneArea(scene.compare ? CompareHalf(planeTarget, 0) : planeTarget, font);
+}
+
+QRectF PicturePlaneTarget(const QRectF& target, const PlotScene& scene, const ViewRect& rect, int captionLines,
+                          const QFont& font) {
+  const QFontMetricsF metrics(font);
+  const double captionHeight = static_cast<double>(captionLines) * metrics.height() + 10;
+  QRectF planeTarget(target.left(), target.top(), target.width() - PictureSideWidth(target),
+                     target.height() - captionHeight);
+  // Compare: each half takes the view, so a half is what gets its shape.
+  const int halves = scene.compare ? 2 : 1;
+  const QRectF area = PicturePlaneArea(planeTarget, scene, font);
+  if (scene.n >= 2 && rect.Width() > 0 && rect.Height() > 0 && area.width() > 0 && area.height() > 0) {
+    // The view on screen exactly, which the map and the curves cover: the
+    // plane gets its shape and the picture keeps the rest blank.
+    const double aspect = rect.Width() / rect.Height();
+    if (area.width() / area.height() > aspect) {
+      planeTarget.setWidth(planeTarget.width() - halves * (area.width() - area.height() * aspect));
+    } else {
+      planeTarget.setHeight(planeTarget.height() - (area.height() - area.width() / aspect));
+    }
+  }
+  return planeTarget;
+}
+
+QStringList PictureCaptionLines(const QStringList& caption, const QRectF& target, const QFont& font) {
+  const QFontMetricsF metrics(font);
+  QStringList lines;
+  for (const QString& line : caption) lines << drawing::WrappedText(line, metrics, target.width() - 16);
+  return lines;
+}
+
 void PaintPicture(QPainter& painter, const QRectF& whole, const PlotScene& scene, const ViewRect& rect,
                   const QStringList& caption, const QPalette& palette, const QFont& font) {
   painter.save();
@@ -460,31 +495,24 @@ void PaintPicture(QPainter& painter, const QRectF& whole, const PlotScene& scene
   const QFont& deviceFont = painter.font();
   const QFontMetricsF metrics(deviceFont);
   // The caption's lines wrapped to the picture's width, never cut.
-  QStringList captionLines;
-  for (const QString& line : caption) captionLines << paint::WrappedText(line, metrics, target.width() - 16);
+  const QStringList captionLines = PictureCaptionLines(caption, target, deviceFont);
   const double captionHeight = static_cast<double>(captionLines.size()) * metrics.height() + 10;
-  const double side = std::clamp(target.width() * 0.3, 160.0, 420.0);
+  const double side = PictureSideWidth(target);
   const double bodyHeight = target.height() - captionHeight;
-  QRectF planeTarget(target.left(), target.top(), target.width() - side, bodyHeight);
-  QRectF area = PlaneArea(planeTarget, deviceFont);
-  if (scene.n >= 2 && rect.Width() > 0 && rect.Height() > 0 && area.width() > 0 && area.height() > 0) {
-    // The view on screen exactly, which the map and the curves cover: the
-    // plane gets its shape and the picture keeps the rest blank.
-    const double aspect = rect.Width() / rect.Height();
-    if (area.width() / area.height() > aspect) {
-      planeTarget.setWidth(planeTarget.width() - (area.width() - area.height() * aspect));
-    } else {
-      planeTarget.setHeight(planeTarget.height() - (area.height() - area.width() / aspect));
-    }
-    area = PlaneArea(planeTarget, deviceFont);
-  }
+  const QRectF planeTarget =
+      PicturePlaneTarget(target, scene, rect, static_cast<int>(captionLines.size()), deviceFont);
+  const QRectF area = PicturePlaneArea(planeTarget, scene, deviceFont);
   const PlaneView view(rect, area.width(), area.height());
-  PaintPlane(painter, planeTarget, scene, view, palette);
+  if (scene.compare)
+    PaintComparePlane(painter, planeTarget, scene, view, palette);
+  else
+    PaintPlane(painter, planeTarget, scene, view, palette);
   // The side column spans the body's height whatever the plane's shape; the
-  // convergence plot keeps room for a few ticks.
+  // convergence plot keeps room for a few ticks. The statistics stand in
+  // the caption, whole: the legend beside the plane need not hold them too.
   const double legendHeight =
-      std::max(0.0, std::min(LegendHeight(scene, deviceFont, side), bodyHeight - 6 * metrics.height()));
-  PaintLegend(painter, QRectF(planeTarget.right(), target.top(), side, legendHeight), scene, palette);
+      std::max(0.0, std::min(LegendHeight(scene, deviceFont, side, false), bodyHeight - 6 * metrics.height()));
+  PaintLegend(painter, QRectF(planeTarget.right(), target.top(), side, legendHeight), scene, palette, false);
   PaintConvergence(painter, QRectF(planeTarget.right(), target.top() + legendHeight, side, bodyHeight - legendHeight),
                    scene, palette);
   painter.setPen(palette.color(QPalette::WindowText));

@@ -7,6 +7,7 @@
 #include <QFont>
 #include <QPalette>
 #include <QRectF>
+#include <QSizeF>
 #include <QPointF>
 #include <QStringList>
 #include <vector>
@@ -25,6 +26,9 @@ QRectF PlaneArea(const QRectF& target, const QFont& font);
 // The view rectangle grown in one direction so that a unit is as long
 // across as up in an area of this size.
 ViewRect WithAspect(const ViewRect& rect, double widthPixels, double heightPixels);
+
+// The pixels a tick of the plane's axes needs across and up.
+inline constexpr double kPlaneTickSpacingX = 70, kPlaneTickSpacingY = 40;
 
 // The plane with its axes in `target`; `view` maps PlaneArea(target).
 void PaintPlane(QPainter& painter, const QRectF& target, const PlotScene& scene, const PlaneView& view,
@@ -62,10 +66,32 @@ void PaintConvergence(QPainter& painter, const QRectF& target, const PlotScene& 
                       const QPalette& palette);
 
 // The legend: the roots with their numbers and colours, the failures, the
-// lines, and where a cap applies. Its height (a row a line or more, with
-// the texts wrapped to `width`):
-double LegendHeight(const PlotScene& scene, const QFont& font, double width);
-void PaintLegend(QPainter& painter, const QRectF& target, const PlotScene& scene, const QPalette& palette);
+// maps' statistics, the lines, and where a cap applies. Its height (a row a
+// line or more, with the texts wrapped to `width`), with `stepRoom` also
+// the rows step mode adds when it is off:
+double LegendHeight(const PlotScene& scene, const QFont& font, double width, bool statistics = true,
+                    bool stepRoom = false);
+// The legend's texts, a row each, and among them the statistics of the maps
+// (none before a map is in; for Compare, Newton-Raphson's first).
+QStringList LegendTexts(const PlotScene& scene);
+QStringList StatisticsTexts(const PlotScene& scene);
+// The whole picture leaves the statistics to its caption (`statistics` false).
+void PaintLegend(QPainter& painter, const QRectF& target, const PlotScene& scene, const QPalette& palette,
+                 bool statistics = true);
+
+// A picture larger than 1600 x 1000 is laid out at its size divided by
+// this factor and drawn scaled up by it, so that its text grows with it.
+double PictureScale(const QSizeF& size);
+// Where the whole picture, in its laid-out size, puts the plane with its
+// margins beside a side column this wide, above a caption of `captionLines`
+// (wrapped, PictureCaptionLines): shaped to `rect` for N >= 2 (for Compare,
+// each half). The plane itself, or Compare's half, that one view maps, is
+// PicturePlaneArea of it.
+double PictureSideWidth(const QRectF& target);
+QRectF PicturePlaneTarget(const QRectF& target, const PlotScene& scene, const ViewRect& rect, int captionLines,
+                          const QFont& font);
+QRectF PicturePlaneArea(const QRectF& planeTarget, const PlotScene& scene, const QFont& font);
+QStringList PictureCaptionLines(const QStringList& caption, const QRectF& target, const QFont& font);
 
 // The whole picture for export: the plane, the legend beside it, the
 // convergence plot under the legend and the caption (the case's name and

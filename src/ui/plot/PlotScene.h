@@ -11,8 +11,10 @@
 #include <vector>
 
 #include "numeric/IterationRecords.h"
+#include "numeric/SolveMethod.h"
 #include "plane/BasinMap.h"
 #include "plane/Curves.h"
+#include "plane/MapStatistics.h"
 #include "plane/Plane.h"
 #include "ui/plot/PlotAxes.h"
 
@@ -38,6 +40,20 @@ struct SceneRoot {
   QString offSliceText;  // "0.5 off the slice"
 };
 
+// Compare's left half: plain Newton-Raphson's map and path, beside the
+// chosen method's (the scene's own) on the right, in the same view and with
+// the same numbering of the roots.
+struct NewtonSide {
+  std::shared_ptr<const plane::BasinMap> map;
+  QImage mapImage;
+  ViewRect mapRect;
+  std::vector<int> rootNumbers;
+  plane::MapStatistics statistics;
+  IterationRecords records;
+  std::vector<ConvergenceFigure> figures;
+  std::vector<ViewPoint> path;
+};
+
 struct PlotScene {
   int n = 2;
   plane::PlaneSlice slice;
@@ -51,6 +67,8 @@ struct PlotScene {
   // The case's number (from 1) of each of the map's roots: kept across
   // views, so that a colour names one root wherever one looks.
   std::vector<int> rootNumbers;
+  // The map's shares by root and by failure, in that numbering.
+  plane::MapStatistics statistics;
 
   // The zero curves of the equations (index 0 is f1) and det J = 0.
   std::vector<std::vector<plane::Polyline>> curves;
@@ -74,6 +92,11 @@ struct PlotScene {
 
   // The keyboard's crosshair, when the user has moved it.
   std::optional<ViewPoint> crosshair;
+
+  // What the map, the path and the steps are solved by.
+  SolveMethod method;
+  // Compare: the plane split in two, plain Newton-Raphson on the left.
+  std::optional<NewtonSide> compare;
 };
 
 }  // namespace plot

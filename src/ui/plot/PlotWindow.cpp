@@ -8,7 +8,6 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QShortcut>
 #include <algorithm>
 #include <cmath>
@@ -19,18 +18,17 @@
 #include "plane/Curves.h"
 #include "plane/Plane.h"
 #include "plane/PlotTexts.h"
-#include "plane/SliceTexts.h"
+#include "ui/plot/ComparePainter.h"
+#include "ui/plot/MethodControls.h"
 #include "ui/plot/PlotCanvas.h"
 #include "ui/plot/PlotExport.h"
+#include "ui/plot/PlotKeys.h"
 #include "ui/plot/PlotPainter.h"
 #include "ui/plot/PlotPalette.h"
-#include "ui/plot/SceneRoots.h"
+#include "ui/plot/PlotSceneBuilder.h"
 #include "ui_PlotWindow.h"
 
 namespace {
-
-// The plane the picture opens on: the default rectangle, exact in binary.
-constexpr plot::ViewRect kDefaultRect{-4, 4, -4, 4};
 
 // A drag or a wheel turn asks for a new map once it pauses.
 constexpr int kMapDelayMs = 40;
@@ -46,9 +44,11 @@ TPlotWindow::TPlotWindow(Services& services, const CaseInputs& inputs, QWidget* 
   mono.setPixelSize(12);
   ui->StepPanel->setFont(mono);
   ui->StepPanel->setMinimumWidth(QFontMetrics(mono).horizontalAdvance(QString(34, QLatin1Char('0'))));
+  // Three lines and a plot of 120 pixels: the window fits 960 x 540 (1920 x 1080 at scale factor 2).
+  ui->StepPanel->setMinimumHeight(3 * QFontMetrics(mono).lineSpacing() + 16);
   ui->StepLbl->setMinimumWidth(QFontMetrics(font()).horizontalAdvance(QStringLiteral("Iteration 10000 of 10000")));
   ui->StepLbl->setAlignment(Qt::AlignCenter);
-  ui->Convergence->setMinimumHeight(170);
+  ui->Convergence->setMinimumHeight(120);
 
   ui->Canvas->SetScene(&scene_);
   ui->Legend->SetScene(&scene_);
@@ -66,6 +66,17 @@ TPlotWindow::TPlotWindow(Services& services, const CaseInputs& inputs, QWidget* 
     // On a worker: hand the pass to the window's own thread.
     QMetaObject::invokeMethod(this, [this, map] { OnPass(map); }, Qt::QueuedConnection);
   });
+  newtonMapper_ = std::make_unique<plane::BasinMapper>();
+  newtonMapper_->SetPassCallback([this](std::shared_ptr<const plane::BasinMap> map) {
+    QMetaObject::invokeMethod(this, [this, map] { OnNewtonPass(map); }, Qt::QueuedConnection);
+  });
+  methods_ = new plot::MethodControls(ui->MethodBox, ui->LambdaLbl, ui->LambdaEdt, ui->CompareBox, this);
+  connect(methods_, &plot::MethodControls::Changed, this, &TPlotWindow::OnMethodChanged);
+  connect(methods_, &plot::MethodControls::ProblemFound, ui->StatusLbl, &QLabel::setText);
+  // New controls come last in the tab order.
+  setTabOrder(ui->StepPanel, ui->MethodBox);
+  setTabOrder(ui->MethodBox, ui->LambdaEdt);
+  setTabOrder(ui->LambdaEdt, ui->CompareBox);
 
   refreshTimer_.setSingleShot(true);
   refreshTimer_.setInterval(0);
@@ -99,8 +110,10 @@ TPlotWindow::TPlotWindow(Services& services, const CaseInputs& inputs, QWidget* 
   });
   connect(ui->Canvas, &plot::TPlaneCanvas::FitRequested, this, &TPlotWindow::FitBtnClick);
   connect(ui->Canvas, &plot::TPlaneCanvas::StepKey, this, &TPlotWindow::OnStepKey);
-  auto* copy = new QShortcut(QKeySequence::Copy, this);
-  connect(copy, &QShortcut::activated, this, &TPlotWindow::CopyBtnClick);
+  auto* keys = new plot::TPlotKeys(this, ui->StepPanel);
+  connect(keys, &plot::TPlotKeys::StepKey, this, &TPlotWindow::OnStepKey);
+  connect(keys, &plot::TPlotKeys::CopyPicture, this, &TPlotWindow::CopyBtnClick);
+  connect(ui->StepModeBox, &QCheckBox::toggled, keys, &plot::TPlotKeys::SetStepMode);
   auto* closing = new QShortcut(QKeySequence::Close, this);
   connect(closing, &QShortcut::activated, this, &QWidget::close);
 
@@ -111,6 +124,7 @@ TPlotWindow::TPlotWindow(Services& services, const CaseInputs& inputs, QWidget* 
 TPlotWindow::~TPlotWindow() {
   if (recordControl_) recordControl_->stopRequested = true;
   recordPool_.waitForDone();
+  newtonMapper_.reset();
   mapper_.reset();
 }
 
@@ -121,7 +135,7 @@ void TPlotWindow::changeEvent(QEvent* event) {
 
 bool TPlotWindow::UpToDate() const {
   return mapCurrent_ && recordsCurrent_ && scene_.map && scene_.map->Final() && !refreshTimer_.isActive() &&
-         !mapTimer_.isActive();
+         !mapTimer_.isActive() && (!scene_.compare || newtonMapCurrent_);
 }
 
 TPlotWindow::Inputs TPlotWindow::ReadInputs() const {
@@ -164,6 +178,7 @@ void TPlotWindow::hideEvent(QHideEvent* event) {
   refreshTimer_.stop();
   mapTimer_.stop();
   mapper_->Cancel();
+  newtonMapper_->Cancel();
   if (recordControl_) recordControl_->stopRequested = true;
   mapCurrent_ = false;
   // The map and the path are made afresh at the next show.
@@ -232,12 +247,19 @@ void TPlotWindow::Refresh() {
   auto control = std::make_shared<SolveControl>();
   recordControl_ = control;
   const Inputs job = in;
-  recordPool_.start([this, job, control, generation] {
+  const SolveMethod method = methods_->Method();
+  const bool compare = methods_->Compare();
+  recordPool_.start([this, job, method, compare, control, generation] {
     auto records = std::make_shared<IterationRecords>(
-        plane::RecordSnapshotIterations(job.system, job.start, job.maxIter, job.tol, control.get()));
+        plane::RecordSnapshotIterations(job.system, method, job.start, job.maxIter, job.tol, control.get()));
+    // Compare's left half shows plain Newton-Raphson's path from the start.
+    auto newton = std::make_shared<std::optional<IterationRecords>>();
+    if (compare && !control->stopRequested)
+      *newton = plane::RecordSnapshotIterations(job.system, job.start, job.maxIter, job.tol, control.get());
     if (control->stopRequested) return;
     QMetaObject::invokeMethod(
-        this, [this, generation, records] { OnRecords(generation, std::move(*records)); }, Qt::QueuedConnection);
+        this, [this, generation, records, newton] { OnRecords(generation, std::move(*records), std::move(*newton)); },
+        Qt::QueuedConnection);
   });
   // A start that cycles under a huge limit takes a while: say so meanwhile.
   QTimer::singleShot(200, this, [this, generation] {
@@ -246,10 +268,15 @@ void TPlotWindow::Refresh() {
   if (pictureChanged) RepaintAll();
 }
 
-void TPlotWindow::OnRecords(std::uint64_t generation, IterationRecords records) {
+void TPlotWindow::OnRecords(std::uint64_t generation, IterationRecords records,
+                            std::optional<IterationRecords> newton) {
   if (generation != recordGeneration_) return;
   recordsCurrent_ = true;
   scene_.records = std::move(records);
+  if (scene_.compare && newton) {
+    scene_.compare->records = std::move(*newton);
+    scene_.compare->figures = ConvergenceFigures(scene_.compare->records);
+  }
   scene_.figures = ConvergenceFigures(scene_.records);
   UpdatePath();
   UpdateStep();
@@ -283,25 +310,16 @@ void TPlotWindow::ShowSlice(const plane::PlaneSlice& slice, bool newAxes) {
   if (!newAxes) return;
   scene_.map.reset();
   scene_.mapImage = QImage();
+  if (scene_.compare) *scene_.compare = plot::NewtonSide{};
   ResetView();
 }
 
 void TPlotWindow::ResetView() {
   if (scene_.n >= 2) {
-    ui->Canvas->ShowRect(kDefaultRect, true);
+    ui->Canvas->ShowRect(plot::kOpeningRect, true);
     return;
   }
-  // A line: X across, f up, around the roots, the vertex and the iterates.
-  std::vector<plot::ViewPoint> points = {{-4, 0}, {4, 0}};
-  if (scene_.parabola) {
-    const plane::ParabolaFacts& p = *scene_.parabola;
-    for (int k = 0; k < p.rootCount; ++k) points.push_back({static_cast<double>(p.roots[k]), 0});
-    if (p.hasVertex) points.push_back({static_cast<double>(p.vertexX), static_cast<double>(p.vertexY)});
-  }
-  for (int k = 0; k < scene_.records.Count(); ++k)
-    if (scene_.records.Reached(k) != RecordPart::TrialPoint)
-      points.push_back({static_cast<double>(scene_.records.X(k, 1)), static_cast<double>(scene_.records.F(k, 1))});
-  ui->Canvas->ShowRect(plot::FitRect(points, 0.08, 0, 1), false);
+  ui->Canvas->ShowRect(plot::LineViewRect(scene_), false);
 }
 
 void TPlotWindow::OnViewChanged() {
@@ -324,9 +342,11 @@ void TPlotWindow::StartMap() {
   request.height = scene_.n == 1 ? 1 : std::max(8, static_cast<int>(std::lround(area.height() * ratio)));
   request.maxIter = inputs_->maxIter;
   request.tol = inputs_->tol;
+  request.method = methods_->Method();
   mappedSlice_ = request.slice;
   mapCurrent_ = false;
   mapGeneration_ = mapper_->Start(request);
+  StartNewtonMap(request);
 }
 
 void TPlotWindow::OnPass(std::shared_ptr<const plane::BasinMap> map) {
@@ -334,13 +354,10 @@ void TPlotWindow::OnPass(std::shared_ptr<const plane::BasinMap> map) {
   // Two workers may hand in consecutive passes at once, so a coarser pass
   // can arrive after a finer one; it must not replace it.
   if (scene_.map && scene_.map->generation == map->generation && map->pass <= scene_.map->pass) return;
-  scene_.map = map;
-  scene_.rootNumbers = NumberRoots(*map);
-  scene_.mapImage = plot::BasinImage(*map, scene_.rootNumbers);
-  scene_.mapRect = {static_cast<double>(map->rect.umin), static_cast<double>(map->rect.umax),
-                    static_cast<double>(map->rect.vmin), static_cast<double>(map->rect.vmax)};
   if (map->Final()) mapCurrent_ = true;
-  // A pass mostly repaints the plane; the legend only when the roots change.
+  plot::TakeMap(scene_, map, NumberRoots(*map));
+  // A pass repaints the plane and the legend's statistics; the layout only
+  // when the roots change.
   const std::vector<plot::SceneRoot> before = scene_.roots;
   UpdateRoots();
   const bool rootsChanged =
@@ -352,62 +369,28 @@ void TPlotWindow::OnPass(std::shared_ptr<const plane::BasinMap> map) {
     RepaintAll();
   } else {
     ui->Canvas->update();
+    ui->Legend->update();
   }
 }
 
-std::vector<int> TPlotWindow::NumberRoots(const plane::BasinMap& map) {
-  std::vector<int> numbers;
-  for (const plane::BasinRoot& root : map.roots) {
-    std::size_t k = 0;
-    while (k < knownRoots_.size() && !plane::SameRoot(map.slice.n, knownRoots_[k], root.X, plane::kPolishTolerance))
-      ++k;
-    // A curve of roots could number without end: the case keeps as many as a map lists.
-    if (k == knownRoots_.size() && k < static_cast<std::size_t>(4 * plane::kMaxListedRoots))
-      knownRoots_.push_back(root.X);
-    numbers.push_back(static_cast<int>(k) + 1);
-  }
-  return numbers;
-}
+std::vector<int> TPlotWindow::NumberRoots(const plane::BasinMap& map) { return plot::NumberRoots(map, knownRoots_); }
 
 void TPlotWindow::UpdateCurves() {
   scene_.curves.clear();
   scene_.detCurve.clear();
   scene_.parabola.reset();
   if (!inputs_) return;
-  const plot::ViewRect& r = ui->Canvas->View().Rect();
-  const plane::PlaneRect rect{r.xmin, r.xmax, r.ymin, r.ymax};
   // A third of a pixel: smooth at every zoom.
   const double flatness = std::min(ui->Canvas->View().PixelWidth(), ui->Canvas->View().PixelHeight()) / 3;
-  const QuadraticSnapshot& system = inputs_->system;
-  if (system.n == 1) {
-    scene_.parabola = plane::ParabolaOf(system);
-    scene_.curves.push_back(plane::ParabolaPolylines(*scene_.parabola, rect, flatness));
-  } else {
-    const plane::PlaneSlice slice = Slice();
-    for (int i = 1; i <= system.n; ++i)
-      scene_.curves.push_back(plane::ConicPolylines(plane::SliceConic(system, slice, i), rect, flatness));
-    scene_.detCurve = plane::DetJCurve(plane::DetJCoefficients(system, slice), rect, flatness).polylines;
-  }
+  plot::TakeCurves(scene_, inputs_->system, Slice(), ui->Canvas->View().Rect(), flatness);
   if (scene_.n == 1 || !scene_.map) UpdateRoots();
 }
 
-void TPlotWindow::UpdateRoots() { scene_.roots = plot::SceneRootsOf(scene_); }
+void TPlotWindow::UpdateRoots() { plot::TakeRoots(scene_); }
 
 void TPlotWindow::UpdatePath() {
-  scene_.path.clear();
-  const IterationRecords& r = scene_.records;
-  const int u = scene_.slice.uAxis, v = scene_.slice.vAxis;
-  auto point = [&](const TVector& X) {
-    return plot::ViewPoint{static_cast<double>(X[u]), scene_.n == 1 ? 0.0 : static_cast<double>(X[v])};
-  };
-  for (int k = 0; k < r.Count(); ++k) {
-    TVector X;
-    for (int j = 1; j <= r.N(); ++j) X[j] = r.X(k, j);
-    scene_.path.push_back(point(X));
-  }
-  // The point the solve returned, unless the last record already is it.
-  if (!r.capped && r.Count() > 0 && r.Reached(r.Count() - 1) == RecordPart::Stepped)
-    scene_.path.push_back(point(r.finalX));
+  scene_.path = plot::PathPoints(scene_.records, scene_.slice);
+  if (scene_.compare) scene_.compare->path = plot::PathPoints(scene_.compare->records, scene_.slice);
 }
 
 void TPlotWindow::SetStep(int step) {
@@ -502,7 +485,10 @@ void TPlotWindow::ShowPointer(double u, double v) {
   u = plot::RoundToPixel(u, ui->Canvas->View().PixelWidth());
   v = plot::RoundToPixel(v, ui->Canvas->View().PixelHeight());
   const plane::PointerCase at{inputs_->system, scene_.slice, inputs_->maxIter, inputs_->tol, &knownRoots_};
-  ui->StatusLbl->setText(QString::fromStdString(plane::PointerStatus(at, u, v)));
+  // In Compare, the method of the half under the pointer.
+  const bool left = scene_.compare && ui->Canvas->PointerSide() == 0;
+  const SolveMethod method = left ? SolveMethod{} : methods_->Method();
+  ui->StatusLbl->setText(QString::fromStdString(plane::PointerStatus(at, u, v, method)));
 }
 
 void TPlotWindow::RepaintAll() {
@@ -510,77 +496,4 @@ void TPlotWindow::RepaintAll() {
   ui->Canvas->update();
   ui->Legend->update();
   ui->Convergence->update();
-}
-
-QStringList TPlotWindow::Caption() const {
-  QStringList caption;
-  for (const std::string& line : published_.caption) caption << QString::fromStdString(line);
-  // A slice's picture says where the slice lies: the published case's,
-  // like the lines above, on the axes chosen.
-  plane::PlaneSlice at;
-  at.n = published_.system.n;
-  at.uAxis = ui->HAxisBox->currentIndex() + 1;
-  at.vAxis = ui->VAxisBox->currentIndex() + 1;
-  at.point = ReadInputs().start;
-  const std::string slice = plane::SliceText(plane::NormalizedSlice(at));
-  if (!slice.empty()) caption << QStringLiteral("Slice: ") + QString::fromStdString(slice);
-  return caption;
-}
-
-plot::Picture TPlotWindow::Picture() const {
-  return plot::Picture{&scene_, ui->Canvas->View().Rect(), Caption(), windowTitle(), palette(), font()};
-}
-
-QImage TPlotWindow::PictureImage(QSize size) const { return plot::PictureImage(Picture(), size); }
-
-bool TPlotWindow::SavePicture(const QString& path, QSize pngSize) const {
-  return plot::ExportPicture(path, Picture(), pngSize) == plot::ExportResult::Written;
-}
-
-void TPlotWindow::ExportBtnClick() {
-  Services& services = services_;
-  if (!services.ExecuteSave(ExportDialog)) return;
-  const QString path = ExportDialog.FileName;
-  const std::optional<plot::PictureFormat> format = plot::PictureFormatOf(path);
-  if (!format) {
-    services.ShowMessage(QStringLiteral("Save the picture as .png, .svg or .pdf, not %1").arg(path));
-    return;
-  }
-  // A FIFO would block the window until something read it; told before the
-  // user is asked for a size.
-  const QString notAFile = QStringLiteral("Unable to write to %1: it is a folder, a pipe or a device, not a file");
-  if (plot::NamesNoFile(path)) {
-    services.ShowMessage(notAFile.arg(path));
-    return;
-  }
-  QSize size = plot::kDefaultPictureSize;
-  if (*format == plot::PictureFormat::Png) {
-    const QString proposed = QStringLiteral("%1 x %2").arg(size.width()).arg(size.height());
-    const QString text = services.InputBox(QStringLiteral("Picture size"),
-                                           QStringLiteral("Width x height in pixels"), proposed);
-    static const QRegularExpression form(QStringLiteral("^\\s*(\\d{1,5})\\s*[xX*]\\s*(\\d{1,5})\\s*$"));
-    const QRegularExpressionMatch match = form.match(text);
-    const int w = match.hasMatch() ? match.captured(1).toInt() : 0, h = match.hasMatch() ? match.captured(2).toInt() : 0;
-    if (w < 200 || h < 150 || w > 10000 || h > 10000) {
-      services.ShowMessage(
-          QStringLiteral("The size must be two whole numbers, from 200 x 150 to 10000 x 10000, not %1").arg(text));
-      return;
-    }
-    size = QSize(w, h);
-  }
-  switch (plot::ExportPicture(path, Picture(), size)) {
-    case plot::ExportResult::Written:
-      break;
-    case plot::ExportResult::NotAFile:
-      services.ShowMessage(notAFile.arg(path));
-      break;
-    case plot::ExportResult::Failed:
-      services.ShowMessage(QStringLiteral("Unable to write to %1").arg(path));
-      break;
-  }
-}
-
-void TPlotWindow::CopyBtnClick() {
-  const QSize size(std::max(800, width()), std::max(500, height()));
-  QGuiApplication::clipboard()->setImage(PictureImage(size));
 }

@@ -26,6 +26,10 @@ namespace Ui {
 class TPlotWindow;
 }
 
+namespace plot {
+class MethodControls;
+}
+
 class TPlotWindow : public QWidget {
   Q_OBJECT
 
@@ -49,7 +53,7 @@ class TPlotWindow : public QWidget {
   // .pdf), replacing a file only once the new one is whole; false when it
   // cannot be written.
   bool SavePicture(const QString& path, QSize pngSize) const;
-  // The case's name and equations, under the picture.
+  // The case's name and equations, and the map's statistics, under the picture.
   QStringList Caption() const;
 
  public slots:
@@ -89,7 +93,12 @@ class TPlotWindow : public QWidget {
   void OnViewChanged();
   void StartMap();
   void OnPass(std::shared_ptr<const plane::BasinMap> map);
-  void OnRecords(std::uint64_t generation, IterationRecords records);
+  void OnRecords(std::uint64_t generation, IterationRecords records, std::optional<IterationRecords> newton);
+  // The method or Compare changed: the map, the path and the steps follow.
+  void OnMethodChanged();
+  // Compare's left half: plain Newton-Raphson's map of the same request.
+  void StartNewtonMap(plane::BasinRequest request);
+  void OnNewtonPass(std::shared_ptr<const plane::BasinMap> map);
   void UpdateCurves();
   void UpdateRoots();
   // The case's numbers of the map's roots; a root not seen before gets the
@@ -131,6 +140,10 @@ class TPlotWindow : public QWidget {
   std::shared_ptr<SolveControl> recordControl_;
   std::uint64_t recordGeneration_ = 0;
   bool recordsCurrent_ = false;
+  plot::MethodControls* methods_ = nullptr;  // a child of the window
+  std::uint64_t newtonGeneration_ = 0;
+  bool newtonMapCurrent_ = false;
   // Last: destroyed first, so that no worker outlives what it reports to.
   std::unique_ptr<plane::BasinMapper> mapper_;
+  std::unique_ptr<plane::BasinMapper> newtonMapper_;
 };

@@ -21,6 +21,7 @@
 #include "ui/FakeServices.h"
 #include "ui/WindowDriver.h"
 #include "ui/plot/ExamplesMenu.h"
+#include "ui/plot/PlotPainter.h"
 #include "ui/plot/PlotWindow.h"
 #include "ui/plot/PlotWindowDriver.h"
 
@@ -112,6 +113,14 @@ QByteArray Bytes(const QString& path) {
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// The plot window's caption of the case: its name, description and
+// equations, without the statistics of whatever map pass is in after them.
+QStringList CaseCaption(const TPlotWindow* plot) {
+  QStringList caption = plot->Caption();
+  caption.resize(caption.size() - plot::StatisticsTexts(plot->Scene()).size());
+  return caption;
+}
+
 // What a run shows after loading `path`, from the menu or from Load....
 struct Outcome {
   Snapshot shown;
@@ -139,7 +148,7 @@ std::optional<Outcome> LoadIn(const QString& folder, const QString& path, bool t
     const QString title = TitleOf(path);
     if (!Texts(UseMenu(button, title, prepare)).contains(title)) return std::nullopt;
   }
-  return Outcome{Take(p), p.services.messages, plot->Caption()};
+  return Outcome{Take(p), p.services.messages, CaseCaption(plot)};
 }
 
 }  // namespace

@@ -136,8 +136,11 @@ void PlotLearnerTest::slicesAreNamed() {
   QVERIFY(plot);
   ChooseAxes(plot, across, up);
   QVERIFY(Settled(plot));
-  // The caption under the picture, and the plane's own heading.
-  QCOMPARE(plot->Caption().last(), "Slice: " + slice);
+  // The caption under the picture (the slice after the case's lines, before
+  // the map's statistics), and the plane's own heading.
+  QStringList caption = plot->Caption();
+  caption.resize(caption.size() - plot::StatisticsTexts(plot->Scene()).size());
+  QCOMPARE(caption.last(), "Slice: " + slice);
   const QByteArray svg = plot::PictureFileBytes(plot->Picture(), plot::PictureFormat::Svg, QSize());
   const QStringList texts = SvgTexts(svg);
   QVERIFY2(texts.contains("Slice: " + slice), qPrintable(texts.join(" | ")));

@@ -675,8 +675,9 @@ void PlotWindowTest::copiesThePicture() {
   QVERIFY(copied.width() >= 800);
 }
 
-// The pointer over the plane, no button down.
-void Hover(TPlotWindow* plot, QPoint at) {
+// The pointer over the plane, no button down; a plane point exactly where
+// it lies, whatever the pixel grid of the window's size.
+void Hover(TPlotWindow* plot, QPointF at) {
   QMouseEvent move(QEvent::MouseMove, at, PlotUi(plot).Canvas->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
   QApplication::sendEvent(PlotUi(plot).Canvas, &move);
 }
@@ -686,7 +687,7 @@ void PlotWindowTest::statusLineTellsWhatIsUnderThePointer() {
   QVERIFY(p.Start());
   TPlotWindow* plot = OpenPlot(p);
   QVERIFY(plot && Settled(plot));
-  Hover(plot, PixelOf(plot, 1, 2));
+  Hover(plot, PlotUi(plot).Canvas->PixelOf(1, 2));
   const QString status = PlotUi(plot).StatusLbl->text();
   QVERIFY2(status.contains("X = 1  Y = 2") && status.contains("f1 = 1") && status.contains("f2 = -2") && status.contains("det J = "), qPrintable(status));
   QVERIFY2(status.contains("from here: root 2 in"), qPrintable(status));
@@ -850,7 +851,7 @@ void PlotWindowTest::valuesBeyondADouble() {
   TypeInto(p.ui.MaxTolEdt, tol);
   TPlotWindow* plot = OpenPlot(p);
   QVERIFY(plot && Settled(plot));
-  Hover(plot, PixelOf(plot, 1, 2));
+  Hover(plot, PlotUi(plot).Canvas->PixelOf(1, 2));
   QVERIFY2(PlotUi(plot).StatusLbl->text().contains(f1 + "  "), qPrintable(PlotUi(plot).StatusLbl->text()));
   const plot::ConvergenceSeries series = plot::ConvergenceSeriesOf(plot->Scene());
   QVERIFY(!series.points.empty());

@@ -1,27 +1,33 @@
 #pragma once
-// The pens and mappings the parts of the picture share: the ink and halo of
-// lines over the map, the equations' line styles and the plane-to-pixel
-// mapping of an area. Only the painters include it.
+// The pieces of drawing that the plane, the legend and the method's own
+// marks share: the ink and halo of lines over the map, the equations' line
+// styles, the plane's mapping to pixels, badges and markers, lines
+// cut to a frame and texts wrapped to a width.
 
 #include <QColor>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPen>
-#include <QPointF>
+#include <QPolygonF>
 #include <QRectF>
 #include <QString>
-#include <vector>
 #include <QStringList>
+#include <cmath>
+#include <vector>
 
+#include "plane/Curves.h"
 #include "ui/plot/PlotAxes.h"
 
-namespace plot::paint {
+namespace plot::drawing {
 
 // Ink for the lines drawn over the map: dark with a light halo, so that they
 // show on every basin colour and on both desktop palettes.
 inline const QColor kInk(20, 20, 20);
 inline const QColor kHalo(255, 255, 255, 200);
+// Vermillion (Okabe-Ito): a method's own marks in step mode (the full step,
+// the line search's tries), apart from the ink of the path and the purple
+// of the tangent lines.
+inline const QColor kTryColour(213, 94, 0);
 
 // f1 solid, f2 dashed, f3 dash-dot, f4 dash-dot-dot: the equations are told
 // apart by the line, not by colour.
@@ -44,7 +50,7 @@ struct Mapper {
 };
 
 inline void StrokeWithHalo(QPainter& painter, const QPainterPath& path, Qt::PenStyle style, double width,
-                           const QColor& ink = kInk, const QColor& halo = kHalo) {
+                    const QColor& ink = kInk, const QColor& halo = kHalo) {
   painter.setBrush(Qt::NoBrush);
   QPen haloPen(halo, width + 2.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
   painter.setPen(haloPen);
@@ -52,6 +58,26 @@ inline void StrokeWithHalo(QPainter& painter, const QPainterPath& path, Qt::PenS
   QPen inkPen(ink, width, style, Qt::FlatCap, Qt::RoundJoin);
   painter.setPen(inkPen);
   painter.drawPath(path);
+}
+
+// A number in a small box, so that meaning never rests on colour alone.
+// Roots carry theirs above the point, iterates below, so that a root and
+// the iterate next to it keep both numbers readable.
+inline void Badge(QPainter& painter, const QPointF& at, const QString& text, const QColor& fill, const QColor& ink,
+           bool below = false) {
+  const QFontMetricsF metrics(painter.font());
+  const QRectF box(at.x() + 5, below ? at.y() + 3 : at.y() - metrics.height() - 3,
+                   metrics.horizontalAdvance(text) + 6, metrics.height() + 2);
+  painter.setPen(QPen(ink, 1));
+  painter.setBrush(fill);
+  painter.drawRoundedRect(box, 3, 3);
+  painter.drawText(box, Qt::AlignCenter, text);
+}
+
+inline void Marker(QPainter& painter, const QPointF& at, double radius, const QColor& fill, const QColor& edge) {
+  painter.setPen(QPen(edge, 1.5));
+  painter.setBrush(fill);
+  painter.drawEllipse(at, radius, radius);
 }
 
 // The part of the segment a-b inside `clip` (Liang and Barsky), or false
@@ -100,6 +126,13 @@ inline QPainterPath ClippedPath(const std::vector<QPointF>& points, const QRectF
   return path;
 }
 
+// A curve of the plane, cut to the plane's frame.
+inline QPainterPath PolylinePath(const plane::Polyline& line, const Mapper& map) {
+  std::vector<QPointF> points;
+  for (const plane::CurvePoint& p : line.points) points.push_back(map(p.u, p.v));
+  return ClippedPath(points, map.area);
+}
+
 // The text in lines that fit `width`, broken between words; a word wider
 // than the width has a line of its own.
 inline QStringList WrappedText(const QString& text, const QFontMetricsF& metrics, double width) {
@@ -119,4 +152,4 @@ inline QStringList WrappedText(const QString& text, const QFontMetricsF& metrics
   return lines;
 }
 
-}  // namespace plot::paint
+}  // namespace plot::drawing

@@ -1,5 +1,6 @@
 #include "ui/plot/PlotCanvas.h"
 
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -240,6 +241,37 @@ void TLegendCanvas::FitHeight() {
   // on moves nothing below the legend.
   setMinimumHeight(static_cast<int>(std::ceil(LegendHeight(*scene_, font(), true, true))));
   update();
+}
+
+int TLegendCanvas::KeyHeight() const {
+  if (scene_ == nullptr) return 0;
+  return static_cast<int>(std::ceil(LegendHeight(*scene_, font(), false, true)));
+}
+
+TLegendArea::TLegendArea(TLegendCanvas* legend, QWidget* parent) : QScrollArea(parent), legend_(legend) {
+  setFrameShape(QFrame::NoFrame);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setWidgetResizable(true);
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+  setWidget(legend_);
+}
+
+void TLegendArea::FitHeight() {
+  legend_->FitHeight();
+  setMaximumHeight(legend_->minimumHeight());
+  updateGeometry();
+}
+
+QSize TLegendArea::sizeHint() const {
+  return {legend_->sizeHint().width(), std::min(legend_->KeyHeight(), legend_->minimumHeight())};
+}
+
+QSize TLegendArea::minimumSizeHint() const {
+  // A few rows whatever the case, so that the window's least size does not
+  // grow with the legend.
+  const int rows = static_cast<int>(std::ceil(4 * (QFontMetricsF(font()).height() + 4) + 8));
+  const int legend = legend_->minimumHeight();
+  return {QScrollArea::minimumSizeHint().width(), legend > 0 ? std::min(rows, legend) : rows};
 }
 
 void TLegendCanvas::paintEvent(QPaintEvent*) {

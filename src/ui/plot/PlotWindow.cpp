@@ -49,6 +49,15 @@ TPlotWindow::TPlotWindow(Services& services, const CaseInputs& inputs, QWidget* 
   ui->StepLbl->setMinimumWidth(QFontMetrics(font()).horizontalAdvance(QStringLiteral("Iteration 10000 of 10000")));
   ui->StepLbl->setAlignment(Qt::AlignCenter);
   ui->Convergence->setMinimumHeight(120);
+  // The legend with the statistics outgrows a small screen: it scrolls in a
+  // frame of its own, and the column shares what room there is between it,
+  // the step panel and the convergence plot.
+  const int legendAt = ui->SideColumn->indexOf(ui->Legend);
+  legendArea_ = new plot::TLegendArea(ui->Legend, this);
+  legendArea_->setObjectName(QStringLiteral("LegendArea"));
+  ui->SideColumn->insertWidget(legendAt, legendArea_, 2);
+  ui->SideColumn->setStretchFactor(ui->StepPanel, 2);
+  ui->SideColumn->setStretchFactor(ui->Convergence, 1);
 
   ui->Canvas->SetScene(&scene_);
   ui->Legend->SetScene(&scene_);
@@ -492,7 +501,7 @@ void TPlotWindow::ShowPointer(double u, double v) {
 }
 
 void TPlotWindow::RepaintAll() {
-  ui->Legend->FitHeight();
+  legendArea_->FitHeight();
   ui->Canvas->update();
   ui->Legend->update();
   ui->Convergence->update();

@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
@@ -240,6 +241,8 @@ void TLegendCanvas::FitHeight() {
   // With room for the rows step mode adds, so that ticking it or stepping
   // on moves nothing below the legend.
   setMinimumHeight(static_cast<int>(std::ceil(LegendHeight(*scene_, font(), true, true))));
+  // Its widest text whole: a column narrower than that scrolls across.
+  setMinimumWidth(static_cast<int>(std::ceil(LegendWidth(*scene_, font(), true, true))));
   update();
 }
 
@@ -250,7 +253,6 @@ int TLegendCanvas::KeyHeight() const {
 
 TLegendArea::TLegendArea(TLegendCanvas* legend, QWidget* parent) : QScrollArea(parent), legend_(legend) {
   setFrameShape(QFrame::NoFrame);
-  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setWidgetResizable(true);
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
   setWidget(legend_);
@@ -263,7 +265,10 @@ void TLegendArea::FitHeight() {
 }
 
 QSize TLegendArea::sizeHint() const {
-  return {legend_->sizeHint().width(), std::min(legend_->KeyHeight(), legend_->minimumHeight())};
+  // Wide enough for the legend beside its scroll bar, so that where the
+  // window has the width no text is cut and nothing scrolls across.
+  return {legend_->minimumWidth() + verticalScrollBar()->sizeHint().width(),
+          std::min(legend_->KeyHeight(), legend_->minimumHeight())};
 }
 
 QSize TLegendArea::minimumSizeHint() const {
@@ -271,7 +276,7 @@ QSize TLegendArea::minimumSizeHint() const {
   // grow with the legend.
   const int rows = static_cast<int>(std::ceil(4 * (QFontMetricsF(font()).height() + 4) + 8));
   const int legend = legend_->minimumHeight();
-  return {QScrollArea::minimumSizeHint().width(), legend > 0 ? std::min(rows, legend) : rows};
+  return {rows, legend > 0 ? std::min(rows, legend) : rows};
 }
 
 void TLegendCanvas::paintEvent(QPaintEvent*) {

@@ -4,6 +4,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
 #include <string>
 
 #include "plane/MapStatistics.h"
@@ -119,6 +120,15 @@ QStringList LegendTexts(const PlotScene& scene) {
 double LegendHeight(const PlotScene& scene, const QFont& font, bool statistics, bool stepRoom) {
   const QFontMetricsF metrics(font);
   return static_cast<double>(LegendRows(scene, statistics, stepRoom).size()) * (metrics.height() + 4) + 8;
+}
+
+double LegendWidth(const PlotScene& scene, const QFont& font, bool statistics, bool stepRoom) {
+  const QFontMetricsF metrics(font);
+  double widest = 0;
+  for (const LegendRow& row : LegendRows(scene, statistics, stepRoom))
+    widest = std::max(widest, metrics.horizontalAdvance(row.text));
+  // As PaintLegend sets them out: the key, its gap and the right margin.
+  return 4 + 28 + 6 + widest + 8;
 }
 
 void PaintLegend(QPainter& painter, const QRectF& target, const PlotScene& scene, const QPalette& palette,

@@ -55,6 +55,8 @@ void PaintConvergence(QPainter& painter, const QRectF& target, const PlotScene& 
 // line, whatever the width), with `stepRoom` also the rows step mode adds
 // when it is off:
 double LegendHeight(const PlotScene& scene, const QFont& font, bool statistics = true, bool stepRoom = false);
+// The width its widest row needs, key and margins included.
+double LegendWidth(const PlotScene& scene, const QFont& font, bool statistics = true, bool stepRoom = false);
 // The legend's texts, a row each, and among them the statistics of the maps
 // (none before a map is in; for Compare, Newton-Raphson's first).
 QStringList LegendTexts(const PlotScene& scene);

@@ -55,8 +55,6 @@ std::vector<LegendRow> LegendRows(const PlotScene& scene, bool statistics, bool 
                       QStringLiteral("Broyden update: denominator vanished"), {}});
     if (scene.map && scene.map->strayCells > 0)
       rows.push_back({LegendRow::Swatch, kStrayColour, Qt::SolidLine, QStringLiteral("solved, not near a root"), {}});
-    if (statistics)
-      for (const QString& line : StatisticsTexts(scene)) rows.push_back({LegendRow::Text, {}, Qt::SolidLine, line, {}});
   }
   if (scene.layers.curves) {
     for (size_t i = 0; i < scene.curves.size(); ++i)
@@ -89,6 +87,10 @@ std::vector<LegendRow> LegendRows(const PlotScene& scene, bool statistics, bool 
   if (scene.records.capped)
     rows.push_back({LegendRow::Text, {}, Qt::SolidLine,
                     QStringLiteral("path: the first %1 iterations").arg(kRecordCap), {}});
+  // Last, so that a legend too tall for its frame shows every key and
+  // scrolls only to the figures.
+  if (statistics && scene.layers.basins)
+    for (const QString& line : StatisticsTexts(scene)) rows.push_back({LegendRow::Text, {}, Qt::SolidLine, line, {}});
   return rows;
 }
 

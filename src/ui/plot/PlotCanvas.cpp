@@ -261,7 +261,12 @@ TLegendArea::TLegendArea(TLegendCanvas* legend, QWidget* parent) : QScrollArea(p
 void TLegendArea::FitHeight() {
   legend_->FitHeight();
   setMaximumHeight(legend_->minimumHeight());
-  updateGeometry();
+  // A new layout only when the legend's room changed, not at every pass.
+  const QSize hint = sizeHint();
+  if (hint != fitted_) {
+    fitted_ = hint;
+    updateGeometry();
+  }
 }
 
 QSize TLegendArea::sizeHint() const {

@@ -130,6 +130,7 @@ class TLegendArea : public QScrollArea {
 
  private:
   TLegendCanvas* legend_;
+  QSize fitted_;
 };
 
 }  // namespace plot

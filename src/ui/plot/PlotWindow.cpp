@@ -377,8 +377,9 @@ void TPlotWindow::OnPass(std::shared_ptr<const plane::BasinMap> map) {
   if (rootsChanged) {
     RepaintAll();
   } else {
+    // A pass's statistics can change the legend's widest line.
+    legendArea_->FitHeight();
     ui->Canvas->update();
-    ui->Legend->update();
   }
 }
 

@@ -9,7 +9,7 @@
 namespace plot::drawing {
 
 AxisLayout AxisLayoutOf(const QRectF& target, const QRectF& area, const PlaneView& view, const PlotScene& scene,
-                        const QFont& font) {
+                        const QFont& font, double titleRoom) {
   AxisLayout l;
   const QFontMetricsF metrics(font);
   l.xt = NiceTicks(view.Rect().xmin, view.Rect().xmax, TickBudget(area.width(), kPlaneTickSpacingX));
@@ -41,21 +41,22 @@ AxisLayout AxisLayoutOf(const QRectF& target, const QRectF& area, const PlaneVie
   // Where a slice of three or four variables lies, over the plane's right,
   // when the line has room for it (the caption says it too).
   const std::string slice = plane::SliceText(scene.slice);
-  if (!slice.empty()) {
-    const QString heading = QStringLiteral("Slice: ") + QString::fromStdString(slice);
+  const double room = area.right() - l.headingLeft - (titleRoom > 0 ? titleRoom + 12 : 0);
+  for (const QString& heading : {QStringLiteral("Slice: ") + QString::fromStdString(slice),
+                                 QString::fromStdString(slice)}) {
     const double w = metrics.horizontalAdvance(heading);
-    if (w <= area.right() - l.headingLeft) {
-      l.heading = heading;
-      l.headingBox = QRectF(area.right() - w - 1, l.top.top(), w + 1, l.top.height());
-    }
+    if (slice.empty() || w > room) continue;
+    l.heading = heading;
+    l.headingBox = QRectF(area.right() - w - 1, l.top.top(), w + 1, l.top.height());
+    break;
   }
   return l;
 }
 
 void PaintAxes(QPainter& painter, const QRectF& target, const QRectF& area, const PlaneView& view,
-               const PlotScene& scene, const QPalette& palette, bool grid) {
+               const PlotScene& scene, const QPalette& palette, bool grid, double titleRoom) {
   const QFontMetricsF metrics(painter.font());
-  const AxisLayout l = AxisLayoutOf(target, area, view, scene, painter.font());
+  const AxisLayout l = AxisLayoutOf(target, area, view, scene, painter.font(), titleRoom);
   QColor gridColour = palette.color(QPalette::Text);
   gridColour.setAlpha(45);
   painter.setBrush(Qt::NoBrush);

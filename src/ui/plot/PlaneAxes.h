@@ -30,12 +30,15 @@ struct AxisLayout {
   QRectF xInside;        // the X name's box inside the plane, or empty
 };
 
+// `titleRoom`: the width a title over the plane keeps on the line above
+// (Compare's method names), which the slice's heading leaves it: then in
+// its short form when the long one has no room, or not at all.
 AxisLayout AxisLayoutOf(const QRectF& target, const QRectF& area, const PlaneView& view, const PlotScene& scene,
-                        const QFont& font);
+                        const QFont& font, double titleRoom = 0);
 
 // The ticks, labels, names and heading around `area`, and its frame; the
 // grid lines across it when `grid`.
 void PaintAxes(QPainter& painter, const QRectF& target, const QRectF& area, const PlaneView& view,
-               const PlotScene& scene, const QPalette& palette, bool grid);
+               const PlotScene& scene, const QPalette& palette, bool grid, double titleRoom = 0);
 
 }  // namespace plot::drawing

@@ -6,6 +6,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
 #include <string>
 
 #include "plane/MapStatistics.h"
@@ -57,8 +58,6 @@ std::vector<LegendRow> LegendRows(const PlotScene& scene, bool statistics, bool 
                       QStringLiteral("Broyden update: denominator vanished"), {}});
     if (scene.map && scene.map->strayCells > 0)
       rows.push_back({LegendRow::Swatch, kStrayColour, Qt::SolidLine, QStringLiteral("solved, not near a root"), {}});
-    if (statistics)
-      for (const QString& line : StatisticsTexts(scene)) rows.push_back({LegendRow::Text, {}, Qt::SolidLine, line, {}});
   }
   if (scene.layers.curves) {
     for (size_t i = 0; i < scene.curves.size(); ++i)
@@ -91,6 +90,10 @@ std::vector<LegendRow> LegendRows(const PlotScene& scene, bool statistics, bool 
   if (scene.records.capped)
     rows.push_back({LegendRow::Text, {}, Qt::SolidLine,
                     QStringLiteral("path: the first %1 iterations").arg(kRecordCap), {}});
+  // Last, so that a legend too tall for its frame shows every key and
+  // scrolls only to the figures.
+  if (statistics && scene.layers.basins)
+    for (const QString& line : StatisticsTexts(scene)) rows.push_back({LegendRow::Text, {}, Qt::SolidLine, line, {}});
   return rows;
 }
 
@@ -129,6 +132,15 @@ double LegendHeight(const PlotScene& scene, const QFont& font, double width, boo
   for (const LegendRow& row : LegendRows(scene, statistics, stepRoom))
     height += static_cast<double>(WrappedText(row.text, metrics, TextWidth(width)).size()) * metrics.height() + 4;
   return height;
+}
+
+double LegendWidth(const PlotScene& scene, const QFont& font, bool statistics, bool stepRoom) {
+  const QFontMetricsF metrics(font);
+  double widest = 0;
+  for (const LegendRow& row : LegendRows(scene, statistics, stepRoom))
+    widest = std::max(widest, metrics.horizontalAdvance(row.text));
+  // As PaintLegend sets them out: the key, its gap and the right margin.
+  return 4 + kKeyWidth + 6 + widest + 8;
 }
 
 void PaintLegend(QPainter& painter, const QRectF& target, const PlotScene& scene, const QPalette& palette,

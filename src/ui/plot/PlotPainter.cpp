@@ -359,7 +359,7 @@ std::vector<PlacedLabel> PlaneLabels(const QRectF& target, const PlotScene& scen
 }
 
 void PaintPlane(QPainter& painter, const QRectF& target, const PlotScene& scene, const PlaneView& view,
-                const QPalette& palette) {
+                const QPalette& palette, double titleRoom) {
   const QRectF area = PlaneArea(target, painter.font());
   const Mapper map{view, area};
   const ViewRect& rect = view.Rect();
@@ -433,7 +433,8 @@ void PaintPlane(QPainter& painter, const QRectF& target, const PlotScene& scene,
   }
   painter.restore();
 
-  PaintAxes(painter, target, area, view, scene, palette, scene.mapImage.isNull() || !scene.layers.basins || oneD);
+  PaintAxes(painter, target, area, view, scene, palette, scene.mapImage.isNull() || !scene.layers.basins || oneD,
+            titleRoom);
   painter.restore();
 }
 

@@ -31,8 +31,9 @@ ViewRect WithAspect(const ViewRect& rect, double widthPixels, double heightPixel
 inline constexpr double kPlaneTickSpacingX = 70, kPlaneTickSpacingY = 40;
 
 // The plane with its axes in `target`; `view` maps PlaneArea(target).
+// `titleRoom`: the width a title keeps on the line above it (PaintAxes).
 void PaintPlane(QPainter& painter, const QRectF& target, const PlotScene& scene, const PlaneView& view,
-                const QPalette& palette);
+                const QPalette& palette, double titleRoom = 0);
 
 // What the convergence plot shows: (k, log10 max |F_i|) for each iteration
 // with a residual, log10 taken in extended precision so that residuals and
@@ -71,6 +72,8 @@ void PaintConvergence(QPainter& painter, const QRectF& target, const PlotScene& 
 // the rows step mode adds when it is off:
 double LegendHeight(const PlotScene& scene, const QFont& font, double width, bool statistics = true,
                     bool stepRoom = false);
+// The width its widest row needs unwrapped, key and margins included.
+double LegendWidth(const PlotScene& scene, const QFont& font, bool statistics = true, bool stepRoom = false);
 // The legend's texts, a row each, and among them the statistics of the maps
 // (none before a map is in; for Compare, Newton-Raphson's first).
 QStringList LegendTexts(const PlotScene& scene);

@@ -30,6 +30,7 @@ struct ConvergenceLayout {
   std::optional<ConvergenceSeries> newton;  // Compare: plain Newton-Raphson's
   double lo = 0, hi = 0, kmax = 2;
   std::vector<PlacedLabel> labels;
+  QStringList title;  // its lines, wrapped to the plot's width
 };
 
 double Radius(const PlotScene& scene, const QPointF& p) {
@@ -38,8 +39,13 @@ double Radius(const PlotScene& scene, const QPointF& p) {
 
 ConvergenceLayout LayoutOf(const QRectF& target, const PlotScene& scene, const QFontMetricsF& metrics) {
   ConvergenceLayout l;
-  l.area = target.adjusted(metrics.horizontalAdvance(QStringLiteral("-000")) + 14, metrics.height() + 6, -10,
-                           -(metrics.height() + 10));
+  // Compare's title says which line is plain Newton-Raphson's; wrapped, not
+  // cut, where the plot is narrow.
+  l.title = drawing::WrappedText(scene.compare ? QStringLiteral("log10 max |F_i| by iteration (dashed: Newton-Raphson)")
+                                               : QStringLiteral("log10 max |F_i| by iteration"),
+                                 metrics, target.width() - 8);
+  l.area = target.adjusted(metrics.horizontalAdvance(QStringLiteral("-000")) + 14,
+                           static_cast<double>(l.title.size()) * metrics.height() + 6, -10, -(metrics.height() + 10));
   l.series = ConvergenceSeriesOf(scene);
   l.lo = l.series.lo;
   l.hi = l.series.hi;
@@ -138,10 +144,10 @@ void PaintConvergence(QPainter& painter, const QRectF& target, const PlotScene& 
   const QRectF& area = l.area;
   painter.fillRect(area, palette.color(QPalette::Base));
   painter.setPen(palette.color(QPalette::WindowText));
-  painter.drawText(QRectF(target.left() + 4, target.top() + 2, target.width() - 8, metrics.height()),
-                   Qt::AlignLeft | Qt::AlignVCenter,
-                   scene.compare ? QStringLiteral("log10 max |F_i| by iteration (dashed: Newton-Raphson)")
-                                 : QStringLiteral("log10 max |F_i| by iteration"));
+  for (qsizetype k = 0; k < l.title.size(); ++k)
+    painter.drawText(QRectF(target.left() + 4, target.top() + 2 + static_cast<double>(k) * metrics.height(),
+                            target.width() - 8, metrics.height()),
+                     Qt::AlignLeft | Qt::AlignVCenter, l.title[k]);
 
   const std::vector<QPointF>& points = l.series.points;
   const Mapper map{l.view, area};

@@ -5,6 +5,7 @@
 
 #include "numeric/MethodsGeneral.h"
 #include "numeric/NewtonCore.h"
+#include "numeric/TraceTitles.h"
 #include "numeric/TraceWriter.h"
 #include "rtl/NumberText.h"
 
@@ -14,9 +15,6 @@ using trace_lines::Tracer;
 using trace_lines::TraceWriter;
 
 constexpr std::string_view kDampingTitle = "Damping factor lambda";
-constexpr std::string_view kBroydenInverseTitle = "Inverse Broyden matrix";
-constexpr std::string_view kBroydenStepTitle =
-    "Change in variable values after multiplying Residuals by inverse Broyden matrix";
 
 // The trace of NewtonMulti with each method's own numbers, in its style: a
 // title line, then the values.
@@ -52,8 +50,8 @@ class MethodTraceWriter : public TraceWriter {
   void Stepped(const M& m) {
     if constexpr (requires { m.B(); }) {
       trace_.Matrix(kBroydenMatrixTitle, m.B());
-      trace_.Matrix(kBroydenInverseTitle, m.Jinv());
-      trace_.Vector(kBroydenStepTitle, m.dX());
+      trace_.Matrix(trace_lines::kBroydenInverseTitle, m.Jinv());
+      trace_.Vector(trace_lines::kBroydenStepTitle, m.dX());
       rtl::ClearFloatErrors();
     } else {
       TraceWriter::Stepped(m);

@@ -9,21 +9,13 @@
 #include <string_view>
 
 #include "numeric/NewtonCore.h"
+#include "numeric/TraceTitles.h"
 #include "numeric/UMatrix.h"
 #include "rtl/FloatErrors.h"
 #include "rtl/LineList.h"
 #include "rtl/NumberText.h"
 
 namespace trace_lines {
-
-constexpr std::string_view kIterationRule = "--------------";
-constexpr std::string_view kTrialTitle = "Current trial X,Y";
-constexpr std::string_view kResidualsTitle = "Residuals";
-constexpr std::string_view kJacobianTitle =
-    "Jacobian Matrix (Function partial derivatives with respect to each variable)";
-constexpr std::string_view kInverseTitle = "Inverse Jacobian Matrix";
-constexpr std::string_view kStepTitle =
-    "Change in variable values after multiplying Residuals by inverse Jacobian";
 
 constexpr int kTraceFieldMax = rtl::kMaxFixedText + 8;
 

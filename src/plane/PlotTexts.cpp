@@ -10,8 +10,10 @@
 #include "model/SolveReport.h"
 #include "numeric/MethodSolve.h"
 #include "numeric/MethodSteps.h"
+#include "numeric/TraceTitles.h"
 #include "plane/BasinMap.h"
 #include "plane/Curves.h"
+#include "plane/SliceTexts.h"
 #include "rtl/FloatErrors.h"
 #include "rtl/NumberText.h"
 
@@ -68,15 +70,6 @@ std::string TraceRow(int n, auto entry) {
   return row;
 }
 
-std::string Letters(int n) {
-  std::string letters;
-  for (int j = 0; j < n; ++j) {
-    if (j > 0) letters += ',';
-    letters += kVariableLetters[j];
-  }
-  return letters;
-}
-
 std::string Int(long long value) { return std::to_string(value); }
 
 // What the method made of the step: damped Newton's factor, or the line
@@ -111,21 +104,21 @@ void AddIteration(std::vector<std::string>& lines, const IterationRecords& r,
   const int n = std::max(1, r.N());
   const int k = step - 1;
   lines.push_back("Iteration " + Int(step));
-  lines.push_back("Current trial " + Letters(n));
+  lines.emplace_back(trace_lines::kTrialTitle);
   lines.push_back(TraceRow(n, [&](int j) { return r.X(k, j); }));
   const bool broyden = r.method.kind == MethodKind::Broyden;
   if (r.Reached(k) != RecordPart::TrialPoint) {
-    lines.push_back("Residuals");
+    lines.emplace_back(trace_lines::kResidualsTitle);
     lines.push_back(TraceRow(n, [&](int j) { return r.F(k, j); }));
   }
   if (r.HasMatrix(k)) {
-    lines.push_back(broyden ? kBroydenMatrixTitle : "Jacobian");
+    lines.emplace_back(broyden ? std::string_view(kBroydenMatrixTitle) : trace_lines::kJacobianTitle);
     for (int i = 1; i <= n; ++i) lines.push_back(TraceRow(n, [&](int j) { return r.J(k, i, j); }));
   }
   if (r.Reached(k) == RecordPart::Stepped) {
-    lines.push_back(broyden ? "Inverse Broyden matrix" : "Inverse Jacobian");
+    lines.emplace_back(broyden ? trace_lines::kBroydenInverseTitle : trace_lines::kInverseTitle);
     for (int i = 1; i <= n; ++i) lines.push_back(TraceRow(n, [&](int j) { return r.Jinv(k, i, j); }));
-    lines.push_back("Step");
+    lines.emplace_back(broyden ? trace_lines::kBroydenStepTitle : trace_lines::kStepTitle);
     lines.push_back(TraceRow(n, [&](int j) { return r.dX(k, j); }));
   }
   AddMove(lines, r, k);
@@ -134,7 +127,7 @@ void AddIteration(std::vector<std::string>& lines, const IterationRecords& r,
     lines.emplace_back();
     if (f.hasResidual) lines.push_back("max |F_i| = " + ShortNumber(f.residualMax));
     if (f.hasStep) lines.push_back("step length = " + ShortNumber(f.stepLength));
-    if (f.hasOrder) lines.push_back("observed order = " + ShortNumber(f.order));
+    if (f.hasResidual) lines.push_back(OrderLine(figures, step));
   }
   if (k != r.Count() - 1) return;
   switch (r.outcome) {
@@ -248,6 +241,29 @@ std::string ShortNumber(long double value) {
   return Scientific6(value);
 }
 
+std::string OrderLine(const std::vector<ConvergenceFigure>& figures, int step) {
+  const int k = step - 1, count = static_cast<int>(figures.size());
+  const std::string none = "observed order: none, ";
+  if (k < 0 || k >= count) return none + "no such iteration";
+  if (k == 0) return none + "it needs the iteration before";
+  if (k + 1 >= count || !figures[static_cast<std::size_t>(k + 1)].hasResidual)
+    return none + "it needs the residuals after";
+  const ConvergenceFigure &before = figures[static_cast<std::size_t>(k - 1)], &now = figures[static_cast<std::size_t>(k)],
+                          &after = figures[static_cast<std::size_t>(k + 1)];
+  if (!before.hasResidual) return none + "it needs the residuals before";
+  for (const ConvergenceFigure* f : {&before, &now, &after}) {
+    if (!std::isfinite(f->residualMax)) return none + "max |F_i| is not finite";
+    if (f->residualMax == 0) return none + "max |F_i| is exactly 0";
+  }
+  // The ratio of logarithms estimates the order only while the residuals
+  // shrink toward a root; growing or stalling residuals give a number that
+  // means nothing.
+  if (!(now.residualMax < before.residualMax && after.residualMax < now.residualMax))
+    return none + "max |F_i| is not shrinking";
+  if (!now.hasOrder) return none + "the residuals barely change";
+  return "observed order = " + ShortNumber(now.order);
+}
+
 std::string StepLabel(const IterationRecords& records, StepView view) {
   if (!view.on) return records.iterations == 1 ? "1 iteration" : Int(records.iterations) + " iterations";
   if (view.step == 0) return "Start";
@@ -266,7 +282,7 @@ std::vector<std::string> StepPanelLines(const IterationRecords& records,
   } else if (view.on) {
     const int n = std::max(1, r.N());
     lines.push_back("Start");
-    lines.push_back("Current trial " + Letters(n));
+    lines.emplace_back(trace_lines::kTrialTitle);
     lines.push_back(r.Count() > 0 ? TraceRow(n, [&](int j) { return r.X(0, j); }) : std::string());
   }
   if (r.capped) lines.push_back("(the first " + Int(kRecordCap) + " iterations are recorded)");
@@ -287,6 +303,8 @@ std::string PointerStatus(const PointerCase& c, double u, double v, const SolveM
     add(std::string(1, kVariableLetters[slice.uAxis - 1]) + " = " + ShortNumber(u) + "  " +
         kVariableLetters[std::max(slice.vAxis, 1) - 1] + " = " + ShortNumber(v));
   }
+  // The point under the pointer is a point of all the variables.
+  if (const std::string fixed = SliceText(slice); !fixed.empty()) status += "  (slice " + fixed + ")";
   const TVector X = SlicePoint(slice, u, v);
   try {
     rtl::ClearFloatErrors();

@@ -29,6 +29,11 @@ struct StepView {
 // "Start", "Iteration 2 of 5", or outside the step mode "5 iterations".
 std::string StepLabel(const IterationRecords& records, StepView view);
 
+// The observed order of iteration `step` (from 1) as the step panel gives
+// it: only where max |F_i| shrinks over the iterations before and after,
+// else why there is none.
+std::string OrderLine(const std::vector<ConvergenceFigure>& figures, int step);
+
 // The step panel: the numbers of the iteration on show as the trace writes
 // them, its convergence figures and how the solve ends; outside the step
 // mode, how the solve from the start ends.

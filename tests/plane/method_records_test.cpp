@@ -11,6 +11,7 @@
 #include "model/QuietSolve.h"
 #include "numeric/MethodSolve.h"
 #include "numeric/MethodSteps.h"
+#include "numeric/TraceTitles.h"
 #include "plane/Plane.h"
 #include "plane/PlotTexts.h"
 #include "rtl/LineList.h"
@@ -210,14 +211,14 @@ TEST(MethodRecords, StepPanelShowsTheMethodsNumbers) {
   const std::vector<std::string> broyden = panel(kLineAndEllipse, {MethodKind::Broyden}, Point(1, 2), 2);
   EXPECT_TRUE(has(broyden, kBroydenMatrixTitle));
   EXPECT_TRUE(has(broyden, "Inverse Broyden matrix"));
-  EXPECT_FALSE(has(broyden, "Jacobian"));
+  EXPECT_FALSE(has(broyden, std::string(trace_lines::kJacobianTitle)));
   EXPECT_TRUE(has(broyden, "  1.000  2.000"));  // the line's row is exact in every update
   EXPECT_TRUE(has(broyden, " -0.339 15.256"));   // the trace's row of iteration 2
 
   const std::vector<std::string> damped = panel(kStartUp, {MethodKind::Damped, 0.25L}, Point(1, 2), 1);
   EXPECT_TRUE(has(damped, "Damping factor lambda"));
   EXPECT_TRUE(has(damped, "  0.250"));
-  EXPECT_TRUE(has(damped, "Jacobian"));
+  EXPECT_TRUE(has(damped, std::string(trace_lines::kJacobianTitle)));
 
   // Iteration 1 from (0.5, -1.5): the full step raises phi, half of it is accepted.
   const std::vector<std::string> search = panel(kStartUp, {MethodKind::LineSearch}, Point(0.5L, -1.5L), 1);
@@ -240,7 +241,7 @@ TEST(MethodRecords, StepPanelShowsTheMethodsNumbers) {
   const std::vector<std::string> newton = panel(kStartUp, {MethodKind::Newton}, Point(1, 2), 1);
   EXPECT_FALSE(has(newton, "Damping factor lambda"));
   EXPECT_FALSE(has(newton, kBroydenMatrixTitle));
-  EXPECT_TRUE(has(newton, "Jacobian"));
+  EXPECT_TRUE(has(newton, std::string(trace_lines::kJacobianTitle)));
 }
 
 }  // namespace

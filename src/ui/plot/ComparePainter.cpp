@@ -2,9 +2,11 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <algorithm>
 
 #include "model/MethodReport.h"
 #include "rtl/NumberText.h"
+#include "ui/plot/PlaneAxes.h"
 #include "ui/plot/PlotPainter.h"
 
 namespace plot {
@@ -76,14 +78,28 @@ QString MethodCaption(const PlotScene& scene) {
 
 namespace {
 
+// The room a half's title asks of the line above its plane: its width in
+// bold, which the slice's heading leaves it.
+double TitleRoom(const QFont& font, const QString& text) {
+  QFont bold = font;
+  bold.setBold(true);
+  return QFontMetricsF(bold).horizontalAdvance(text) + 4;
+}
+
 // The method's name over the half's plane area, in its top margin, which is
-// free right of the vertical axis's name, as far as the half's right edge.
-void Title(QPainter& painter, const QRectF& half, const QString& text, const QPalette& palette) {
+// free right of the axes' names, as far as the half's right edge or the
+// slice's heading.
+void Title(QPainter& painter, const QRectF& half, const PlotScene& scene, const PlaneView& view, const QString& text,
+           const QPalette& palette) {
   const QRectF area = PlaneArea(half, painter.font());
+  const drawing::AxisLayout axes =
+      drawing::AxisLayoutOf(half, area, view, scene, painter.font(), TitleRoom(painter.font(), text));
   QFont bold = painter.font();
   bold.setBold(true);
   painter.save();
-  const QRectF box(area.left() + 2, half.top(), half.right() - 2 - (area.left() + 2), area.top() - half.top() - 2);
+  const double left = std::max(area.left(), axes.headingLeft) + 2;
+  const double right = axes.heading.isEmpty() ? half.right() - 2 : axes.headingBox.left() - 12;
+  const QRectF box(left, half.top(), std::max(0.0, right - left), area.top() - half.top() - 2);
   // Bold where it fits, else plain, else cut with an ellipsis.
   if (QFontMetricsF(bold).horizontalAdvance(text) <= box.width()) painter.setFont(bold);
   const QFontMetricsF metrics(painter.font());
@@ -97,10 +113,12 @@ void Title(QPainter& painter, const QRectF& half, const QString& text, const QPa
 void PaintComparePlane(QPainter& painter, const QRectF& target, const PlotScene& scene, const PlaneView& view,
                        const QPalette& palette) {
   const QRectF left = CompareHalf(target, 0), right = CompareHalf(target, 1);
-  PaintPlane(painter, left, NewtonSideScene(scene), view, palette);
-  PaintPlane(painter, right, scene, view, palette);
-  Title(painter, left, MethodText(SolveMethod{MethodKind::Newton}), palette);
-  Title(painter, right, MethodText(scene.method), palette);
+  const QString newton = MethodText(SolveMethod{MethodKind::Newton}), method = MethodText(scene.method);
+  // Each half's plane leaves its title its room on the line above.
+  PaintPlane(painter, left, NewtonSideScene(scene), view, palette, TitleRoom(painter.font(), newton));
+  PaintPlane(painter, right, scene, view, palette, TitleRoom(painter.font(), method));
+  Title(painter, left, scene, view, newton, palette);
+  Title(painter, right, scene, view, method, palette);
 }
 
 }  // namespace plot

@@ -40,6 +40,7 @@ ConvergenceSeries ConvergenceSeriesOf(const PlotScene& scene) {
     lo -= 0.5;
     hi += 0.5;
   }
+  series.exactZero = zero;
   series.lo = lo;
   series.hi = hi;
   return series;

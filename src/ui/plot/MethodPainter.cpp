@@ -39,10 +39,9 @@ void PaintMoveMarks(QPainter& painter, const PlotScene& scene, const Mapper& map
   // part of the full Newton step that the method did not take.
   const ViewPoint from = MoveTarget(scene, k).value_or(
       ViewPoint{static_cast<double>(r.X(k, u)), static_cast<double>(r.X(k, v))});
-  QPainterPath line;
-  line.moveTo(map(from));
-  line.lineTo(map(Along(r, k, u, v, 1.0)));
-  StrokeWithHalo(painter, line, Qt::DashLine, 1.3, kTryColour);
+  // Cut to the plane's frame, as the plane's own lines are.
+  StrokeWithHalo(painter, ClippedPath({map(from), map(Along(r, k, u, v, 1.0))}, map.area), Qt::DashLine, 1.3,
+                 kTryColour);
   if (kind != MethodKind::LineSearch) return;
   const int accepted = r.Moved(k) ? r.Halvings(k) : -1;
   std::vector<QPointF> named;
@@ -50,6 +49,7 @@ void PaintMoveMarks(QPainter& painter, const PlotScene& scene, const Mapper& map
     const LineSearchTry tried = r.Try(k, t);
     const QPointF at = map(static_cast<double>(tried.X[u]), static_cast<double>(tried.X[v]));
     const bool taken = t == accepted;
+    if (!map.area.contains(at)) continue;
     // The accepted point is the next iterate: a ring around its marker.
     if (taken)
       Marker(painter, at, 6.5, QColor(255, 255, 255, 0), kTryColour);

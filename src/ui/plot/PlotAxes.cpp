@@ -63,6 +63,75 @@ std::string TickLabel(double value, int decimals) {
   return label;
 }
 
+namespace {
+
+std::string General(double value, int digits) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%.*g", digits, value == 0 ? 0.0 : value);
+  return text;
+}
+
+bool Fits(const std::vector<std::string>& labels, int maxChars) {
+  for (const std::string& label : labels)
+    if (static_cast<int>(label.size()) > maxChars) return false;
+  return true;
+}
+
+bool Distinct(const std::vector<std::string>& labels) {
+  for (std::size_t k = 1; k < labels.size(); ++k)
+    if (labels[k] == labels[k - 1]) return false;
+  return true;
+}
+
+}  // namespace
+
+TickTexts TickTextsOf(const Ticks& ticks, int maxChars) {
+  TickTexts out;
+  for (const double v : ticks.values) out.labels.push_back(TickLabel(v, ticks.decimals));
+  if (Fits(out.labels, maxChars) || ticks.values.empty()) return out;
+  // A shorter label must still say its tick's value, to a small part of a step.
+  const double close = std::fabs(ticks.step) * 0.05;
+  auto says = [close](const std::string& label, double value) {
+    return std::fabs(std::strtod(label.c_str(), nullptr) - value) <= close;
+  };
+  for (int digits = 1; digits <= 17; ++digits) {
+    std::vector<std::string> general;
+    bool exact = true;
+    for (const double v : ticks.values) {
+      general.push_back(General(v, digits));
+      exact = exact && says(general.back(), v);
+    }
+    if (!exact || !Distinct(general)) continue;
+    if (Fits(general, maxChars)) {
+      out.labels = general;
+      return out;
+    }
+    break;
+  }
+  // Near a point far from zero the ticks differ only in their last digits:
+  // the differences from the first are exact (the ticks are within a factor
+  // two of each other), short, and never negative.
+  const double base = ticks.values.front();
+  std::vector<std::string> offsets;
+  for (const double v : ticks.values) {
+    // The nearest whole number of steps where it says the value as well.
+    const double diff = v - base, steps = std::round(diff / ticks.step) * ticks.step;
+    offsets.push_back(v == base ? "0" : General(std::fabs(diff - steps) <= close ? steps : diff, 3));
+  }
+  if (!Distinct(offsets)) return out;
+  out.labels = offsets;
+  const std::string fixed = TickLabel(base, ticks.decimals);
+  const std::string general = General(base, 17);
+  out.base = fixed.size() <= general.size() && says(fixed, base) ? fixed : general;
+  return out;
+}
+
+std::string AxisName(const std::string& name, const std::string& base) {
+  if (base.empty()) return name;
+  if (base.front() == '-') return name + " + " + base.substr(1);
+  return name + " - " + base;
+}
+
 double RoundToPixel(double value, double pixelSize) {
   if (!(pixelSize > 0 && std::isfinite(pixelSize)) || !std::isfinite(value)) return value;
   // -log10 of a finite positive double lies within -309 .. 324.

@@ -39,6 +39,23 @@ Ticks NiceTicks(double lo, double hi, int maxTicks);
 // A tick's label with the step's decimals (at most 17), never "-0", never cut.
 std::string TickLabel(double value, int decimals);
 
+// Labels for `ticks` of at most `maxChars` characters where that can be
+// done, so that none is cut and neighbours do not run into each other:
+// TickLabel's texts when they fit; else the general form with the fewest
+// digits that keeps them apart (a view far out: "2e+299"); else, in a view
+// zoomed in far from zero, each tick's difference from the first in that
+// form ("0", "2e-13") with the first tick as `base`, which the axis names
+// ("Y - 1.00000000000012"). `base` is empty unless labels are differences.
+struct TickTexts {
+  std::vector<std::string> labels;
+  std::string base;
+};
+TickTexts TickTextsOf(const Ticks& ticks, int maxChars);
+
+// The axis's name for its labels: "Y" alone, or with the base taken away
+// ("Y - 1.25", "Y + 3" for a base of -3).
+std::string AxisName(const std::string& name, const std::string& base);
+
 // The value under a pixel rounded to the fewest decimals that still tell
 // neighbouring pixels apart (`pixelSize` is the plane's width of a pixel):
 // a click gives a start point that reads like one typed by hand. A value

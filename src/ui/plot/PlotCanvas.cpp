@@ -1,8 +1,10 @@
 #include "ui/plot/PlotCanvas.h"
 
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
@@ -238,8 +240,69 @@ void TLegendCanvas::FitHeight() {
   if (scene_ == nullptr) return;
   // With room for the rows step mode adds, so that ticking it or stepping
   // on moves nothing below the legend.
-  setMinimumHeight(static_cast<int>(std::ceil(LegendHeight(*scene_, font(), true, true))));
+  setMinimumHeight(static_cast<int>(std::ceil(LegendHeight(*scene_, font(), width(), true, true))));
   update();
+}
+
+void TLegendCanvas::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  // Its rows wrap to its width: a new width may need another height.
+  if (event->oldSize().width() != width()) FitHeight();
+}
+
+int TLegendCanvas::KeyHeight() const {
+  if (scene_ == nullptr) return 0;
+  return static_cast<int>(std::ceil(LegendHeight(*scene_, font(), width(), false, true)));
+}
+
+int TLegendCanvas::RowsWidth() const {
+  if (scene_ == nullptr) return 0;
+  return static_cast<int>(std::ceil(LegendWidth(*scene_, font(), true, true)));
+}
+
+TLegendArea::TLegendArea(TLegendCanvas* legend, QWidget* parent) : QScrollArea(parent), legend_(legend) {
+  setFrameShape(QFrame::NoFrame);
+  setWidgetResizable(true);
+  // Narrower than its rows, the legend wraps them: it never scrolls across.
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+  setWidget(legend_);
+  legend_->installEventFilter(this);
+}
+
+void TLegendArea::FitHeight() {
+  legend_->FitHeight();
+  setMaximumHeight(legend_->minimumHeight());
+  // A new layout only when the legend's room changed, not at every pass.
+  const QSize hint = sizeHint();
+  if (hint != fitted_) {
+    fitted_ = hint;
+    updateGeometry();
+  }
+}
+
+bool TLegendArea::eventFilter(QObject* watched, QEvent* event) {
+  // The legend's rows wrap anew at another width, and the frame follows
+  // their height.
+  if (watched == legend_ && event->type() == QEvent::Resize &&
+      static_cast<QResizeEvent*>(event)->oldSize().width() != legend_->width())
+    FitHeight();
+  return QScrollArea::eventFilter(watched, event);
+}
+
+QSize TLegendArea::sizeHint() const {
+  // Wide enough for the legend's rows unwrapped beside its scroll bar, so
+  // that where the window has the width nothing wraps.
+  return {legend_->RowsWidth() + verticalScrollBar()->sizeHint().width(),
+          std::min(legend_->KeyHeight(), legend_->minimumHeight())};
+}
+
+QSize TLegendArea::minimumSizeHint() const {
+  // A few rows whatever the case, so that the window's least size does not
+  // grow with the legend.
+  const int rows = static_cast<int>(std::ceil(4 * (QFontMetricsF(font()).height() + 4) + 8));
+  const int legend = legend_->minimumHeight();
+  return {rows, legend > 0 ? std::min(rows, legend) : rows};
 }
 
 void TLegendCanvas::paintEvent(QPaintEvent*) {

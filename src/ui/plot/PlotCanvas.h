@@ -4,6 +4,7 @@
 // and the legend. They paint the window's scene and compute nothing.
 
 #include <QPoint>
+#include <QScrollArea>
 #include <QWidget>
 
 #include "ui/plot/PlotAxes.h"
@@ -85,7 +86,8 @@ class TConvergenceCanvas : public QWidget {
  public:
   explicit TConvergenceCanvas(QWidget* parent = nullptr) : QWidget(parent) {}
   void SetScene(const PlotScene* scene) { scene_ = scene; }
-  QSize sizeHint() const override { return {300, 200}; }
+  // Its least height is enough; the window gives it more as it can.
+  QSize sizeHint() const override { return {300, 120}; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -102,12 +104,39 @@ class TLegendCanvas : public QWidget {
   void SetScene(const PlotScene* scene) { scene_ = scene; }
   // The height its rows need, after the scene changed.
   void FitHeight();
+  // The height of its rows but the statistics, which may scroll, at its
+  // width; the width of its widest row unwrapped.
+  int KeyHeight() const;
+  int RowsWidth() const;
 
  protected:
+  void resizeEvent(QResizeEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
 
  private:
   const PlotScene* scene_ = nullptr;
+};
+
+// The legend's frame on a small screen: it shows the colours' and lines'
+// rows first and scrolls to the statistics under them when the column is
+// short, so that the step panel and the convergence plot keep their room;
+// never taller than the legend.
+class TLegendArea : public QScrollArea {
+  Q_OBJECT
+
+ public:
+  explicit TLegendArea(TLegendCanvas* legend, QWidget* parent = nullptr);
+  // The legend's rows changed.
+  void FitHeight();
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  TLegendCanvas* legend_;
+  QSize fitted_;
 };
 
 }  // namespace plot

@@ -1,7 +1,8 @@
 #pragma once
 // The pieces of drawing that the plane, the legend and the method's own
 // marks share: the ink and halo of lines over the map, the equations' line
-// styles, the plane's mapping to pixels, badges, markers and arrows.
+// styles, the plane's mapping to pixels, badges and markers, lines
+// cut to a frame and texts wrapped to a width.
 
 #include <QColor>
 #include <QFontMetricsF>
@@ -9,7 +10,10 @@
 #include <QPainterPath>
 #include <QPolygonF>
 #include <QRectF>
+#include <QString>
+#include <QStringList>
 #include <cmath>
+#include <vector>
 
 #include "plane/Curves.h"
 #include "ui/plot/PlotAxes.h"
@@ -56,14 +60,6 @@ inline void StrokeWithHalo(QPainter& painter, const QPainterPath& path, Qt::PenS
   painter.drawPath(path);
 }
 
-inline QPainterPath PolylinePath(const plane::Polyline& line, const Mapper& map) {
-  QPainterPath path;
-  if (line.points.empty()) return path;
-  path.moveTo(map(line.points[0].u, line.points[0].v));
-  for (size_t k = 1; k < line.points.size(); ++k) path.lineTo(map(line.points[k].u, line.points[k].v));
-  return path;
-}
-
 // A number in a small box, so that meaning never rests on colour alone.
 // Roots carry theirs above the point, iterates below, so that a root and
 // the iterate next to it keep both numbers readable.
@@ -84,29 +80,76 @@ inline void Marker(QPainter& painter, const QPointF& at, double radius, const QC
   painter.drawEllipse(at, radius, radius);
 }
 
-inline void Diamond(QPainter& painter, const QPointF& at, double r, const QColor& fill) {
-  QPolygonF shape;
-  shape << QPointF(at.x(), at.y() - r) << QPointF(at.x() + r, at.y()) << QPointF(at.x(), at.y() + r)
-        << QPointF(at.x() - r, at.y());
-  painter.setPen(QPen(kInk, 1.5));
-  painter.setBrush(fill);
-  painter.drawPolygon(shape);
+// The part of the segment a-b inside `clip` (Liang and Barsky), or false
+// when none is. The SVG generator writes no clip, so the plane's lines are
+// cut to its frame before they are drawn, on every device alike.
+inline bool ClipSegment(QPointF& a, QPointF& b, const QRectF& clip) {
+  double t0 = 0, t1 = 1;
+  const double dx = b.x() - a.x(), dy = b.y() - a.y();
+  const double p[4] = {-dx, dx, -dy, dy};
+  const double q[4] = {a.x() - clip.left(), clip.right() - a.x(), a.y() - clip.top(), clip.bottom() - a.y()};
+  for (int k = 0; k < 4; ++k) {
+    if (p[k] == 0) {
+      if (q[k] < 0) return false;
+      continue;
+    }
+    const double t = q[k] / p[k];
+    if (p[k] < 0) {
+      if (t > t1) return false;
+      t0 = t > t0 ? t : t0;
+    } else {
+      if (t < t0) return false;
+      t1 = t < t1 ? t : t1;
+    }
+  }
+  const QPointF from = a;
+  a = from + QPointF(dx, dy) * t0;
+  b = from + QPointF(dx, dy) * t1;
+  return true;
 }
 
-inline void Arrow(QPainter& painter, const QPointF& from, const QPointF& to, const QColor& colour) {
-  painter.setPen(QPen(kHalo, 5, Qt::SolidLine, Qt::RoundCap));
-  painter.drawLine(from, to);
-  painter.setPen(QPen(colour, 2.5, Qt::SolidLine, Qt::RoundCap));
-  painter.drawLine(from, to);
-  const QPointF d = to - from;
-  const double length = std::hypot(d.x(), d.y());
-  if (length < 4) return;
-  const QPointF unit = d / length, normal(-unit.y(), unit.x());
-  QPolygonF head;
-  head << to << to - unit * 10 + normal * 4.5 << to - unit * 10 - normal * 4.5;
-  painter.setPen(QPen(colour, 1));
-  painter.setBrush(colour);
-  painter.drawPolygon(head);
+// The polyline through `points` cut to `clip`: a new subpath wherever it
+// comes back in.
+inline QPainterPath ClippedPath(const std::vector<QPointF>& points, const QRectF& clip) {
+  QPainterPath path;
+  bool open = false;
+  for (std::size_t k = 1; k < points.size(); ++k) {
+    QPointF a = points[k - 1], b = points[k];
+    if (!ClipSegment(a, b, clip)) {
+      open = false;
+      continue;
+    }
+    if (!open || a != points[k - 1]) path.moveTo(a);
+    path.lineTo(b);
+    open = b == points[k];
+  }
+  return path;
+}
+
+// A curve of the plane, cut to the plane's frame.
+inline QPainterPath PolylinePath(const plane::Polyline& line, const Mapper& map) {
+  std::vector<QPointF> points;
+  for (const plane::CurvePoint& p : line.points) points.push_back(map(p.u, p.v));
+  return ClippedPath(points, map.area);
+}
+
+// The text in lines that fit `width`, broken between words; a word wider
+// than the width has a line of its own.
+inline QStringList WrappedText(const QString& text, const QFontMetricsF& metrics, double width) {
+  if (metrics.horizontalAdvance(text) <= width) return {text};
+  QStringList lines;
+  QString line;
+  for (const QString& word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+    const QString longer = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
+    if (!line.isEmpty() && metrics.horizontalAdvance(longer) > width) {
+      lines << line;
+      line = word;
+    } else {
+      line = longer;
+    }
+  }
+  if (!line.isEmpty() || lines.isEmpty()) lines << line;
+  return lines;
 }
 
 }  // namespace plot::drawing

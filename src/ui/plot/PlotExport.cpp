@@ -37,6 +37,9 @@ QByteArray SvgBytes(const Picture& picture, QSize size) {
   svg.setOutputDevice(&buffer);
   svg.setSize(size);
   svg.setViewBox(QRect(QPoint(0, 0), size));
+  // The resolution of the PNG and the PDF: text takes the same room in all
+  // three, so the picture is laid out alike.
+  svg.setResolution(96);
   svg.setTitle(XmlEscaped(picture.title));
   svg.setDescription(XmlEscaped(picture.caption.join(QLatin1Char('\n'))));
   QPainter painter;

@@ -12,6 +12,7 @@
 #include "plane/BasinMap.h"
 #include "plane/MapStatistics.h"
 #include "plane/Plane.h"
+#include "plane/SliceTexts.h"
 #include "rtl/Messages.h"
 #include "ui/plot/ComparePainter.h"
 #include "ui/plot/PlotPainter.h"
@@ -63,15 +64,22 @@ Figure::Figure(const FigureRequest& request)
   QStringList caseCaption;
   for (const std::string& line : request.inputs.caption) caseCaption << QString::fromStdString(line);
   // As the window's caption: a picture of another method, or of two, says so.
+  const std::string sliceText = plane::SliceText(slice);
+  if (!sliceText.empty()) caseCaption << QStringLiteral("Slice: ") + QString::fromStdString(sliceText);
   const QString methodLine = MethodCaption(scene_);
   if (!methodLine.isEmpty()) caseCaption << methodLine;
-  const QRectF target(QPointF(0, 0), QSizeF(PictureSize(request.format, pngSize_, vectorSize_)));
+  // Laid out as PaintPicture lays it out: a large picture at a fraction of
+  // its size, its caption wrapped; the map has the pixels it is drawn at.
+  const QSizeF size(PictureSize(request.format, pngSize_, vectorSize_));
+  const double scale = PictureScale(size);
+  const QRectF target(QPointF(0, 0), size / scale);
+  const int caseLines = static_cast<int>(PictureCaptionLines(caseCaption, target, font_).size());
 
   // Until a map is in, the statistics take the lines of a map with no root.
   // (Compare's side by side as many: the method's failures include Newton's.)
   int statisticsLines = 3 + static_cast<int>(plane::FailureOutcomes(request.method.kind).size());
   for (int attempt = 0; attempt < kLayoutTries; ++attempt) {
-    const int captionLines = static_cast<int>(caseCaption.size()) + statisticsLines;
+    const int captionLines = caseLines + statisticsLines;
     if (slice.n == 1) {
       if (attempt == 0) TakeCurves(scene_, system, slice, LineViewRect(scene_), 1);
       rect_ = request.view.value_or(LineViewRect(scene_));
@@ -92,8 +100,8 @@ Figure::Figure(const FigureRequest& request)
     map.system = system;
     map.slice = slice;
     map.rect = {rect_.xmin, rect_.xmax, rect_.ymin, rect_.ymax};
-    map.width = std::max(8, static_cast<int>(std::lround(area.width())));
-    map.height = slice.n == 1 ? 1 : std::max(8, static_cast<int>(std::lround(area.height())));
+    map.width = std::max(8, static_cast<int>(std::lround(area.width() * scale)));
+    map.height = slice.n == 1 ? 1 : std::max(8, static_cast<int>(std::lround(area.height() * scale)));
     map.maxIter = read.maxIter;
     map.tol = read.tol;
     map.method = request.method;
@@ -110,11 +118,11 @@ Figure::Figure(const FigureRequest& request)
     std::vector<int> numbers = NumberRoots(*computed, known);
     TakeMap(scene_, std::move(computed), std::move(numbers));
 
-    const PlaneView view(rect_, area.width(), area.height());
+    const PlaneView view(rect_, area.width() * scale, area.height() * scale);
     // A third of a pixel, as on screen.
     TakeCurves(scene_, system, slice, rect_, std::min(view.PixelWidth(), view.PixelHeight()) / 3);
     TakeRoots(scene_);
-    const int lines = static_cast<int>(StatisticsTexts(scene_).size());
+    const int lines = static_cast<int>(PictureCaptionLines(StatisticsTexts(scene_), target, font_).size());
     if (lines == statisticsLines) break;
     statisticsLines = lines;
   }

@@ -26,7 +26,12 @@ bool IsStepKey(const QKeyEvent& event) {
 TPlotKeys::TPlotKeys(QWidget* window, QPlainTextEdit* stepPanel) : QObject(window), stepPanel_(stepPanel) {
   // Reached by Tab still, but a click leaves the focus where it was.
   for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) button->setFocusPolicy(Qt::TabFocus);
-  for (QComboBox* box : window->findChildren<QComboBox*>()) box->setFocusPolicy(Qt::TabFocus);
+  for (QComboBox* box : window->findChildren<QComboBox*>()) {
+    box->setFocusPolicy(Qt::TabFocus);
+    // A choice box chooses with these keys: the Method box's Home is its
+    // first entry, not the first step.
+    box->installEventFilter(this);
+  }
 
   for (const Qt::Key key : kStepKeys) {
     auto* shortcut = new QShortcut(QKeySequence(key), window);
@@ -57,9 +62,10 @@ bool TPlotKeys::PanelScrolls() const {
 }
 
 bool TPlotKeys::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == stepPanel_ && event->type() == QEvent::ShortcutOverride) {
+  if (event->type() == QEvent::ShortcutOverride) {
     auto* key = static_cast<QKeyEvent*>(event);
-    if (IsStepKey(*key) && PanelScrolls()) key->accept();
+    const bool claims = watched == stepPanel_ ? PanelScrolls() : qobject_cast<QComboBox*>(watched) != nullptr;
+    if (IsStepKey(*key) && claims) key->accept();
   }
   return QObject::eventFilter(watched, event);
 }

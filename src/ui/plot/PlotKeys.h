@@ -3,7 +3,7 @@
 // check box or an axis box is clicked, so the arrow keys move the crosshair
 // at once; in step mode Page Up, Page Down, Home and End step wherever the
 // focus is in the window, except in the step panel while its text scrolls,
-// where they scroll it; Ctrl+C copies the step panel's selected text when it
+// where they scroll it, and in a choice box, where they choose; Ctrl+C copies the step panel's selected text when it
 // has one, the picture otherwise.
 
 #include <QObject>

@@ -1,9 +1,12 @@
-// The legend: what each colour and line of the plane stands for, and the
-// statistics of the maps.
+// The legend: what each colour and line of the plane stands for (a root
+// with its number, colour, coordinates and, off the slice, how far off),
+// and the statistics of the maps; each row's text wrapped to the legend's
+// width, so that nothing is cut.
 
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
 #include <string>
 
 #include "plane/MapStatistics.h"
@@ -40,7 +43,8 @@ std::vector<LegendRow> LegendRows(const PlotScene& scene, bool statistics, bool 
   if (scene.layers.basins) {
     for (const SceneRoot& root : scene.roots)
       rows.push_back({LegendRow::Swatch, RootColour(root.number - 1), Qt::SolidLine,
-                      QStringLiteral("reaches root %1 %2").arg(root.number).arg(root.coordinates),
+                      QStringLiteral("reaches root %1 %2").arg(root.number).arg(root.coordinates) +
+                          (root.offSlice ? QStringLiteral(", ") + root.offSliceText : QString()),
                       QString::number(root.number)});
     rows.push_back({LegendRow::Text, {}, Qt::SolidLine, QStringLiteral("lighter: fewer iterations"), {}});
     rows.push_back({LegendRow::Swatch, kLimitColour, Qt::SolidLine, QStringLiteral("iteration limit reached"), {}});
@@ -54,8 +58,6 @@ std::vector<LegendRow> LegendRows(const PlotScene& scene, bool statistics, bool 
                       QStringLiteral("Broyden update: denominator vanished"), {}});
     if (scene.map && scene.map->strayCells > 0)
       rows.push_back({LegendRow::Swatch, kStrayColour, Qt::SolidLine, QStringLiteral("solved, not near a root"), {}});
-    if (statistics)
-      for (const QString& line : StatisticsTexts(scene)) rows.push_back({LegendRow::Text, {}, Qt::SolidLine, line, {}});
   }
   if (scene.layers.curves) {
     for (size_t i = 0; i < scene.curves.size(); ++i)
@@ -88,8 +90,16 @@ std::vector<LegendRow> LegendRows(const PlotScene& scene, bool statistics, bool 
   if (scene.records.capped)
     rows.push_back({LegendRow::Text, {}, Qt::SolidLine,
                     QStringLiteral("path: the first %1 iterations").arg(kRecordCap), {}});
+  // Last, so that a legend too tall for its frame shows every key and
+  // scrolls only to the figures.
+  if (statistics && scene.layers.basins)
+    for (const QString& line : StatisticsTexts(scene)) rows.push_back({LegendRow::Text, {}, Qt::SolidLine, line, {}});
   return rows;
 }
+
+// Left of the text: the margin and the key.
+constexpr double kKeyWidth = 28;
+double TextWidth(double width) { return width - (4 + kKeyWidth + 6 + 4); }
 
 void AppendLines(QStringList& lines, const plane::MapStatistics& statistics) {
   for (const std::string& line : plane::StatisticsLines(statistics)) lines << QString::fromStdString(line);
@@ -116,9 +126,21 @@ QStringList LegendTexts(const PlotScene& scene) {
   return texts;
 }
 
-double LegendHeight(const PlotScene& scene, const QFont& font, bool statistics, bool stepRoom) {
+double LegendHeight(const PlotScene& scene, const QFont& font, double width, bool statistics, bool stepRoom) {
   const QFontMetricsF metrics(font);
-  return static_cast<double>(LegendRows(scene, statistics, stepRoom).size()) * (metrics.height() + 4) + 8;
+  double height = 8;
+  for (const LegendRow& row : LegendRows(scene, statistics, stepRoom))
+    height += static_cast<double>(WrappedText(row.text, metrics, TextWidth(width)).size()) * metrics.height() + 4;
+  return height;
+}
+
+double LegendWidth(const PlotScene& scene, const QFont& font, bool statistics, bool stepRoom) {
+  const QFontMetricsF metrics(font);
+  double widest = 0;
+  for (const LegendRow& row : LegendRows(scene, statistics, stepRoom))
+    widest = std::max(widest, metrics.horizontalAdvance(row.text));
+  // As PaintLegend sets them out: the key, its gap and the right margin.
+  return 4 + kKeyWidth + 6 + widest + 8;
 }
 
 void PaintLegend(QPainter& painter, const QRectF& target, const PlotScene& scene, const QPalette& palette,
@@ -129,10 +151,14 @@ void PaintLegend(QPainter& painter, const QRectF& target, const PlotScene& scene
   painter.setRenderHint(QPainter::Antialiasing, true);
   painter.fillRect(target, palette.color(QPalette::Window));
   const QFontMetricsF metrics(painter.font());
-  const double rowHeight = metrics.height() + 4;
+  const double lineHeight = metrics.height();
   double y = target.top() + 4;
   for (const LegendRow& row : LegendRows(scene, statistics)) {
-    const QRectF key(target.left() + 4, y + 2, 28, rowHeight - 4);
+    const QStringList lines = WrappedText(row.text, metrics, TextWidth(target.width()));
+    // A row that has no room is left out whole, never cut; the roots come
+    // first.
+    if (y + static_cast<double>(lines.size()) * lineHeight + 4 > target.bottom() + 0.5) break;
+    const QRectF key(target.left() + 4, y + 2, kKeyWidth, lineHeight);
     switch (row.kind) {
       case LegendRow::Swatch:
         painter.setPen(QPen(palette.color(QPalette::WindowText), 1));
@@ -157,12 +183,14 @@ void PaintLegend(QPainter& painter, const QRectF& target, const PlotScene& scene
         break;
     }
     painter.setPen(palette.color(QPalette::WindowText));
-    painter.drawText(QRectF(key.right() + 6, y, target.right() - key.right() - 8, rowHeight),
-                     Qt::AlignLeft | Qt::AlignVCenter, row.text);
-    y += rowHeight;
+    for (const QString& line : lines) {
+      painter.drawText(QRectF(key.right() + 6, y + 2, TextWidth(target.width()), lineHeight),
+                       Qt::AlignLeft | Qt::AlignVCenter, line);
+      y += lineHeight;
+    }
+    y += 4;
   }
   painter.restore();
 }
-
 
 }  // namespace plot

@@ -34,6 +34,10 @@ struct SceneRoot {
   int number = 0;
   ViewPoint at;
   QString coordinates;  // all N coordinates, for the legend
+  // A root of three or four variables may lie off the slice on show: there
+  // the zero curves do not meet, and the picture says how far off it is.
+  bool offSlice = false;
+  QString offSliceText;  // "0.5 off the slice"
 };
 
 // Compare's left half: plain Newton-Raphson's map and path, beside the

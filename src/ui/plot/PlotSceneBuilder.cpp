@@ -7,6 +7,7 @@
 #include "plane/Curves.h"
 #include "plane/MapStatistics.h"
 #include "plane/PlotTexts.h"
+#include "plane/SliceTexts.h"
 #include "ui/plot/PlotPalette.h"
 
 namespace plot {
@@ -65,23 +66,20 @@ void TakeCurves(PlotScene& scene, const QuadraticSnapshot& system, const plane::
 
 void TakeRoots(PlotScene& scene) {
   scene.roots.clear();
-  const int u = scene.slice.uAxis, v = scene.slice.vAxis;
-  const int decimals = SolutionDecimals(scene.tolerance);
+  std::vector<TVector> points;
+  std::vector<int> numbers;
   if (scene.map && !scene.map->roots.empty()) {
-    for (size_t k = 0; k < scene.map->roots.size(); ++k) {
-      const TVector& X = scene.map->roots[k].X;
-      const int number = k < scene.rootNumbers.size() ? scene.rootNumbers[k] : static_cast<int>(k) + 1;
-      scene.roots.push_back({number,
-                             {static_cast<double>(X[u]), scene.n == 1 ? 0.0 : static_cast<double>(X[v])},
-                             QString::fromStdString(plane::PointText(X, scene.n, decimals))});
+    for (std::size_t k = 0; k < scene.map->roots.size(); ++k) {
+      points.push_back(scene.map->roots[k].X);
+      numbers.push_back(k < scene.rootNumbers.size() ? scene.rootNumbers[k] : static_cast<int>(k) + 1);
     }
   } else if (scene.parabola && scene.parabola->rootCount > 0) {
     // Before the map has found them: the quadratic formula's roots.
     for (int k = 0; k < scene.parabola->rootCount; ++k) {
       TVector X;
       X[1] = scene.parabola->roots[k];
-      scene.roots.push_back(
-          {k + 1, {static_cast<double>(X[1]), 0}, QString::fromStdString(plane::PointText(X, 1, decimals))});
+      points.push_back(X);
+      numbers.push_back(k + 1);
     }
   }
   // Compare: the roots that only plain Newton-Raphson's map found.
@@ -89,14 +87,20 @@ void TakeRoots(PlotScene& scene) {
     const NewtonSide& side = *scene.compare;
     for (std::size_t k = 0; k < side.map->roots.size() && k < side.rootNumbers.size(); ++k) {
       const int number = side.rootNumbers[k];
-      bool listed = false;
-      for (const SceneRoot& root : scene.roots) listed = listed || root.number == number;
-      if (listed) continue;
-      const TVector& X = side.map->roots[k].X;
-      scene.roots.push_back({number,
-                             {static_cast<double>(X[u]), scene.n == 1 ? 0.0 : static_cast<double>(X[v])},
-                             QString::fromStdString(plane::PointText(X, scene.n, decimals))});
+      if (std::find(numbers.begin(), numbers.end(), number) != numbers.end()) continue;
+      points.push_back(side.map->roots[k].X);
+      numbers.push_back(number);
     }
+  }
+  // Named with the digits that tell them apart, and marked where they lie
+  // off the slice on show.
+  const int n = scene.n, u = scene.slice.uAxis, v = scene.slice.vAxis;
+  const std::vector<std::string> texts = plane::RootTexts(points, n);
+  for (std::size_t k = 0; k < points.size(); ++k) {
+    const TVector& X = points[k];
+    const std::string off = plane::OffSliceText(scene.slice, X);
+    scene.roots.push_back({numbers[k], {static_cast<double>(X[u]), n == 1 ? 0.0 : static_cast<double>(X[v])},
+                           QString::fromStdString(texts[k]), !off.empty(), QString::fromStdString(off)});
   }
   std::stable_sort(scene.roots.begin(), scene.roots.end(),
                    [](const SceneRoot& a, const SceneRoot& b) { return a.number < b.number; });

@@ -38,7 +38,8 @@ void TakeCurves(PlotScene& scene, const QuadraticSnapshot& system, const plane::
                 const ViewRect& rect, double flatness);
 
 // The roots the map found (for Compare, either map), numbered as it was;
-// before a map of one variable, the quadratic formula's.
+// before a map of one variable, the quadratic formula's. Each is named with
+// the digits that tell it apart and marked where it lies off the slice.
 void TakeRoots(PlotScene& scene);
 
 

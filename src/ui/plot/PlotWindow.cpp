@@ -49,6 +49,17 @@ TPlotWindow::TPlotWindow(Services& services, const CaseInputs& inputs, QWidget* 
   ui->StepLbl->setMinimumWidth(QFontMetrics(font()).horizontalAdvance(QStringLiteral("Iteration 10000 of 10000")));
   ui->StepLbl->setAlignment(Qt::AlignCenter);
   ui->Convergence->setMinimumHeight(120);
+  // The legend with the statistics outgrows a small screen: it scrolls in a
+  // frame of its own, and the column shares what room there is between it,
+  // the step panel and the convergence plot: on a 1024 x 768 screen the
+  // legend's keys of four variables stay whole, and so does an iteration of
+  // one variable in the step panel, whose trace titles wrap.
+  const int legendAt = ui->SideColumn->indexOf(ui->Legend);
+  legendArea_ = new plot::TLegendArea(ui->Legend, this);
+  legendArea_->setObjectName(QStringLiteral("LegendArea"));
+  ui->SideColumn->insertWidget(legendAt, legendArea_, 5);
+  ui->SideColumn->setStretchFactor(ui->StepPanel, 6);
+  ui->SideColumn->setStretchFactor(ui->Convergence, 2);
 
   ui->Canvas->SetScene(&scene_);
   ui->Legend->SetScene(&scene_);
@@ -363,13 +374,14 @@ void TPlotWindow::OnPass(std::shared_ptr<const plane::BasinMap> map) {
   const bool rootsChanged =
       before.size() != scene_.roots.size() ||
       !std::equal(before.begin(), before.end(), scene_.roots.begin(), [](const auto& a, const auto& b) {
-        return a.at == b.at && a.coordinates == b.coordinates;
+        return a.at == b.at && a.coordinates == b.coordinates && a.offSliceText == b.offSliceText;
       });
   if (rootsChanged) {
     RepaintAll();
   } else {
+    // A pass's statistics can change the legend's widest line.
+    legendArea_->FitHeight();
     ui->Canvas->update();
-    ui->Legend->update();
   }
 }
 
@@ -492,7 +504,7 @@ void TPlotWindow::ShowPointer(double u, double v) {
 }
 
 void TPlotWindow::RepaintAll() {
-  ui->Legend->FitHeight();
+  legendArea_->FitHeight();
   ui->Canvas->update();
   ui->Legend->update();
   ui->Convergence->update();

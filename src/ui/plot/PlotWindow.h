@@ -28,6 +28,7 @@ class TPlotWindow;
 
 namespace plot {
 class MethodControls;
+class TLegendArea;
 }
 
 class TPlotWindow : public QWidget {
@@ -141,6 +142,7 @@ class TPlotWindow : public QWidget {
   std::uint64_t recordGeneration_ = 0;
   bool recordsCurrent_ = false;
   plot::MethodControls* methods_ = nullptr;  // a child of the window
+  plot::TLegendArea* legendArea_ = nullptr;  // holds the legend
   std::uint64_t newtonGeneration_ = 0;
   bool newtonMapCurrent_ = false;
   // Last: destroyed first, so that no worker outlives what it reports to.

@@ -6,6 +6,8 @@
 #include <QClipboard>
 #include <QGuiApplication>
 
+#include "plane/Plane.h"
+#include "plane/SliceTexts.h"
 #include "ui/plot/ComparePainter.h"
 #include "ui/plot/PlotExport.h"
 #include "ui/plot/PlotPainter.h"
@@ -15,6 +17,15 @@
 QStringList TPlotWindow::Caption() const {
   QStringList caption;
   for (const std::string& line : published_.caption) caption << QString::fromStdString(line);
+  // A slice's picture says where the slice lies: the published case's,
+  // like the lines above, on the axes chosen.
+  plane::PlaneSlice at;
+  at.n = published_.system.n;
+  at.uAxis = ui->HAxisBox->currentIndex() + 1;
+  at.vAxis = ui->VAxisBox->currentIndex() + 1;
+  at.point = ReadInputs().start;
+  const std::string slice = plane::SliceText(plane::NormalizedSlice(at));
+  if (!slice.empty()) caption << QStringLiteral("Slice: ") + QString::fromStdString(slice);
   // A picture of another method, or of two, says so under it.
   const QString method = plot::MethodCaption(scene_);
   if (!method.isEmpty()) caption << method;

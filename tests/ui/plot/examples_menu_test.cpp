@@ -259,7 +259,11 @@ void ExamplesMenuTest::loadsAsLoadDoes() {
   QCOMPARE(menu->shown.openName, path);
   QCOMPARE(menu->shown.saveName, path);
   QVERIFY(menu->caption.first().startsWith("Current case: " + name));
-  QCOMPARE(menu->caption.size(), 1 + texts.nbrVars);
+  // A case of three or four variables is shown in a slice, which the
+  // caption names last.
+  const bool slice = texts.nbrVars >= 3;
+  QCOMPARE(menu->caption.size(), 1 + texts.nbrVars + (slice ? 1 : 0));
+  QCOMPARE(menu->caption.last().startsWith("Slice: "), slice);
 }
 
 void ExamplesMenuTest::saveAfterwardsWritesACopy() {

@@ -434,11 +434,18 @@ void PlotMethodsTest::compareMovesBothHalvesAsOne() {
   const QRect a = leftArea.toAlignedRect().adjusted(1, 1, -1, -1);
   QVERIFY(offset == std::floor(offset));
   const QImage leftPlane = image.copy(a), rightPlane = image.copy(a.translated(static_cast<int>(offset), 0));
-  // Alike but for the rasteriser's rounding of a few antialiased edges.
+  // Alike but for the rasteriser's rounding of a few antialiased edges: at
+  // some plane sizes a root label's edge, a few levels of 255 apart, over
+  // dozens of pixels; a line or a mark in one half only differs by far more.
   QCOMPARE(leftPlane.size(), rightPlane.size());
+  const auto apart = [](QRgb p, QRgb q) {
+    constexpr int kRounding = 16;
+    return std::abs(qRed(p) - qRed(q)) > kRounding || std::abs(qGreen(p) - qGreen(q)) > kRounding ||
+           std::abs(qBlue(p) - qBlue(q)) > kRounding;
+  };
   int differing = 0;
   for (int yy = 0; yy < leftPlane.height(); ++yy)
-    for (int xx = 0; xx < leftPlane.width(); ++xx) differing += leftPlane.pixel(xx, yy) != rightPlane.pixel(xx, yy);
+    for (int xx = 0; xx < leftPlane.width(); ++xx) differing += apart(leftPlane.pixel(xx, yy), rightPlane.pixel(xx, yy));
   QVERIFY2(differing * 10000 < leftPlane.width() * leftPlane.height(), qPrintable(QString::number(differing)));
   // And the crosshair is in them: dark ink beside its centre.
   const QPointF centre = canvas->PixelOf(plot->Scene().crosshair->x, plot->Scene().crosshair->y);

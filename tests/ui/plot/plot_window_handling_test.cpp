@@ -2,9 +2,10 @@
 // 1024 x 768: the picture-size box and its Cancel, the keys wherever the
 // focus is, a click that only gives the plane the focus, the boxes opening
 // over the plot window, the placement and the minimum size, the step
-// controls staying put, and the status line on det J = 0.
+// controls staying put, the legend's frame, and the status line on det J = 0.
 
 #include <QApplication>
+#include <QComboBox>
 #include <QClipboard>
 #include <QDialogButtonBox>
 #include <QFile>
@@ -15,6 +16,7 @@
 #include <QMimeData>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -103,6 +105,8 @@ class PlotWindowHandlingTest : public QObject {
   void stepKeysWorkWindowWide();
   void stepKeysOutOfStepMode();
   void aScrollingStepPanelKeepsItsKeys();
+  void aChoiceBoxKeepsItsKeys();
+  void theLegendScrollsToItsStatistics();
   void clickThatFocusesThePlaneSetsNoStart();
   void arrowsReachTheCrosshairAfterAButton();
   void ctrlCCopiesThePanelsText();
@@ -358,6 +362,61 @@ void PlotWindowHandlingTest::aScrollingStepPanelKeepsItsKeys() {
   PlotUi(plot).Canvas->setFocus(Qt::TabFocusReason);
   Type(Qt::Key_PageDown);
   QCOMPARE(plot->Scene().step, 2);
+}
+
+void PlotWindowHandlingTest::aChoiceBoxKeepsItsKeys() {
+  Program p;
+  QVERIFY(p.Start());
+  TPlotWindow* plot = OpenPlot(p);
+  QVERIFY(plot && Settled(plot));
+  plot->activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(plot));
+  QTest::mouseClick(PlotUi(plot).StepModeBox, Qt::LeftButton);
+  QTest::mouseClick(PlotUi(plot).NextBtn, Qt::LeftButton);
+  QCOMPARE(plot->Scene().step, 1);
+  auto* methods = plot->findChild<QComboBox*>(QStringLiteral("MethodBox"));
+  QVERIFY(methods != nullptr);
+  methods->setFocus(Qt::TabFocusReason);
+  // End and Home choose the box's last and first entries; the step stays.
+  Type(Qt::Key_End);
+  QCOMPARE(methods->currentIndex(), methods->count() - 1);
+  QVERIFY(Settled(plot));
+  QCOMPARE(plot->Scene().step, 1);
+  Type(Qt::Key_Home);
+  QCOMPARE(methods->currentIndex(), 0);
+  QVERIFY(Settled(plot));
+  QCOMPARE(plot->Scene().step, 1);
+  // Out of the box, the keys step again.
+  PlotUi(plot).FitBtn->setFocus(Qt::TabFocusReason);
+  Type(Qt::Key_PageDown);
+  QCOMPARE(plot->Scene().step, 2);
+}
+
+void PlotWindowHandlingTest::theLegendScrollsToItsStatistics() {
+  Program p;
+  QVERIFY(p.Start());
+  TPlotWindow* plot = OpenPlot(p);
+  QVERIFY(plot && Settled(plot));
+  plot->resize(plot->minimumSizeHint());
+  QVERIFY(Settled(plot));
+  QApplication::processEvents();
+  auto* area = plot->findChild<QScrollArea*>(QStringLiteral("LegendArea"));
+  QVERIFY(area != nullptr);
+  plot::TLegendCanvas* legend = PlotUi(plot).Legend;
+  // The legend keeps every row's height at its width, its rows wrapped
+  // whole rather than scrolled across; its frame, too short at this size,
+  // scrolls to the statistics at its foot.
+  QVERIFY(legend->height() >= plot::LegendHeight(plot->Scene(), legend->font(), legend->width(), true, true) - 1);
+  QVERIFY(legend->width() <= area->viewport()->width());
+  QVERIFY(area->verticalScrollBar()->maximum() > 0);
+  const QStringList texts = plot::LegendTexts(plot->Scene());
+  const QStringList statistics = plot::StatisticsTexts(plot->Scene());
+  QVERIFY(!statistics.isEmpty());
+  QCOMPARE(texts.mid(texts.size() - statistics.size()), statistics);
+  // Where the window has the room, the frame shows the whole legend.
+  plot->resize(plot->width() + 200, 1200);
+  QVERIFY(QTest::qWaitFor([area] { return area->verticalScrollBar()->maximum() == 0; }, 5000));
+  QCOMPARE(area->height(), legend->height());
 }
 
 void PlotWindowHandlingTest::clickThatFocusesThePlaneSetsNoStart() {

@@ -2,7 +2,6 @@
 
 #include <QPainter>
 #include <QPainterPath>
-#include <cmath>
 
 #include "plane/PlotTexts.h"
 
@@ -11,10 +10,6 @@ namespace plot {
 using namespace drawing;
 
 namespace {
-
-// A try's phi is named only while its point stands this far from the ones
-// named before it: the tries crowd towards the trial point as lambda halves.
-constexpr double kLabelGap = 16;
 
 ViewPoint Along(const IterationRecords& r, int k, int u, int v, double factor) {
   return {static_cast<double>(r.X(k, u)) + factor * static_cast<double>(r.dX(k, u)),
@@ -43,8 +38,8 @@ void PaintMoveMarks(QPainter& painter, const PlotScene& scene, const Mapper& map
   StrokeWithHalo(painter, ClippedPath({map(from), map(Along(r, k, u, v, 1.0))}, map.area), Qt::DashLine, 1.3,
                  kTryColour);
   if (kind != MethodKind::LineSearch) return;
+  // Their phi are among the plane's labels (TryLabels), laid out with them.
   const int accepted = r.Moved(k) ? r.Halvings(k) : -1;
-  std::vector<QPointF> named;
   for (int t = 0; t < r.TryCount(k); ++t) {
     const LineSearchTry tried = r.Try(k, t);
     const QPointF at = map(static_cast<double>(tried.X[u]), static_cast<double>(tried.X[v]));
@@ -55,13 +50,28 @@ void PaintMoveMarks(QPainter& painter, const PlotScene& scene, const Mapper& map
       Marker(painter, at, 6.5, QColor(255, 255, 255, 0), kTryColour);
     else
       Marker(painter, at, 3, QColor(255, 255, 255), kTryColour);
-    bool crowded = false;
-    for (const QPointF& p : named) crowded = crowded || std::hypot(p.x() - at.x(), p.y() - at.y()) < kLabelGap;
-    if (crowded && !taken) continue;
-    named.push_back(at);
-    const QString phi = QStringLiteral("phi %1").arg(QString::fromStdString(plane::ShortNumber(tried.phi)));
-    Badge(painter, at, taken ? phi + QStringLiteral(" accepted") : phi, QColor(255, 255, 255, 225), kTryColour);
   }
+}
+
+std::vector<TryLabel> TryLabels(const PlotScene& scene, int k) {
+  std::vector<TryLabel> labels;
+  const IterationRecords& r = scene.records;
+  if (r.method.kind != MethodKind::LineSearch || k < 0 || k >= r.Count() || r.Reached(k) != RecordPart::Stepped)
+    return labels;
+  const int u = scene.slice.uAxis, v = scene.slice.vAxis;
+  const int accepted = r.Moved(k) ? r.Halvings(k) : -1;
+  auto label = [&](int t) {
+    const LineSearchTry tried = r.Try(k, t);
+    const QString phi = QStringLiteral("phi %1").arg(QString::fromStdString(plane::ShortNumber(tried.phi)));
+    return TryLabel{{static_cast<double>(tried.X[u]), static_cast<double>(tried.X[v])},
+                    t == accepted ? phi + QStringLiteral(" accepted") : phi};
+  };
+  // The accepted one first; the tries crowd towards the trial point as
+  // lambda halves, and the later ones give way.
+  if (accepted >= 0 && accepted < r.TryCount(k)) labels.push_back(label(accepted));
+  for (int t = 0; t < r.TryCount(k); ++t)
+    if (t != accepted) labels.push_back(label(t));
+  return labels;
 }
 
 }  // namespace plot

@@ -4,7 +4,9 @@
 // line search tried along the step's line, each with its phi, the accepted
 // one standing out.
 
+#include <QString>
 #include <optional>
+#include <vector>
 
 #include "ui/plot/PlotDrawing.h"
 #include "ui/plot/PlotScene.h"
@@ -19,5 +21,13 @@ namespace plot {
 std::optional<ViewPoint> MoveTarget(const PlotScene& scene, int k);
 
 void PaintMoveMarks(QPainter& painter, const PlotScene& scene, const drawing::Mapper& map, int k);
+
+// The line search's tries of record k named by their phi, the accepted one
+// first: the plane lays them out with its other labels.
+struct TryLabel {
+  ViewPoint at;
+  QString text;
+};
+std::vector<TryLabel> TryLabels(const PlotScene& scene, int k);
 
 }  // namespace plot

@@ -175,6 +175,8 @@ PlaneBadges BadgesOf(const PlotScene& scene, const Mapper& map, const ViewRect& 
         const QPointF at = map(lines[i]->a) + (map(lines[i]->b) - map(lines[i]->a)) * 0.9;
         out.badges.push_back({at, QStringLiteral("L%1").arg(i + 1), kBadgeFill, kTangentColour, LabelSide::Below});
       }
+      for (const TryLabel& tried : TryLabels(scene, k))
+        out.badges.push_back({map(tried.at), tried.text, kBadgeFill, drawing::kTryColour, LabelSide::Above});
     }
     for (int j = 1; j < last && j < kNumberedPoints; ++j)
       out.badges.push_back({pathPoint(j), QString::number(j), kBadgeFill, kInk, side});

@@ -238,8 +238,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
                    static_cast<double>(map->rect.vmin), static_cast<double>(map->rect.vmax)};
   // Sometimes the map of an older view, as between a jump and its new map.
   if (data.ConsumeBool()) scene.mapRect = plot::DrawableRect({Value(data), Value(data), Value(data), Value(data)});
-  for (size_t k = 0; k < map->roots.size(); ++k)
-    scene.roots.push_back({static_cast<int>(k) + 1, AxisPoint(scene, map->roots[k].X), QStringLiteral("(root)")});
+  // Some roots drawn as lying off the slice, hollow.
+  for (size_t k = 0; k < map->roots.size(); ++k) {
+    const bool off = data.ConsumeBool();
+    scene.roots.push_back({static_cast<int>(k) + 1, AxisPoint(scene, map->roots[k].X), QStringLiteral("(root)"), off,
+                           off ? QStringLiteral("1 off the slice") : QString()});
+  }
 
   TVector start;
   for (int j = 1; j <= 4; ++j) start[j] = Coefficient(data);

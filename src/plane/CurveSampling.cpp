@@ -135,4 +135,14 @@ void EquationLineInto(long double alpha, long double beta, long double gamma, co
     LineInto(-gamma / alpha, 0, beta, -alpha, rect, out);
 }
 
+void JoinAtVertex(std::vector<Polyline>& out, std::size_t before) {
+  if (before == 0 || out.size() <= before) return;
+  std::vector<CurvePoint>& left = out[before - 1].points;
+  const std::vector<CurvePoint>& right = out[before].points;
+  if (left.back().u == right.front().u && left.back().v == right.front().v) {
+    left.insert(left.end(), right.begin() + 1, right.end());
+    out.erase(out.begin() + static_cast<std::ptrdiff_t>(before));
+  }
+}
+
 }  // namespace plane::curve_detail

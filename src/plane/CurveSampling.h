@@ -35,6 +35,10 @@ double ChordDistance(const CurvePoint& p, const CurvePoint& a, const CurvePoint&
 
 // The chain of points cut into the pieces inside the rectangle.
 void ClipInto(const std::vector<CurvePoint>& points, const PlaneRect& rect, std::vector<Polyline>& out);
+// A curve drawn in two halves that meet at a vertex: out[before - 1] and
+// out[before] made one piece where they meet, as they are one curve.
+void JoinAtVertex(std::vector<Polyline>& out, std::size_t before);
+
 
 // A closed chain (its last point its first) clipped: a curve that leaves
 // and comes back through its starting point runs on from its last piece

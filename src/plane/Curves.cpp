@@ -23,15 +23,7 @@ void QuadraticGraphInto(long double p, long double q, long double s, bool flip, 
     GraphInto(g, tmin, vertex, flip, rect, flatness, out);
     const std::size_t before = out.size();
     GraphInto(g, vertex, tmax, flip, rect, flatness, out);
-    // The two halves meet at the vertex: one piece, not two.
-    if (before > 0 && out.size() > before) {
-      std::vector<CurvePoint>& left = out[before - 1].points;
-      const std::vector<CurvePoint>& right = out[before].points;
-      if (left.back().u == right.front().u && left.back().v == right.front().v) {
-        left.insert(left.end(), right.begin() + 1, right.end());
-        out.erase(out.begin() + static_cast<std::ptrdiff_t>(before));
-      }
-    }
+    JoinAtVertex(out, before);
   } else {
     GraphInto(g, tmin, tmax, flip, rect, flatness, out);
   }

@@ -108,14 +108,7 @@ void ParabolaInto(const Conic& k, const PrincipalAxes& x, const ParabolicTerms& 
     half(smin, vertex);
     const std::size_t before = out.size();
     half(vertex, smax);
-    if (before > 0 && out.size() > before) {
-      std::vector<CurvePoint>& left = out[before - 1].points;
-      const std::vector<CurvePoint>& right = out[before].points;
-      if (left.back().u == right.front().u && left.back().v == right.front().v) {
-        left.insert(left.end(), right.begin() + 1, right.end());
-        out.erase(out.begin() + static_cast<std::ptrdiff_t>(before));
-      }
-    }
+    JoinAtVertex(out, before);
   } else {
     half(smin, smax);
   }

@@ -177,6 +177,14 @@ void DrawableSide(double& lo, double& hi) {
   side = std::clamp(side, NarrowestWidth(centre), kWidestView);
   lo = centre - side / 2;
   hi = centre + side / 2;
+  // Where the ends fall on both sides of a power of two they round apart
+  // unevenly, and the side can come out narrower than its new centre's
+  // narrowest: widen it, a doubling at a time, a few times at most.
+  for (int k = 0; k < 4 && hi - lo < NarrowestWidth(lo / 2 + hi / 2) && side < kWidestView / 2; ++k) {
+    side *= 2;
+    lo = centre - side / 2;
+    hi = centre + side / 2;
+  }
 }
 
 }  // namespace

@@ -225,6 +225,23 @@ TEST(DrawableRect, Table) {
   }
 }
 
+// A view brought to its narrowest where its ends fall on both sides of a
+// power of two: the ends round apart unevenly, and the side must still be
+// the narrowest of the centre it ends up with.
+TEST(DrawableRect, NarrowestAcrossAPowerOfTwo) {
+  for (int e = -60; e <= 1000; e += 7) {
+    const double p = std::ldexp(1.0, e);
+    for (const double centre : {p, std::nextafter(p, 0.0), std::nextafter(p, INFINITY), -p}) {
+      for (int shift = -300; shift <= 300; shift += 37) {
+        const double c = centre + shift * (std::nextafter(std::fabs(centre), INFINITY) - std::fabs(centre));
+        const ViewRect r = DrawableRect({c, c, c, std::nextafter(c, INFINITY)});
+        for (const auto& [lo, hi] : {std::pair{r.xmin, r.xmax}, std::pair{r.ymin, r.ymax}})
+          ASSERT_GE(hi - lo, NarrowestWidth(lo / 2 + hi / 2)) << "2^" << e << " shift " << shift;
+      }
+    }
+  }
+}
+
 TEST(PlaneView, MappingsDefinedForEveryRectAndSize) {
   const PlaneView v({NAN, INFINITY, 5, 5}, 0, NAN);
   for (const double p : {v.ToPixelX(1), v.ToPixelY(1), v.ToPlaneX(10), v.ToPlaneY(10), v.PixelWidth(),

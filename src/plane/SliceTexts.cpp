@@ -1,6 +1,7 @@
 #include "plane/SliceTexts.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <set>
@@ -63,8 +64,15 @@ std::vector<std::string> RootTexts(const std::vector<TVector>& roots, int n) {
   for (int digits = 6; digits <= kMostDigits; ++digits) {
     texts.clear();
     for (const TVector& X : roots) {
+      // A coordinate below the last bits of the root's largest one is the
+      // polish's rounding, not a digit of the root: it reads as 0.
+      long double largest = 0;
+      for (int j = 1; j <= n; ++j) largest = std::max(largest, std::fabs(X[j]));
       std::string text = "(";
-      for (int j = 1; j <= n; ++j) text += (j > 1 ? ", " : "") + SignificantText(X[j], digits);
+      for (int j = 1; j <= n; ++j) {
+        const long double x = std::fabs(X[j]) <= 64 * LDBL_EPSILON * largest ? 0 : X[j];
+        text += (j > 1 ? ", " : "") + SignificantText(x, digits);
+      }
       texts.push_back(text + ")");
     }
     if (std::set<std::string>(texts.begin(), texts.end()).size() == texts.size()) break;

@@ -83,6 +83,10 @@ TEST(SliceTexts, RootsPrintWithTheDigitsThatTellThemApart) {
       {1, {Point({1.0000001L}), Point({1.0000002L})}, {"(1.0000001)", "(1.0000002)"}},
       {2, {Point({3, 1.23456789L}), Point({3, 1.23456781L})}, {"(3, 1.2345679)", "(3, 1.2345678)"}},
       {3, {Point({0, -0.0L, 2})}, {"(0, 0, 2)"}},
+      // The polish's rounding beside a coordinate of 1 is no digit; a small
+      // root of its own keeps its digits.
+      {2, {Point({3.9783e-21L, -1}), Point({-1, 0})}, {"(0, -1)", "(-1, 0)"}},
+      {2, {Point({1e-20L, 2e-20L})}, {"(1e-20, 2e-20)"}},
       {1, {}, {}},
   };
   for (const Case& c : cases) EXPECT_EQ(plane::RootTexts(c.roots, c.n), c.texts);

@@ -16,6 +16,7 @@
 #include "plane/PlotTexts.h"
 #include "rtl/LineList.h"
 #include "rtl/NumberText.h"
+#include "TwoEquations.h"
 
 namespace {
 
@@ -24,20 +25,6 @@ struct Lines : rtl::LineList {
   void Clear() override { lines.clear(); }
   void Append(std::string_view line) override { lines.emplace_back(line); }
 };
-
-QuadraticSnapshot System2(const long double (&e1)[5], const long double (&e2)[5]) {
-  QuadraticSnapshot s;
-  s.n = 2;
-  const long double* rows[2] = {e1, e2};
-  for (int i = 0; i < 2; ++i) {
-    s.quad[i][0] = rows[i][0];
-    s.lin[i][0] = rows[i][1];
-    s.quad[i][1] = rows[i][2];
-    s.lin[i][1] = rows[i][3];
-    s.cons[i] = rows[i][4];
-  }
-  return s;
-}
 
 const QuadraticSnapshot kStartUp = System2({1, 0, 1, 0, -4}, {1, 0, 0, -1, -1});
 const QuadraticSnapshot kLineAndEllipse = System2({0, 1, 0, 2, -2}, {1, 0, 4, 0, -4});

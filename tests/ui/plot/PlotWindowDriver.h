@@ -9,7 +9,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include <QTest>
+
 #include "ui/MainWindow.h"
+#include "ui/WindowDriver.h"
 #include "ui/plot/PlotCanvas.h"
 #include "ui/plot/PlotWindow.h"
 
@@ -52,3 +55,25 @@ struct PlotWindowControls {
 };
 
 inline PlotWindowControls PlotUi(const TPlotWindow* window) { return PlotWindowControls(window); }
+
+// Opens the plot window with the button, as a user does; null when it does
+// not come up.
+inline TPlotWindow* OpenPlot(Program& p) {
+  QTest::mouseClick(p.ui.PlotBtn, Qt::LeftButton);
+  TPlotWindow* plot = PlotWindowOf(p.form);
+  if (plot == nullptr || !QTest::qWaitForWindowExposed(plot)) return nullptr;
+  return plot;
+}
+
+// Whether the full map and the path came in (a bounded wait).
+inline bool Settled(TPlotWindow* plot) {
+  return QTest::qWaitFor([plot] { return plot->UpToDate(); }, 30000);
+}
+
+// The window once opened and settled, else null.
+inline TPlotWindow* OpenSettledPlot(Program& p) {
+  TPlotWindow* plot = OpenPlot(p);
+  return plot != nullptr && Settled(plot) ? plot : nullptr;
+}
+
+inline QPoint PixelOf(TPlotWindow* plot, double u, double v) { return PlotUi(plot).Canvas->PixelOf(u, v).toPoint(); }

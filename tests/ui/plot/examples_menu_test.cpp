@@ -27,13 +27,6 @@
 
 namespace {
 
-TPlotWindow* OpenPlot(Program& p) {
-  QTest::mouseClick(p.ui.PlotBtn, Qt::LeftButton);
-  TPlotWindow* plot = PlotWindowOf(p.form);
-  if (plot == nullptr || !QTest::qWaitForWindowExposed(plot)) return nullptr;
-  return plot;
-}
-
 plot::TExamplesButton* ExamplesButton(const TPlotWindow* plot) {
   return PlotUi(plot).Find<plot::TExamplesButton>("ExamplesBtn");
 }

@@ -32,14 +32,6 @@
 
 namespace {
 
-TPlotWindow* OpenPlot(Program& p) {
-  QTest::mouseClick(p.ui.PlotBtn, Qt::LeftButton);
-  TPlotWindow* plot = PlotWindowOf(p.form);
-  if (plot == nullptr || !QTest::qWaitForWindowExposed(plot)) return nullptr;
-  if (!QTest::qWaitFor([plot] { return plot->UpToDate(); }, 20000)) return nullptr;
-  return plot;
-}
-
 bool RunningAsRoot() { return ::geteuid() == 0; }
 
 QByteArray FileBytes(const QString& path) {
@@ -183,7 +175,7 @@ class PlotExportTest : public QObject {
 void PlotExportTest::init() {
   program_ = std::make_unique<Program>();
   QVERIFY(program_->Start());
-  plot_ = OpenPlot(*program_);
+  plot_ = OpenSettledPlot(*program_);
   QVERIFY(plot_);
   dir_ = std::make_unique<QTemporaryDir>();
   QVERIFY(dir_->isValid());

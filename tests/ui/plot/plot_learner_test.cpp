@@ -24,17 +24,6 @@
 
 namespace {
 
-TPlotWindow* OpenPlot(Program& p) {
-  QTest::mouseClick(p.ui.PlotBtn, Qt::LeftButton);
-  TPlotWindow* plot = PlotWindowOf(p.form);
-  if (plot == nullptr || !QTest::qWaitForWindowExposed(plot)) return nullptr;
-  return plot;
-}
-
-bool Settled(TPlotWindow* plot) {
-  return QTest::qWaitFor([plot] { return plot->UpToDate(); }, 20000);
-}
-
 // X = Y, Z = W on the sphere of radius 2 with X^2 + Y^2 = Z^2 + W^2: the
 // roots (+-1, +-1, +-1, +-1) with X = Y and Z = W.
 const std::vector<QStringList> kFourRows = {{"1", "0", "1", "0", "1", "0", "1", "0", "-4"},

@@ -33,17 +33,6 @@
 
 namespace {
 
-TPlotWindow* OpenPlot(Program& p) {
-  QTest::mouseClick(p.ui.PlotBtn, Qt::LeftButton);
-  TPlotWindow* plot = PlotWindowOf(p.form);
-  if (plot == nullptr || !QTest::qWaitForWindowExposed(plot)) return nullptr;
-  return plot;
-}
-
-bool Settled(TPlotWindow* plot) {
-  return QTest::qWaitFor([plot] { return plot->UpToDate(); }, 30000);
-}
-
 template <class Control>
 Control* Find(TPlotWindow* plot, const char* name) {
   auto* control = plot->findChild<Control*>(QString::fromLatin1(name));

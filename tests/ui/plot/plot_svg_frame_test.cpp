@@ -19,14 +19,6 @@
 
 namespace {
 
-TPlotWindow* OpenPlot(Program& p) {
-  QTest::mouseClick(p.ui.PlotBtn, Qt::LeftButton);
-  TPlotWindow* plot = PlotWindowOf(p.form);
-  if (plot == nullptr || !QTest::qWaitForWindowExposed(plot)) return nullptr;
-  if (!QTest::qWaitFor([plot] { return plot->UpToDate(); }, 20000)) return nullptr;
-  return plot;
-}
-
 QImage Rendered(const QByteArray& svg, QSize size) {
   QSvgRenderer renderer(svg);
   QImage image(size, QImage::Format_ARGB32_Premultiplied);
@@ -81,7 +73,7 @@ void PlotSvgFrameTest::svgFillsTheFrameAsThePngDoes() {
   QFETCH(double, shift);
   Program p;
   QVERIFY(p.Start());
-  TPlotWindow* plot = OpenPlot(p);
+  TPlotWindow* plot = OpenSettledPlot(p);
   QVERIFY(plot);
   plot::Picture picture = plot->Picture();
   const plot::ViewRect& r = picture.rect;

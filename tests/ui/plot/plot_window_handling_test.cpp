@@ -33,19 +33,6 @@
 
 namespace {
 
-TPlotWindow* OpenPlot(Program& p) {
-  QTest::mouseClick(p.ui.PlotBtn, Qt::LeftButton);
-  TPlotWindow* plot = PlotWindowOf(p.form);
-  if (plot == nullptr || !QTest::qWaitForWindowExposed(plot)) return nullptr;
-  return plot;
-}
-
-bool Settled(TPlotWindow* plot) {
-  return QTest::qWaitFor([plot] { return plot->UpToDate(); }, 20000);
-}
-
-QPoint PixelOf(TPlotWindow* plot, double u, double v) { return PlotUi(plot).Canvas->PixelOf(u, v).toPoint(); }
-
 QString LastLine(const Program& p) { return Lines(p.ui.Memo1).last(); }
 
 // The pointer over the plane, no button down; between pixels, as on a

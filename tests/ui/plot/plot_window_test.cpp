@@ -33,21 +33,6 @@
 
 namespace {
 
-// Opens the plot window with the button, as a user does, and waits for the
-// full map and the path.
-TPlotWindow* OpenPlot(Program& p) {
-  QTest::mouseClick(p.ui.PlotBtn, Qt::LeftButton);
-  TPlotWindow* plot = PlotWindowOf(p.form);
-  if (plot == nullptr || !QTest::qWaitForWindowExposed(plot)) return nullptr;
-  return plot;
-}
-
-bool Settled(TPlotWindow* plot) {
-  return QTest::qWaitFor([plot] { return plot->UpToDate(); }, 20000);
-}
-
-QPoint PixelOf(TPlotWindow* plot, double u, double v) { return PlotUi(plot).Canvas->PixelOf(u, v).toPoint(); }
-
 // The solution line Solve ends its report with.
 QString LastLine(const Program& p) { return Lines(p.ui.Memo1).last(); }
 

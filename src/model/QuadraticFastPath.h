@@ -5,7 +5,9 @@
 // SSE arithmetic and calls: it reads only the x87 flags, so it must do no
 // arithmetic anywhere else.
 
+#include <cmath>
 #include <cstdint>
+#include <type_traits>
 
 #include "model/Quadratics.h"
 #include "numeric/SolveControl.h"
@@ -97,6 +99,44 @@ template <int N, bool kCross = false, class Coeffs, class Point, class Matrix>
     }
 }
 
+// The square and cross terms alone at s: what a step s adds to the
+// residuals beyond their linear change, times lambda^2 for lambda s.
+template <int N, bool kCross = false, class Coeffs, class Point, class Values>
+[[gnu::always_inline]] inline void QuadraticCurvature(const Coeffs& c, const Point& s, Values& q) {
+#pragma GCC unroll 4
+  for (int i = 0; i < N; ++i) {
+    long double sum = 0;
+#pragma GCC unroll 4
+    for (int j = 0; j < N; ++j) sum = (c.quad[i][j] * s[j]) * s[j] + sum;
+    if constexpr (kCross) {
+#pragma GCC unroll 6
+      for (int p = 0; p < kCrossPairs; ++p)
+        if (CrossPairUsed(N, p)) sum = sum + (c.cross[i][p] * s[CrossPairFirst(p)]) * s[CrossPairSecond(p)];
+    }
+    q[i] = sum;
+  }
+}
+
+// The sum of the magnitudes of all coefficients that the N equations use.
+template <int N, bool kCross = false, class Coeffs>
+[[gnu::always_inline]] inline long double QuadraticCoefficientSum(const Coeffs& c) {
+  long double sum = 0;
+#pragma GCC unroll 4
+  for (int i = 0; i < N; ++i) {
+    sum = std::fabs(static_cast<long double>(c.cons[i])) + sum;
+#pragma GCC unroll 4
+    for (int j = 0; j < N; ++j)
+      sum = (std::fabs(static_cast<long double>(c.quad[i][j])) + std::fabs(static_cast<long double>(c.lin[i][j]))) +
+            sum;
+    if constexpr (kCross) {
+#pragma GCC unroll 6
+      for (int p = 0; p < kCrossPairs; ++p)
+        if (CrossPairUsed(N, p)) sum = std::fabs(static_cast<long double>(c.cross[i][p])) + sum;
+    }
+  }
+  return sum;
+}
+
 // Whether any of the cross coefficients of equations and pairs of the first
 // n unknowns is not zero (-0 counts as zero).
 template <class Coeffs>
@@ -131,6 +171,17 @@ struct FastQuadratics {
   [[gnu::always_inline]] void Jacobian(const long double (&x)[N], long double (&J)[N][N]) const {
     QuadraticJacobian<N>(*this, x, J);
   }
+  // For the line search's bound, which holds for coefficients that are doubles.
+  [[gnu::always_inline]] void Curvature(const long double (&s)[N], long double (&q)[N]) const
+    requires std::is_same_v<C, double>
+  {
+    QuadraticCurvature<N>(*this, s, q);
+  }
+  [[gnu::always_inline]] long double CoefficientSum() const
+    requires std::is_same_v<C, double>
+  {
+    return QuadraticCoefficientSum<N>(*this);
+  }
 };
 
 // The same coefficients evaluated with their cross terms.
@@ -143,6 +194,16 @@ struct FastQuadraticsWithCross {
   }
   [[gnu::always_inline]] void Jacobian(const long double (&x)[N], long double (&J)[N][N]) const {
     QuadraticJacobian<N, true>(s, x, J);
+  }
+  [[gnu::always_inline]] void Curvature(const long double (&step)[N], long double (&q)[N]) const
+    requires std::is_same_v<C, double>
+  {
+    QuadraticCurvature<N, true>(s, step, q);
+  }
+  [[gnu::always_inline]] long double CoefficientSum() const
+    requires std::is_same_v<C, double>
+  {
+    return QuadraticCoefficientSum<N, true>(s);
   }
 };
 

@@ -5,6 +5,7 @@
 // Rows are anything indexed [r][c], vectors anything indexed [i]; every sum
 // starts from zero and runs in increasing index order.
 
+#include <array>
 #include <cmath>
 
 #include "numeric/GaussJordan.h"
@@ -43,25 +44,51 @@ struct NoTries {
   void operator()(long double, const Point&, long double) const {}
 };
 
+// 2^-h for the h-th halving, as doubles (which they are exactly): a factor
+// read from a table keeps the search's loop free of an extended real carried
+// in memory from one trial to the next, which the processor cannot forward
+// from its store to its load.
+inline constexpr auto kHalved = [] {
+  std::array<double, kMostHalvings + 2> halved{};
+  double lambda = 1;
+  for (double& h : halved) {
+    h = lambda;
+    lambda = lambda / 2;
+  }
+  return halved;
+}();
+
+// Which trial points a search may pass over, known to fail: none, unless
+// the fast path knows better.
+struct NoSkips {
+  bool operator()(int, double, long double) { return false; }
+};
+
 // The backtracking search along `step` from x, whose residuals F are known:
 // from lambda = 1, halved until the decrease is sufficient, at most
 // kMostHalvings times. The halvings made, with `trial` the accepted point
 // and `lambda` its factor, or -1 when none was accepted. residuals(t, f)
-// evaluates the system at t; onTry(lambda, t, phi) hears of every point tried.
-template <class Vector, class Step, class Residuals, class Point, class OnTry = NoTries>
+// evaluates the system at t; onTry(lambda, t, phi) hears of every point tried;
+// skip(h, lambda, phi(x)), asked before each, passes over a point that
+// would surely fail.
+template <class Vector, class Step, class Residuals, class Point, class OnTry = NoTries, class Skip = NoSkips>
 [[gnu::always_inline]] inline int LineSearch(int n, const Vector& x, const Vector& F, const Step& step,
                                              const Residuals& residuals, Point& trial, Point& ftrial,
-                                             long double& lambda, const OnTry& onTry = OnTry{}) {
+                                             long double& lambda, const OnTry& onTry = OnTry{}, Skip skip = Skip{}) {
   const long double phi0 = Phi(n, F);
-  lambda = 1;
   for (int h = 0; h <= kMostHalvings; ++h) {
-    TrialPoint(n, x, lambda, step, trial);
+    const double tried = kHalved[h];
+    if (skip(h, tried, phi0)) continue;
+    TrialPoint(n, x, tried, step, trial);
     residuals(trial, ftrial);
     const long double phi = Phi(n, ftrial);
-    onTry(lambda, trial, phi);
-    if (SufficientDecrease(phi, phi0, lambda)) return h;
-    lambda = lambda * 0.5L;
+    onTry(tried, trial, phi);
+    if (SufficientDecrease(phi, phi0, tried)) {
+      lambda = tried;
+      return h;
+    }
   }
+  lambda = kHalved[kMostHalvings + 1];
   return -1;
 }
 

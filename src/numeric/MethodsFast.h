@@ -4,6 +4,7 @@
 // results bit for bit, with the flags read only now and then, under the
 // promises of NewtonFast.h. Their arithmetic is method_steps'.
 
+#include "numeric/LineBound.h"
 #include "numeric/MethodSteps.h"
 #include "numeric/NewtonFast.h"
 
@@ -29,17 +30,60 @@ class FixedLineSearch : public FixedNewton<N, System> {
  public:
   using FixedNewton<N, System>::FixedNewton;
 
+  // The residuals at an accepted point are those its trial evaluated. They
+  // are taken up only now: until then the test of the iteration reads those
+  // of the point it started from.
+  [[gnu::always_inline]] bool InvertAndStep(bool) {
+    if (known_) {
+#pragma GCC unroll 4
+      for (int i = 0; i < N; ++i) this->f_[i] = accepted_[i];
+    }
+    return this->InvertAndStepAt(known_);
+  }
+
   [[gnu::always_inline]] bool Move() {
     long double trial[N], ftrial[N], lambda;
     const auto residuals = [this](const long double (&t)[N], long double (&f)[N]) {
       Fresh(this->system_).Residuals(t, f);
     };
-    if (method_steps::LineSearch(N, this->point_, this->f_, this->step_, residuals, trial, ftrial, lambda) < 0)
+    if (method_steps::LineSearch(N, this->point_, this->f_, this->step_, residuals, trial, ftrial, lambda,
+                                 method_steps::NoTries{}, Skips()) < 0)
       return false;
 #pragma GCC unroll 4
-    for (int i = 0; i < N; ++i) this->point_[i] = trial[i];
+    for (int i = 0; i < N; ++i) {
+      this->point_[i] = trial[i];
+      accepted_[i] = ftrial[i];
+    }
+    known_ = true;
     return true;
   }
+
+ private:
+  // The full step is tried first, as most often it passes; only a search
+  // that halves asks for the bound, and one that cannot have it skips none.
+  [[gnu::always_inline]] auto Skips() {
+    return [this, usable = false](int h, double, long double phi0) mutable {
+      if constexpr (requires(const System& s, const long double (&v)[N], long double (&q)[N]) {
+                      s.CoefficientSum();
+                      s.Curvature(v, q);
+                    }) {
+        if (h == 0) return false;
+        if (h == 1) {
+          const System& system = Fresh(this->system_);
+          if (coefficientSum_ < 0) coefficientSum_ = system.CoefficientSum();
+          usable = bound_.Prepare(system, coefficientSum_, this->point_, this->f_, this->J_, this->step_, phi0);
+        }
+        return usable && bound_.Rejects(h);
+      } else {
+        return false;
+      }
+    };
+  }
+
+  LineBound<N> bound_;
+  long double coefficientSum_ = -1;  // until a search first needs it
+  long double accepted_[N];
+  bool known_ = false;
 };
 
 template <int N, class System>

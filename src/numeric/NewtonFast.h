@@ -84,20 +84,7 @@ class FixedNewton {
   // written out and read back costs more than a load.
   [[gnu::always_inline]] void Evaluate() { Fresh(system_).Jacobian(point_, J_); }
 
-  [[gnu::always_inline]] bool InvertAndStep(bool) {
-    long double R[N][N];
-    const std::uint8_t code = gauss_jordan::InvertFixed<N>(J_, R);
-    Fresh(system_).Residuals(point_, f_);
-    if (code != kInverted) {
-      // The residuals are not needed on this way out, but they may have
-      // overflowed, and that is the error to report.
-#pragma GCC unroll 4
-      for (int i = 0; i < N; ++i) rtl::ComputedBeforeCheck(f_[i]);
-      return false;
-    }
-    gauss_jordan::StepFixed<N>(R, f_, step_);
-    return true;
-  }
+  [[gnu::always_inline]] bool InvertAndStep(bool) { return InvertAndStepAt(false); }
 
   [[gnu::always_inline]] void Move() { MoveBy(point_, step_); }
   [[gnu::always_inline]] bool Within(long double tol) const { return AllWithin(f_, tol); }
@@ -111,6 +98,24 @@ class FixedNewton {
   const long double (&Point() const)[N] { return point_; }
 
  protected:
+  // With `known`, f_ already holds the residuals at the point (a method that
+  // evaluated them on its way there): the same values, by the same
+  // operations, so they need not be made again.
+  [[gnu::always_inline]] bool InvertAndStepAt(bool known) {
+    long double R[N][N];
+    const std::uint8_t code = gauss_jordan::InvertFixed<N>(J_, R);
+    if (!known) Fresh(system_).Residuals(point_, f_);
+    if (code != kInverted) {
+      // The residuals are not needed on this way out, but they may have
+      // overflowed, and that is the error to report.
+#pragma GCC unroll 4
+      for (int i = 0; i < N; ++i) rtl::ComputedBeforeCheck(f_[i]);
+      return false;
+    }
+    gauss_jordan::StepFixed<N>(R, f_, step_);
+    return true;
+  }
+
   const System& system_;
   long double point_[N];
   long double J_[N][N];

@@ -22,6 +22,8 @@ constexpr long kEdgeCases = kCases / 4;
 // Systems with cross terms, of both families: beside the others too.
 constexpr long kCrossCases = kCases / 4;
 constexpr long kEdgeCrossCases = kCases / 8;
+// Line searches that halve far, for the trials the fast one passes over.
+constexpr long kHalvingCases = kCases / 8;
 constexpr int kShards = 16;
 constexpr int kMostReported = 5;
 
@@ -70,6 +72,10 @@ TEST_P(SolverPaths, AgreeWithTheReferenceWithCrossTerms) {
 
 TEST_P(SolverPaths, AgreeWithTheReferenceWithCrossTermsAtTheEdgesOfTheFastForms) {
   CheckShard(GetParam(), kEdgeCrossCases, 0xC405ED6EULL << 24, DrawEdgeCrossSolverCase, "cross edge case");
+}
+
+TEST_P(SolverPaths, AgreeWithTheReferenceWhereLineSearchesHalveFar) {
+  CheckShard(GetParam(), kHalvingCases, 0x4A1FULL << 40, DrawHalvingSolverCase, "halving case");
 }
 
 INSTANTIATE_TEST_SUITE_P(Shards, SolverPaths, testing::Range(0, kShards));

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -514,6 +515,28 @@ SolverCase DrawCrossSolverCase(CaseChoices& choices) {
 SolverCase DrawEdgeCrossSolverCase(CaseChoices& choices) {
   const int n = static_cast<int>(choices.Below(3)) + 2;
   return DrawEdgeCase(choices, n, true);
+}
+
+SolverCase DrawHalvingSolverCase(CaseChoices& choices) {
+  const int n = static_cast<int>(choices.Below(4)) + 1;
+  const bool cross = n > 1 && choices.Below(2) == 0;
+  // Most at scale 1; the others about the ends of the range where the fast
+  // search rules trials out (coefficients summing to 2^-400, points and
+  // steps to 2^400, terms to 2^500).
+  static constexpr int kCoefficientScales[] = {0, 0, 0, 0, -1, 1, -398, -400, -402, 100, 200};
+  static constexpr int kStartScales[] = {0, 0, 0, 0, 0, 1, 190, 200, 249, 250, 251, 399, 401};
+  const int coefficientScale = kCoefficientScales[choices.Below(std::size(kCoefficientScales))];
+  const int startScale = kStartScales[choices.Below(std::size(kStartScales))];
+  SolverCase c = DrawCase(
+      choices, n, [&] { return std::ldexp(Plain(choices), coefficientScale); },
+      [&] {
+        const long double near = (static_cast<int>(choices.Below(5)) - 2) / 2.0L;
+        const long double hair = Signed(choices, std::ldexp(1.0L, -static_cast<int>(choices.Below(64))));
+        return std::ldexp(near + hair, startScale);
+      },
+      cross);
+  c.method = {MethodKind::LineSearch};
+  return c;
 }
 
 std::string CompareSolverPaths(const SolverCase& c) {

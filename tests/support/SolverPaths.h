@@ -57,6 +57,13 @@ SolverCase DrawEdgeSolverCase(CaseChoices& choices);
 SolverCase DrawCrossSolverCase(CaseChoices& choices);
 SolverCase DrawEdgeCrossSolverCase(CaseChoices& choices);
 
+// Line searches that halve far: small whole and half coefficients and
+// starts a hair from 0, +-1/2 and +-1, where such systems' Jacobians are
+// often singular, so that the step overshoots by many powers of two; now and
+// then scaled to the ends of the range where the fast search passes over
+// trials without evaluating them.
+SolverCase DrawHalvingSolverCase(CaseChoices& choices);
+
 // Empty when every path agrees with the reference on the return value, the
 // iterations, the bytes of X, the error text, the message boxes in their
 // order and (traced) the trace, and every path of the case's method agrees

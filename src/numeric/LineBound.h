@@ -1,0 +1,116 @@
+#pragma once
+// Trial points of the backtracking line search that are rejected for sure,
+// known without evaluating them: for the fast path on a quadratic system,
+// where a step that overshoots far is halved many times.
+//
+// Along the step s from x a quadratic system is a polynomial in lambda,
+//   F(x + lambda s) = F(x) + lambda J(x) s + lambda^2 Q(s),
+// with Q the square and cross terms at s. With F, G = J s and Q as computed
+// here, P(lambda) = F + lambda G + lambda^2 Q is within a few dozen rounding
+// errors of the residuals the search would compute at its trial point, each
+// relative to the magnitudes of the terms involved. Every such term is at
+// most K U^2, with K the sum of the magnitudes of the coefficients and
+// U = max(1, |x|) + lambda |s| (largest components); so with B = K U^2 the
+// trial's phi is at least 1/2 |P|^2 - 2^-51 B^2. And
+// |P|^2 - 2 (1 - kArmijo lambda) phi(x) is lambda times the cubic
+//   c1 + lambda (c2 + lambda (c3 + lambda c4)),
+// c1 = 2 F.G + 2 kArmijo phi(x), c2 = G.G + 2 F.Q, c3 = 2 G.Q, c4 = Q.Q,
+// whose coefficients are kept as doubles (each within 2^-53 of its size,
+// below 4 B^2). A trial where lambda times the cubic exceeds D = 2^-46 B^2
+// (more than twice what the errors above, those of the coefficients, of the
+// cubic's evaluation and of the threshold's rounding reach together) would
+// fail the sufficient decrease, and its evaluation is skipped.
+//
+// The errors are relative only among normal numbers, the doubles must hold
+// the coefficients, and a skipped trial must not be one whose evaluation
+// overflows (the search's look at the flags would see that). So the bound is
+// used only when the system's coefficients are doubles (normal or zero,
+// below 2^1024), K >= 2^-400, U <= 2^400 and K U^2 <= 2^500: every value a
+// skipped trial forms is then below 2^501, the cubic's coefficients below
+// 2^1003, and an error of gradual underflow (at most 2^-1075 in a double,
+// 2^-16446 in an extended real, times factors below 2^1900) stays far below
+// D >= 2^-846. Elsewhere every trial is evaluated, as the general path does.
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "numeric/SolveMethod.h"
+
+namespace fast_newton {
+
+template <int N>
+class LineBound {
+  struct Powers {
+    double lambda, cubed;
+  };
+  static constexpr auto kPowers = [] {
+    std::array<Powers, kMostHalvings + 1> powers{};
+    double lambda = 1;
+    for (Powers& p : powers) {
+      p = {lambda, lambda * lambda * lambda};
+      lambda = lambda / 2;
+    }
+    return powers;
+  }();
+
+ public:
+  // From the point x with residuals f, Jacobian J and step s, phi(x), and
+  // K for the system. False when the bound cannot be used there.
+  template <class System>
+  [[gnu::always_inline]] bool Prepare(const System& system, long double K, const long double (&x)[N],
+                                      const long double (&f)[N], const long double (&J)[N][N],
+                                      const long double (&s)[N], long double phi0) {
+    long double X = 1, S = 0;
+#pragma GCC unroll 4
+    for (int j = 0; j < N; ++j) {
+      X = std::max(X, std::fabs(x[j]));
+      S = std::max(S, std::fabs(s[j]));
+    }
+    const long double U = X + S;
+    if (!(K >= 0x1p-400L && U <= 0x1p400L && K * U * U <= 0x1p500L)) return false;
+
+    long double q[N];
+    system.Curvature(s, q);
+    long double fg = 0, gg = 0, fq = 0, gq = 0, qq = 0;
+#pragma GCC unroll 4
+    for (int i = 0; i < N; ++i) {
+      long double g = 0;
+#pragma GCC unroll 4
+      for (int j = 0; j < N; ++j) g = J[i][j] * s[j] + g;
+      fg = f[i] * g + fg;
+      gg = g * g + gg;
+      fq = f[i] * q[i] + fq;
+      gq = g * q[i] + gq;
+      qq = q[i] * q[i] + qq;
+    }
+    c1_ = static_cast<double>((fg + kArmijo * phi0) * 2);
+    c2_ = static_cast<double>(fq * 2 + gg);
+    c3_ = static_cast<double>(gq * 2);
+    c4_ = static_cast<double>(qq);
+    X_ = static_cast<double>(X);
+    S_ = static_cast<double>(S);
+    scale_ = static_cast<double>(0x1p-23L * K);
+    return true;
+  }
+
+  // Whether the trial at lambda = 2^-h fails for sure. Its terms are summed
+  // pairwise, with the powers of lambda read exactly from a table: the
+  // dependent chain is half as long as Horner's.
+  [[gnu::always_inline]] bool Rejects(int h) const {
+    const Powers& p = kPowers[h];
+    const long double lambda = p.lambda, cubed = p.cubed;
+    const long double low = c1_ + lambda * c2_;
+    const long double high = c3_ + lambda * c4_;
+    const long double root = scale_ * (X_ + lambda * S_);  // sqrt(D)
+    return lambda * low + cubed * high > root * root;
+  }
+
+ private:
+  // Doubles, which the unit reads as operands: an extended real must be
+  // loaded on its own, and that costs more than the arithmetic.
+  double c1_, c2_, c3_, c4_;
+  double X_, S_, scale_;
+};
+
+}  // namespace fast_newton

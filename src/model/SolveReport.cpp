@@ -2,15 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <condition_variable>
-#include <deque>
 #include <exception>
-#include <mutex>
-#include <optional>
 
 #include "model/NewtonQuadratics.h"
 #include "model/Quadratics.h"
 #include "model/QuietSolve.h"
+#include "model/WorkerHandOff.h"
 #include "numeric/SolveControl.h"
 #include "numeric/UNewtonMulti.h"
 #include "rtl/Messages.h"
@@ -38,16 +35,11 @@ std::string Counted(std::string_view text, int count) {
   return line;
 }
 
-// Lines, each ended by '\n'.
-struct Chunk {
-  std::string text;
-  long lines = 0;
-};
-
 }  // namespace
 
-// Everything the two threads share; the mutex guards all but the inputs
-// (written before the worker starts) and the control (atomic where it must be).
+// The inputs, written before the worker starts; the control (atomic where it
+// must be); the hand-off; and the results, written by the worker before it
+// finishes and read by the caller once it has seen the end.
 struct SolveRunState {
   QuadraticSnapshot system;
   int n = 0;
@@ -57,15 +49,7 @@ struct SolveRunState {
   bool trace = false;
   SolveControl control;
 
-  std::mutex mutex;
-  std::condition_variable callerWake;
-  std::condition_variable workerWake;
-  std::deque<Chunk> chunks;
-  long queuedLines = 0;
-  std::optional<std::string> message;  // shown by the caller while the worker waits
-  bool messageClosed = false;
-  bool finished = false;
-  bool abandoned = false;  // the caller has given the run up
+  WorkerHandOff handOff{kQueuedLinesMax};
   bool solved = false;
   int iterations = 0;
   std::exception_ptr error;
@@ -73,63 +57,25 @@ struct SolveRunState {
 
 namespace {
 
-class WorkerLines final : public rtl::LineList {
- public:
-  explicit WorkerLines(SolveRunState& s) : s_(s) {}
-
-  // The solver never clears its trace box.
-  void Clear() override { local_ = Chunk{}; }
-
-  void Append(std::string_view line) override {
-    if (local_.text.empty()) local_.text.reserve(kChunkBytes + 256);
-    local_.text.append(line);
-    local_.text.push_back('\n');
-    ++local_.lines;
-    if (local_.lines >= kChunkLines || local_.text.size() >= kChunkBytes) Hand(false);
-  }
-
-  // Passes the lines on; unless `now`, waits while the caller has enough.
-  void Hand(bool now) {
-    if (local_.lines == 0) return;
-    std::unique_lock lock(s_.mutex);
-    if (!now) s_.workerWake.wait(lock, [this] { return s_.queuedLines < kQueuedLinesMax || s_.abandoned; });
-    if (!s_.abandoned) {
-      s_.chunks.push_back(std::move(local_));
-      s_.queuedLines += s_.chunks.back().lines;
-    }
-    local_ = Chunk{};
-    lock.unlock();
-    s_.callerWake.notify_one();
-  }
-
- private:
-  SolveRunState& s_;
-  Chunk local_;
-};
-
+// The solver's message, shown by the caller at its point in the trace.
 class WorkerMessages final : public rtl::MessageHandler {
  public:
-  WorkerMessages(SolveRunState& s, WorkerLines& lines) : s_(s), lines_(lines) {}
+  WorkerMessages(WorkerHandOff& handOff, HandedLines& lines) : handOff_(handOff), lines_(lines) {}
 
   void ShowMessage(std::string_view text) override {
-    lines_.Hand(true);
-    std::unique_lock lock(s_.mutex);
-    if (s_.abandoned) return;
-    s_.message.emplace(text);
-    s_.messageClosed = false;
-    s_.callerWake.notify_one();
-    s_.workerWake.wait(lock, [this] { return s_.messageClosed || s_.abandoned; });
+    lines_.Flush();
+    handOff_.Ask(text);
   }
 
  private:
-  SolveRunState& s_;
-  WorkerLines& lines_;
+  WorkerHandOff& handOff_;
+  HandedLines& lines_;
 };
 
 void Work(SolveRunState& s) {
   const ThreadSnapshot evaluated(s.system);
-  WorkerLines lines(s);
-  WorkerMessages messages(s, lines);
+  HandedLines lines(s.handOff, kChunkLines, kChunkBytes);
+  WorkerMessages messages(s.handOff, lines);
   rtl::SetThreadMessageHandler(&messages);
   bool solved = false;
   int iterations = 0;
@@ -145,28 +91,15 @@ void Work(SolveRunState& s) {
     error = std::current_exception();
   }
   try {
-    lines.Hand(true);
+    lines.Flush();
   } catch (...) {
     if (!error) error = std::current_exception();
   }
   rtl::SetThreadMessageHandler(nullptr);
-  {
-    const std::lock_guard lock(s.mutex);
-    s.solved = solved;
-    s.iterations = iterations;
-    s.error = error;
-    s.finished = true;
-  }
-  s.callerWake.notify_one();
-}
-
-void AppendLines(rtl::LineList& memo, const Chunk& chunk) {
-  std::string_view text = chunk.text;
-  while (!text.empty()) {
-    const std::size_t end = text.find('\n');
-    memo.Append(text.substr(0, end));
-    text.remove_prefix(end + 1);
-  }
+  s.solved = solved;
+  s.iterations = iterations;
+  s.error = error;
+  s.handOff.Finish();
 }
 
 }  // namespace
@@ -217,11 +150,7 @@ SolveRun::SolveRun(const SolveSetup& setup, rtl::LineList& memo)
 SolveRun::~SolveRun() {
   SolveRunState& s = *state_;
   s.control.stopRequested.store(true);
-  {
-    const std::lock_guard lock(s.mutex);
-    s.abandoned = true;
-  }
-  s.workerWake.notify_all();
+  s.handOff.Abandon();
   worker_.join();
 }
 
@@ -231,49 +160,23 @@ int SolveRun::Begun() const { return state_->control.begun.load(std::memory_orde
 
 int SolveRun::Limit() const { return std::max(state_->maxIter, 1); }
 
-// Read once the report is complete: the worker has ended, and Serve saw it
-// end under the lock.
+// Read once the report is complete: the worker has finished, and Serve saw
+// it finish through the hand-off.
 bool SolveRun::Solved() const { return reported_ && state_->solved; }
 
 bool SolveRun::Serve(std::chrono::nanoseconds wait, long maxLines) {
   if (reported_) return true;
   SolveRunState& s = *state_;
-  std::deque<Chunk> taken;
-  std::optional<std::string> message;
-  bool finished = false;
-  {
-    std::unique_lock lock(s.mutex);
-    s.callerWake.wait_for(lock, wait, [&] {
-      return s.finished || s.message.has_value() || (maxLines > 0 && !s.chunks.empty());
-    });
-    const bool all = s.finished || s.message.has_value();
-    long takenLines = 0;
-    while (!s.chunks.empty() && (all || takenLines < maxLines)) {
-      takenLines += s.chunks.front().lines;
-      taken.push_back(std::move(s.chunks.front()));
-      s.chunks.pop_front();
-    }
-    s.queuedLines -= takenLines;
-    message.swap(s.message);
-    finished = s.finished;
+  const WorkerHandOff::Taken taken = s.handOff.Take(wait, maxLines);
+  for (const LineChunk& chunk : taken.chunks) AppendChunk(memo_, chunk);
+  if (taken.message) {
+    struct Shown {
+      WorkerHandOff& handOff;
+      ~Shown() { handOff.Shown(); }
+    } shown{s.handOff};
+    rtl::ShowMessage(*taken.message);
   }
-  s.workerWake.notify_one();
-
-  for (const Chunk& chunk : taken) AppendLines(memo_, chunk);
-  if (message) {
-    struct CloseBox {
-      SolveRunState& s;
-      ~CloseBox() {
-        {
-          const std::lock_guard lock(s.mutex);
-          s.messageClosed = true;
-        }
-        s.workerWake.notify_one();
-      }
-    } closeBox{s};
-    rtl::ShowMessage(*message);
-  }
-  if (!finished) return false;
+  if (!taken.finished) return false;
 
   reported_ = true;
   if (s.error) std::rethrow_exception(s.error);

@@ -15,8 +15,8 @@
 // |P|^2 - 2 (1 - kArmijo lambda) phi(x) is lambda times the cubic
 //   c1 + lambda (c2 + lambda (c3 + lambda c4)),
 // c1 = 2 F.G + 2 kArmijo phi(x), c2 = G.G + 2 F.Q, c3 = 2 G.Q, c4 = Q.Q,
-// whose coefficients are kept as doubles (each within 2^-53 of its size,
-// below 4 B^2). A trial where lambda times the cubic exceeds D = 2^-46 B^2
+// whose coefficients are kept as doubles, as are U's two parts (each within
+// 2^-53 of its size; the coefficients below 4 B^2). A trial where lambda times the cubic exceeds D = 2^-46 B^2
 // (more than twice what the errors above, those of the coefficients, of the
 // cubic's evaluation and of the threshold's rounding reach together) would
 // fail the sufficient decrease, and its evaluation is skipped.

@@ -59,14 +59,16 @@ class FixedLineSearch : public FixedNewton<N, System> {
   }
 
  private:
-  // The full step is tried first, as most often it passes; only a search
-  // that halves asks for the bound, and one that cannot have it skips none.
+  // Only a search that halves asks for the bound, prepared at its first
+  // halving: the full step passes often enough that preparing it for every
+  // search would cost more than it saves. Where it cannot be had, and for a
+  // system that offers none, no trial is skipped.
   [[gnu::always_inline]] auto Skips() {
-    return [this, usable = false](int h, double, long double phi0) mutable {
-      if constexpr (requires(const System& s, const long double (&v)[N], long double (&q)[N]) {
-                      s.CoefficientSum();
-                      s.Curvature(v, q);
-                    }) {
+    if constexpr (requires(const System& s, const long double (&v)[N], long double (&q)[N]) {
+                    s.CoefficientSum();
+                    s.Curvature(v, q);
+                  }) {
+      return [this, usable = false](int h, double, long double phi0) mutable {
         if (h == 0) return false;
         if (h == 1) {
           const System& system = Fresh(this->system_);
@@ -74,10 +76,10 @@ class FixedLineSearch : public FixedNewton<N, System> {
           usable = bound_.Prepare(system, coefficientSum_, this->point_, this->f_, this->J_, this->step_, phi0);
         }
         return usable && bound_.Rejects(h);
-      } else {
-        return false;
-      }
-    };
+      };
+    } else {
+      return method_steps::NoSkips{};
+    }
   }
 
   LineBound<N> bound_;

@@ -46,8 +46,8 @@ struct NoTries {
 
 // 2^-h for the h-th halving, as doubles (which they are exactly): a factor
 // read from a table keeps the search's loop free of an extended real carried
-// in memory from one trial to the next, which the processor cannot forward
-// from its store to its load.
+// in memory from one trial to the next, whose ten-byte store and load would
+// lengthen every trial.
 inline constexpr auto kHalved = [] {
   std::array<double, kMostHalvings + 2> halved{};
   double lambda = 1;

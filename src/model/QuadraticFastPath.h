@@ -159,6 +159,11 @@ template <int N, bool kCross = false, class Coeffs>
 // and then it does so in the general path's first evaluation too.
 template <int N, class C>
 struct FastQuadratics {
+  // Measured: with extended coefficients the fast path's iteration is
+  // quicker with the residuals evaluated beside the Jacobian, with doubles
+  // quicker with them put off until after the inversion.
+  static constexpr bool kResidualsWithJacobian = !std::is_same_v<C, double>;
+
   C quad[N][N];
   C twice[N][N];
   C lin[N][N];
@@ -187,6 +192,8 @@ struct FastQuadratics {
 // The same coefficients evaluated with their cross terms.
 template <int N, class C>
 struct FastQuadraticsWithCross {
+  static constexpr bool kResidualsWithJacobian = FastQuadratics<N, C>::kResidualsWithJacobian;
+
   const FastQuadratics<N, C>& s;
 
   [[gnu::always_inline]] void Residuals(const long double (&x)[N], long double (&f)[N]) const {

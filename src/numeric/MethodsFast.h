@@ -38,7 +38,7 @@ class FixedLineSearch : public FixedNewton<N, System> {
 #pragma GCC unroll 4
       for (int i = 0; i < N; ++i) this->f_[i] = accepted_[i];
     }
-    return this->InvertAndStepAt(known_);
+    return this->InvertAndStepAt(known_ || this->kTogether);
   }
 
   [[gnu::always_inline]] bool Move() {

@@ -82,9 +82,15 @@ class FixedNewton {
   // The coefficients are read from memory where they are used: kept in
   // registers across the loop they would be spilled, and an extended real
   // written out and read back costs more than a load.
-  [[gnu::always_inline]] void Evaluate() { Fresh(system_).Jacobian(point_, J_); }
+  //
+  // A system may ask for its residuals beside the Jacobian instead
+  // (kResidualsWithJacobian), where that measures faster.
+  [[gnu::always_inline]] void Evaluate() {
+    Fresh(system_).Jacobian(point_, J_);
+    if constexpr (kTogether) Fresh(system_).Residuals(point_, f_);
+  }
 
-  [[gnu::always_inline]] bool InvertAndStep(bool) { return InvertAndStepAt(false); }
+  [[gnu::always_inline]] bool InvertAndStep(bool) { return InvertAndStepAt(kTogether); }
 
   [[gnu::always_inline]] void Move() { MoveBy(point_, step_); }
   [[gnu::always_inline]] bool Within(long double tol) const { return AllWithin(f_, tol); }
@@ -98,6 +104,13 @@ class FixedNewton {
   const long double (&Point() const)[N] { return point_; }
 
  protected:
+  static constexpr bool kTogether = [] {
+    if constexpr (requires { System::kResidualsWithJacobian; })
+      return System::kResidualsWithJacobian;
+    else
+      return false;
+  }();
+
   // With `known`, f_ already holds the residuals at the point (a method that
   // evaluated them on its way there): the same values, by the same
   // operations, so they need not be made again.

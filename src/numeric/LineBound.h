@@ -35,23 +35,19 @@
 #include <array>
 #include <cmath>
 
+#include "numeric/MethodSteps.h"
 #include "numeric/SolveMethod.h"
 
 namespace fast_newton {
 
 template <int N>
 class LineBound {
-  struct Powers {
-    double lambda, cubed;
-  };
-  static constexpr auto kPowers = [] {
-    std::array<Powers, kMostHalvings + 1> powers{};
-    double lambda = 1;
-    for (Powers& p : powers) {
-      p = {lambda, lambda * lambda * lambda};
-      lambda = lambda / 2;
-    }
-    return powers;
+  // lambda^3 for each halving, exact as doubles beside the search's lambdas.
+  static constexpr auto kCubed = [] {
+    std::array<double, kMostHalvings + 1> cubed{};
+    for (int h = 0; h <= kMostHalvings; ++h)
+      cubed[h] = method_steps::kHalved[h] * method_steps::kHalved[h] * method_steps::kHalved[h];
+    return cubed;
   }();
 
  public:
@@ -98,8 +94,7 @@ class LineBound {
   // pairwise, with the powers of lambda read exactly from a table: the
   // dependent chain is half as long as Horner's.
   [[gnu::always_inline]] bool Rejects(int h) const {
-    const Powers& p = kPowers[h];
-    const long double lambda = p.lambda, cubed = p.cubed;
+    const long double lambda = method_steps::kHalved[h], cubed = kCubed[h];
     const long double low = c1_ + lambda * c2_;
     const long double high = c3_ + lambda * c4_;
     const long double root = scale_ * (X_ + lambda * S_);  // sqrt(D)

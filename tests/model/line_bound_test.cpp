@@ -17,7 +17,6 @@
 
 namespace {
 
-template <int N>
 struct Trials {
   long ruledOut = 0;
   long wronglyRuledOut = 0;
@@ -27,7 +26,7 @@ struct Trials {
 // Every trial from x along s, evaluated as the search does, against the
 // bound's verdict on it.
 template <int N, class System>
-bool CheckAlong(const System& system, const long double (&x)[N], const long double (&s)[N], Trials<N>& trials) {
+bool CheckAlong(const System& system, const long double (&x)[N], const long double (&s)[N], Trials& trials) {
   long double f[N], J[N][N];
   system.Residuals(x, f);
   system.Jacobian(x, J);
@@ -84,7 +83,7 @@ void DrawStep(const System& system, const long double (&x)[N], std::mt19937_64& 
 }
 
 template <int N, bool kCross>
-void CheckRandomSystems(Trials<N>& trials) {
+void CheckRandomSystems(Trials& trials) {
   std::mt19937_64 random(0x11E5EA7C4 + N * 2 + kCross);
   std::uniform_real_distribution<double> coordinate(-4, 4);
   for (int k = 0; k < 20000; ++k) {
@@ -106,10 +105,7 @@ void CheckRandomSystems(Trials<N>& trials) {
 }
 
 TEST(LineBound, RulesOutOnlyTrialsThatFailOnRandomSystems) {
-  Trials<1> one;
-  Trials<2> two, twoCross;
-  Trials<3> three, threeCross;
-  Trials<4> four, fourCross;
+  Trials one, two, twoCross, three, threeCross, four, fourCross;
   CheckRandomSystems<1, false>(one);
   CheckRandomSystems<2, false>(two);
   CheckRandomSystems<2, true>(twoCross);
@@ -135,8 +131,7 @@ TEST(LineBound, RulesOutOnlyTrialsThatFailOnRandomSystems) {
 // below (either root). The double nearest it and its neighbours put the
 // trial a hair either side.
 TEST(LineBound, RulesOutNoTrialThatATieLetsPass) {
-  Trials<1> trials;
-  int ruledOutAtTheTie = 0, cases = 0;
+  Trials trials;
   for (int e : {0, -390, 240}) {
     for (int h = 1; h <= kMostHalvings; ++h) {
       const long double lambda = method_steps::kHalved[h];
@@ -152,17 +147,13 @@ TEST(LineBound, RulesOutNoTrialThatATieLetsPass) {
           system.lin[0][0] = std::ldexp(1.0, e);
           system.cons[0] = std::ldexp(1.0, e);
           const long double x[1] = {0}, s[1] = {-1};
-          const long before = trials.ruledOut;
           ASSERT_TRUE(CheckAlong<1>(system, x, s, trials)) << "e " << e << " h " << h;
-          ++cases;
-          ruledOutAtTheTie += trials.ruledOut > before;
         }
       }
     }
   }
   EXPECT_EQ(trials.wronglyRuledOut, 0);
   EXPECT_GT(trials.ruledOut, 0);
-  EXPECT_GT(cases, 0);
 }
 
 // Where the bound is not used: coefficients too small, a point or a step too

@@ -320,6 +320,19 @@ PathOutcome RunProgram(const SolverCase& c, bool solves, bool traced, SolveContr
   return out;
 }
 
+// What a quiet solve's result and the flags it left say, right after it,
+// and a note of any message it showed (it must show none).
+void TakeQuietResult(const QuietResult& result, const RecordedMessages& messages, PathOutcome& out) {
+  out.flagsLeft = rtl::FloatErrorPending();
+  rtl::ClearFloatErrors();
+  out.x = result.X;
+  out.iterations = result.iterations;
+  out.solved = result.outcome == SolveOutcome::Solved;
+  out.raised = result.outcome == SolveOutcome::FloatError;
+  out.error = rtl::FloatErrorText(result.error);
+  if (!messages.shown.empty()) out.messages.emplace_back("(a message was shown)");
+}
+
 // The quiet solve on the snapshot, or on the snapshot prepared (before the
 // flags are raised, as a map prepares once for many solves).
 PathOutcome RunQuiet(const SolverCase& c, bool prepared, SolveControl* control) {
@@ -330,15 +343,8 @@ PathOutcome RunQuiet(const SolverCase& c, bool prepared, SolveControl* control) 
   RaiseBefore(c.raiseBefore);
   const QuietResult result = prepared ? QuietSolve(ready, StartVector(c), c.maxIter, c.tol, control)
                                       : QuietSolve(snapshot, StartVector(c), c.maxIter, c.tol, control);
-  out.flagsLeft = rtl::FloatErrorPending();
-  rtl::ClearFloatErrors();
-  out.x = result.X;
-  out.iterations = result.iterations;
-  out.solved = result.outcome == SolveOutcome::Solved;
-  out.raised = result.outcome == SolveOutcome::FloatError;
-  out.error = rtl::FloatErrorText(result.error);
+  TakeQuietResult(result, messages, out);
   // The quiet solve shows nothing; its outcome says what the box would have.
-  if (!messages.shown.empty()) out.messages.emplace_back("(a message was shown)");
   if (result.outcome == SolveOutcome::Singular) out.messages.emplace_back(kJacobianFailedText);
   if (result.outcome == SolveOutcome::Stopped) out.messages.emplace_back("(stopped)");
   return out;
@@ -432,14 +438,7 @@ PathOutcome RunMethod(const SolverCase& c, MethodPath path, SolveControl* contro
       break;
     }
   }
-  out.flagsLeft = rtl::FloatErrorPending();
-  rtl::ClearFloatErrors();
-  out.x = result.X;
-  out.iterations = result.iterations;
-  out.solved = result.outcome == SolveOutcome::Solved;
-  out.raised = result.outcome == SolveOutcome::FloatError;
-  out.error = rtl::FloatErrorText(result.error);
-  if (!messages.shown.empty()) out.messages.emplace_back("(a message was shown)");
+  TakeQuietResult(result, messages, out);
   if (!asNewton)
     out.messages.emplace_back(std::to_string(static_cast<int>(result.outcome)));
   else if (result.outcome == SolveOutcome::Singular)

@@ -20,11 +20,13 @@
 #include "RatioReporter.h"
 #include "model/NewtonQuadratics.h"
 #include "model/QuadraticFastPath.h"
+#include "model/QuadraticKernel2.h"
 #include "model/Quadratics.h"
 #include "model/QuietSolve.h"
 #include "numeric/SolveMethod.h"
 #include "numeric/UMatrix.h"
 #include "numeric/UNewtonMulti.h"
+#include "rtl/FloatErrors.h"
 #include "rtl/LineList.h"
 
 // Every operator new of the process is counted, so a solve can show that it
@@ -149,6 +151,28 @@ void BM_FastSolveKernel(benchmark::State& state) { BM_FastSolve<true>(state); }
 void BM_FastSolveNoKernel(benchmark::State& state) { BM_FastSolve<false>(state); }
 BENCHMARK(BM_FastSolveKernel)->Apply(Repeated);
 BENCHMARK(BM_FastSolveNoKernel)->Apply(Repeated);
+
+// The hand-written kernel's iterations alone, on the default case's
+// coefficients as doubles, with only the one look at the flags that every
+// solve must end with (it waits for the last operation, so solves cannot
+// overlap): no preparation, no result. What the untraced solve costs beyond
+// this is its wrapping; GSL over this is the most that any wrapping could
+// reach.
+void BM_KernelIterations(benchmark::State& state) {
+  const quadratic_kernel::System2 system{
+      .quad = {{1, 1}, {1, 0}}, .twice = {{2, 2}, {2, 0}}, .lin = {{0, 0}, {0, -1}}, .cons = {-4, -1}, .cross = {}};
+  long double start[2] = {1, 2};
+  NewtonBlock block{};
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(start);
+    long double point[2] = {start[0], start[1]};
+    block = quadratic_kernel::Iterate(system, point, 10, kTol);
+    benchmark::DoNotOptimize(rtl::X87FloatErrors());
+    benchmark::DoNotOptimize(point);
+  }
+  if (block.made != 5 || !block.within) state.SkipWithError("the kernel did not solve in 5 iterations");
+}
+BENCHMARK(BM_KernelIterations)->Apply(Repeated);
 
 void BM_QuietSolve(benchmark::State& state) {
   LoadDefaultCase();
@@ -291,6 +315,9 @@ int main(int argc, char** argv) {
   reporter.PrintRatio("GSL / untraced solve (target: at least 4)", "BM_GslNewton", "BM_UntracedSolve");
   reporter.PrintRatio("untraced solve / floor (target: at most 3.5)", "BM_UntracedSolve", "BM_Floor");
   reporter.PrintRatio("fast path with the x87 kernel / floor", "BM_FastSolveKernel", "BM_Floor");
+  reporter.PrintRatio("GSL / the x87 kernel's iterations alone", "BM_GslNewton", "BM_KernelIterations");
+  reporter.PrintRatio("untraced solve / the x87 kernel's iterations alone", "BM_UntracedSolve",
+                      "BM_KernelIterations");
   reporter.PrintRatio("fast path without the x87 kernel / floor", "BM_FastSolveNoKernel", "BM_Floor");
   reporter.PrintRatio("GSL / fast path without the x87 kernel", "BM_GslNewton", "BM_FastSolveNoKernel");
   reporter.PrintRatio("fast path, without / with the x87 kernel", "BM_FastSolveNoKernel", "BM_FastSolveKernel");
@@ -321,6 +348,8 @@ int main(int argc, char** argv) {
     reporter.PrintRatio(what.c_str(), "BM_BasinMapMethod512/method:" + std::to_string(kind),
                         "BM_BasinMapMethod512/method:0");
   }
+  reporter.PrintRatio("map near a root, where no search halves, by the line search / by Newton-Raphson",
+                      "BM_BasinMapMethodNearRoot512/method:2", "BM_BasinMapMethodNearRoot512/method:0");
   benchmark::Shutdown();
   return 0;
 }

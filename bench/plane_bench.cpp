@@ -182,20 +182,45 @@ void BM_BasinMapGsl512(benchmark::State& state) {
 BENCHMARK(BM_BasinMapGsl512)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The map by each method on one thread (argument: the MethodKind), with the
-// share of its starts that fail at the case's limit of 10.
-void BM_BasinMapMethod512(benchmark::State& state) {
-  plane::BasinRequest r = DefaultMap(512);
+// share of its starts that fail at the case's limit of 10 and the mean
+// iterations a start.
+void MapByMethod(benchmark::State& state, const plane::BasinRequest& request) {
+  plane::BasinRequest r = request;
   r.method.kind = static_cast<MethodKind>(state.range(0));
-  std::size_t failing = 0;
+  std::size_t failing = 0, iterations = 0;
   for (auto _ : state) {
     const plane::BasinMap map = plane::ComputeBasinMap(r, 1);
-    failing = 0;
-    for (const plane::BasinCell& cell : map.cells) failing += cell.outcome != SolveOutcome::Solved;
+    failing = iterations = 0;
+    for (const plane::BasinCell& cell : map.cells) {
+      failing += cell.outcome != SolveOutcome::Solved;
+      iterations += cell.iterations;
+    }
     benchmark::DoNotOptimize(map.cells.data());
   }
   state.counters["failing %"] = 100.0 * static_cast<double>(failing) / (512.0 * 512.0);
+  // What the time per start is made of: the methods differ in iterations too.
+  state.counters["iterations a start"] = static_cast<double>(iterations) / (512.0 * 512.0);
 }
+void BM_BasinMapMethod512(benchmark::State& state) { MapByMethod(state, DefaultMap(512)); }
 BENCHMARK(BM_BasinMapMethod512)->ArgName("method")->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same near the root (1.25, 1.56), where every start converges and the
+// line search's full step passes in every iteration: what a search costs
+// when it does not halve.
+void BM_BasinMapMethodNearRoot512(benchmark::State& state) {
+  plane::BasinRequest r = DefaultMap(512);
+  r.rect.umin = 1.0L;
+  r.rect.umax = 1.5L;
+  r.rect.vmin = 1.4L;
+  r.rect.vmax = 1.8L;
+  MapByMethod(state, r);
+}
+BENCHMARK(BM_BasinMapMethodNearRoot512)
+    ->ArgName("method")
+    ->Arg(0)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // From Cancel to the last worker stopping, with every worker busy on starts
 // that each take the full 1,000 iterations.

@@ -341,8 +341,15 @@ template <int N, class System>
       return fast_newton::SolveWith<N>(m, x, maxIter, tol, control);
     }
     case MethodKind::LineSearch: {
-      fast_newton::FixedLineSearch<N, System> m(system, x);
-      return fast_newton::SolveWith<N>(m, x, maxIter, tol, control);
+      // Two equations with double coefficients have a kernel for the full steps.
+      if constexpr (std::is_same_v<System, FastQuadratics<2, double>>) {
+        const quadratic_kernel::System2WithSearchKernel kernel{system};
+        fast_newton::FixedLineSearch<2, quadratic_kernel::System2WithSearchKernel> m(kernel, x);
+        return fast_newton::SolveWith<2>(m, x, maxIter, tol, control);
+      } else {
+        fast_newton::FixedLineSearch<N, System> m(system, x);
+        return fast_newton::SolveWith<N>(m, x, maxIter, tol, control);
+      }
     }
     default: {
       fast_newton::FixedBroyden<N, System> m(system, x);

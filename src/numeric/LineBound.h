@@ -30,10 +30,23 @@
 // 2^1003, and an error of gradual underflow (at most 2^-1075 in a double,
 // 2^-16446 in an extended real, times factors below 2^1900) stays far below
 // D >= 2^-846. Elsewhere every trial is evaluated, as the general path does.
+//
+// A search that halves far, from a step that overshoots by far, would ask
+// the bound at each halving in turn. Its first halvings are ruled out
+// together instead: with T(lambda) = |c1| lambda + |c2| lambda^2 +
+// |c3| lambda^3 + D(lambda), lambda times the cubic is at least
+// c4 lambda^4 - (T - D), and (c4 lambda^4 - T) / lambda^4 grows with lambda
+// (D / lambda^4 falls, with D = (2^-23 K (X + lambda S))^2). So where
+// c4 lambda^4 > T at some lambda = 2^-j, every trial from 2^-1 to 2^-j fails.
+// The largest such j is estimated from the exponents alone and then checked
+// once, with a margin of 2 over the rounding of T (a few units in the last
+// place of an extended real).
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "numeric/MethodSteps.h"
 #include "numeric/SolveMethod.h"
@@ -90,6 +103,13 @@ class LineBound {
     return true;
   }
 
+  // The first halving that may pass and that Rejects has to be asked about:
+  // 1, unless the ones before a later one are ruled out together.
+  [[gnu::always_inline]] int FirstUnsure() const {
+    const int j = DominatedEstimate();
+    return j >= 1 && Dominates(j) ? j + 1 : 1;
+  }
+
   // Whether the trial at lambda = 2^-h fails for sure. Its terms are summed
   // pairwise, with the powers of lambda read exactly from a table: the
   // dependent chain is half as long as Horner's.
@@ -102,6 +122,47 @@ class LineBound {
   }
 
  private:
+  // The exponent e of a double with 2^e <= |d| < 2^(e + 1); -1023 for zero
+  // and the subnormals, which are below 2^-1022. Read from its bits.
+  [[gnu::always_inline]] static int Exponent(double d) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &d, sizeof bits);
+    return static_cast<int>((bits >> 52) & 0x7FF) - 1023;
+  }
+
+  // The largest j (at most kMostHalvings, or below 1 for none) at which
+  // every part of T is below c4 lambda^4 / 16, judged by exponents: T's
+  // parts are c1 lambda, (c2 + 2 scale^2 S^2) lambda^2, c3 lambda^3 and
+  // 2 scale^2 X^2, since (X + lambda S)^2 <= 2 X^2 + 2 lambda^2 S^2. Only an
+  // estimate: Dominates decides.
+  [[gnu::always_inline]] int DominatedEstimate() const {
+    // u is an exponent above the magnitude of a part's coefficient.
+    const int e4 = Exponent(c4_), es = Exponent(scale_);
+    const int u0 = 2 * es + 2 * Exponent(X_) + 5;
+    const int u1 = Exponent(c1_) + 1;
+    const int u2 = std::max(Exponent(c2_) + 1, 2 * es + 2 * Exponent(S_) + 5) + 1;
+    const int u3 = Exponent(c3_) + 1;
+    // 2^(e4 - 4 j) >= 16 2^(u - k j) for a part of lambda^k.
+    int j = kMostHalvings;
+    j = std::min(j, (e4 - u0 - 4) / 4);
+    j = std::min(j, (e4 - u1 - 4) / 3);
+    j = std::min(j, (e4 - u2 - 4) / 2);
+    j = std::min(j, e4 - u3 - 4);
+    return j;
+  }
+
+  // Whether c4 lambda^4 > 2 T at lambda = 2^-j, as computed: then exactly
+  // c4 lambda^4 > T there, and every trial from 2^-1 to 2^-j fails.
+  [[gnu::always_inline]] bool Dominates(int j) const {
+    const long double lambda = method_steps::kHalved[j], squared = lambda * lambda, cubed = kCubed[j];
+    const long double root = scale_ * (X_ + lambda * S_);  // sqrt(D)
+    const long double rest = ((std::fabs(static_cast<long double>(c1_)) * lambda +
+                               std::fabs(static_cast<long double>(c2_)) * squared) +
+                              std::fabs(static_cast<long double>(c3_)) * cubed) +
+                             root * root;
+    return c4_ * (squared * squared) > rest * 2;
+  }
+
   // Doubles, which the unit reads as operands: an extended real must be
   // loaded on its own, and that costs more than the arithmetic.
   double c1_, c2_, c3_, c4_;

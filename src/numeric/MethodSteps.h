@@ -58,10 +58,12 @@ inline constexpr auto kHalved = [] {
   return halved;
 }();
 
-// Which trial points a search may pass over, known to fail: none, unless
-// the fast path knows better.
+// Which trial points a search may pass over, known to fail: asked with a
+// halving h and phi(x), the first halving from h on that may pass (beyond
+// kMostHalvings when none may). None is passed over, unless the fast path
+// knows better.
 struct NoSkips {
-  bool operator()(int, double, long double) { return false; }
+  int operator()(int h, long double) { return h; }
 };
 
 // The backtracking search along `step` from x, whose residuals F are known:
@@ -69,16 +71,19 @@ struct NoSkips {
 // kMostHalvings times. The halvings made, with `trial` the accepted point
 // and `lambda` its factor, or -1 when none was accepted. residuals(t, f)
 // evaluates the system at t; onTry(lambda, t, phi) hears of every point tried;
-// skip(h, lambda, phi(x)), asked before each, passes over a point that
-// would surely fail.
+// skip, asked before each, passes over points that would surely fail. A
+// search may start at a later halving, `from`, when the points before it
+// are known to have failed.
 template <class Vector, class Step, class Residuals, class Point, class OnTry = NoTries, class Skip = NoSkips>
 [[gnu::always_inline]] inline int LineSearch(int n, const Vector& x, const Vector& F, const Step& step,
                                              const Residuals& residuals, Point& trial, Point& ftrial,
-                                             long double& lambda, const OnTry& onTry = OnTry{}, Skip skip = Skip{}) {
+                                             long double& lambda, const OnTry& onTry = OnTry{}, Skip skip = Skip{},
+                                             int from = 0) {
   const long double phi0 = Phi(n, F);
-  for (int h = 0; h <= kMostHalvings; ++h) {
+  for (int h = from; h <= kMostHalvings; ++h) {
+    h = skip(h, phi0);
+    if (h > kMostHalvings) break;
     const double tried = kHalved[h];
-    if (skip(h, tried, phi0)) continue;
     TrialPoint(n, x, tried, step, trial);
     residuals(trial, ftrial);
     const long double phi = Phi(n, ftrial);

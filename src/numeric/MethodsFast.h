@@ -10,6 +10,16 @@
 
 namespace fast_newton {
 
+// What a system's run of line-search iterations whose full steps passed
+// made, ending as a NewtonBlock does, or with the iteration after those made
+// begun: its full step failed, and its step is written out for the halvings.
+struct SearchBlock {
+  int made;
+  bool within;
+  bool givenBack;
+  bool halving;
+};
+
 template <int N, class System>
 class FixedDamped : public FixedNewton<N, System> {
  public:
@@ -41,13 +51,46 @@ class FixedLineSearch : public FixedNewton<N, System> {
     return this->InvertAndStepAt(known_ || this->kTogether);
   }
 
-  [[gnu::always_inline]] bool Move() {
+  [[gnu::always_inline]] bool Move() { return Search(0); }
+
+  // A system may offer FullSteps(point, room, tol, step, J, f): from point,
+  // up to room iterations (at least one) exactly as this method makes them
+  // while each full step passes, with the ending of Iterations, or else the
+  // iteration after those made begun, its full step failed, and its step,
+  // Jacobian and residuals written out. Such an iteration is finished here,
+  // from its first halving; one whose search fails is given back undone, for
+  // the driver to end.
+  [[gnu::always_inline]] NewtonBlock Block(int room, const long double& tol)
+    requires requires(const System& s, long double (&p)[N], long double (&J)[N][N], const long double& t) {
+      s.FullSteps(p, 1, t, p, J, p);
+    }
+  {
+    int made = 0;
+    for (;;) {
+      const SearchBlock run =
+          Fresh(this->system_).FullSteps(this->point_, room - made, tol, this->step_, this->J_, this->f_);
+      made += run.made;
+      // The residuals kept from a search are not those of a point the kernel moved to.
+      if (run.made > 0) known_ = false;
+      if (!run.halving) return {made, run.within, run.givenBack};
+      known_ = false;
+      if (!Search(1)) return {made, false, true};
+      ++made;
+      if (AllWithin(this->f_, tol)) return {made, true, false};
+      if (made >= room) return {made, false, false};
+    }
+  }
+
+ private:
+  // The search from its halving `from` on, and the move to the point it
+  // accepts: false, with the point kept, when none is.
+  [[gnu::always_inline]] bool Search(int from) {
     long double trial[N], ftrial[N], lambda;
     const auto residuals = [this](const long double (&t)[N], long double (&f)[N]) {
       Fresh(this->system_).Residuals(t, f);
     };
     if (method_steps::LineSearch(N, this->point_, this->f_, this->step_, residuals, trial, ftrial, lambda,
-                                 method_steps::NoTries{}, Skips()) < 0)
+                                 method_steps::NoTries{}, Skips(), from) < 0)
       return false;
 #pragma GCC unroll 4
     for (int i = 0; i < N; ++i) {
@@ -58,7 +101,6 @@ class FixedLineSearch : public FixedNewton<N, System> {
     return true;
   }
 
- private:
   // Only a search that halves asks for the bound, prepared at its first
   // halving: the full step passes often enough that preparing it for every
   // search would cost more than it saves. Where it cannot be had, and for a
@@ -68,14 +110,17 @@ class FixedLineSearch : public FixedNewton<N, System> {
                     s.CoefficientSum();
                     s.Curvature(v, q);
                   }) {
-      return [this, usable = false](int h, double, long double phi0) mutable {
-        if (h == 0) return false;
+      return [this, usable = false](int h, long double phi0) mutable {
+        if (h == 0) return h;
         if (h == 1) {
           const System& system = Fresh(this->system_);
           if (coefficientSum_ < 0) coefficientSum_ = system.CoefficientSum();
           usable = bound_.Prepare(system, coefficientSum_, this->point_, this->f_, this->J_, this->step_, phi0);
+          if (usable) h = bound_.FirstUnsure();
         }
-        return usable && bound_.Rejects(h);
+        if (usable)
+          while (h <= kMostHalvings && bound_.Rejects(h)) ++h;
+        return h;
       };
     } else {
       return method_steps::NoSkips{};

@@ -16,6 +16,7 @@
 #include "model/NewtonQuadratics.h"
 #include "model/Quadratics.h"
 #include "model/QuietSolve.h"
+#include "numeric/SolveMethod.h"
 #include "numeric/UNewtonMulti.h"
 #include "rtl/FloatErrors.h"
 #include "support/CoreFakes.h"
@@ -366,6 +367,49 @@ TEST(FastSolveWithCrossTerms, DecidesTheSystemItself) {
     EXPECT_TRUE(prepared.cross);
     EXPECT_TRUE(FastQuadraticSolve(prepared, rows, start, 40, tol, nullptr, reached).Decided());
   }
+}
+
+// The line search's full step a hair either side of its threshold, where the
+// two-equation kernel decides it: a x^2 + x + y + 1 = 0 with x - y = 0, from
+// (0, 0), all times 2^e. The Jacobian there, [1 1; 1 -1], has every entry
+// above the pivot threshold, so the kernel makes the iteration; the step is
+// (-1/2, -1/2) and phi(x + s) / phi(x) = (a / 4)^2, which meets 1 - kArmijo
+// at either root a below. The double nearest it and its neighbours put the
+// trial either side. The fast solve agrees with the general one after one
+// iteration (the full step taken or halved) and after a few.
+TEST(FastSolveLineSearch, DecidesTheFullStepAtItsThresholdAsTheGeneralSearch) {
+  SolveMethod method;
+  method.kind = MethodKind::LineSearch;
+  int taken = 0, halved = 0;
+  for (int e : {0, -20, 240}) {
+    for (long double side : {1.0L, -1.0L}) {
+      const double tie = static_cast<double>(4 * side * std::sqrt(1 - kArmijo));
+      for (int ulps = -3; ulps <= 3; ++ulps) {
+        double a = tie;
+        for (int k = 0; k < std::abs(ulps); ++k) a = std::nextafter(a, ulps < 0 ? -INFINITY : INFINITY);
+        QuadraticSnapshot s;
+        s.n = 2;
+        s.quad[0][0] = std::ldexp(static_cast<long double>(a), e);
+        s.lin[0][0] = s.lin[0][1] = s.cons[0] = s.lin[1][0] = std::ldexp(1.0L, e);
+        s.lin[1][1] = -std::ldexp(1.0L, e);
+        const PreparedSnapshot prepared = PrepareSnapshot(s);
+        TVector start;
+        for (const int limit : {1, 4}) {
+          const QuietResult expected = GeneralQuietSolve(s, method, start, limit, 0);
+          const QuietResult got = QuietSolve(prepared, method, start, limit, 0);
+          const std::string where = "e " + std::to_string(e) + ", a " + std::to_string(a) + ", ulps " +
+                                    std::to_string(ulps) + ", limit " + std::to_string(limit);
+          EXPECT_EQ(got.outcome, expected.outcome) << where;
+          EXPECT_EQ(got.iterations, expected.iterations) << where;
+          for (int i = 1; i <= 2; ++i) EXPECT_TRUE(SameBytes(got.X[i], expected.X[i])) << where << ", X[" << i << "]";
+          if (limit == 1) (expected.X[1] == -0.5L ? taken : halved)++;
+        }
+      }
+    }
+  }
+  // The table straddles the threshold.
+  EXPECT_GT(taken, 0);
+  EXPECT_GT(halved, 0);
 }
 
 }  // namespace

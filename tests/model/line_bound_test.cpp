@@ -20,11 +20,13 @@ namespace {
 struct Trials {
   long ruledOut = 0;
   long wronglyRuledOut = 0;
-  long failing = 0;  // trials that fail when evaluated
+  long failing = 0;     // trials that fail when evaluated
+  long ruledOutAtOnce = 0;  // of those ruled out, by the first halving that the bound is unsure of
 };
 
 // Every trial from x along s, evaluated as the search does, against the
-// bound's verdict on it.
+// bound's verdict on it: those before its first unsure halving, and those
+// that it rejects.
 template <int N, class System>
 bool CheckAlong(const System& system, const long double (&x)[N], const long double (&s)[N], Trials& trials) {
   long double f[N], J[N][N];
@@ -33,6 +35,7 @@ bool CheckAlong(const System& system, const long double (&x)[N], const long doub
   const long double phi0 = method_steps::Phi(N, f);
   fast_newton::LineBound<N> bound;
   if (!bound.Prepare(system, system.CoefficientSum(), x, f, J, s, phi0)) return false;
+  const int first = bound.FirstUnsure();
   for (int h = 1; h <= kMostHalvings; ++h) {
     const long double lambda = method_steps::kHalved[h];
     long double t[N], ft[N];
@@ -40,8 +43,9 @@ bool CheckAlong(const System& system, const long double (&x)[N], const long doub
     system.Residuals(t, ft);
     const bool fails = !method_steps::SufficientDecrease(method_steps::Phi(N, ft), phi0, lambda);
     trials.failing += fails;
-    if (bound.Rejects(h)) {
+    if (h < first || bound.Rejects(h)) {
       ++trials.ruledOut;
+      trials.ruledOutAtOnce += h < first;
       trials.wronglyRuledOut += !fails;
     }
   }
@@ -123,6 +127,10 @@ TEST(LineBound, RulesOutOnlyTrialsThatFailOnRandomSystems) {
   const long failing[] = {one.failing, two.failing, twoCross.failing, three.failing,
                           threeCross.failing, four.failing, fourCross.failing};
   for (int k = 0; k < 7; ++k) EXPECT_GT(ruledOut[k], failing[k] / 2) << "family " << k;
+  // A good share of them at once, by the dominance of the highest term.
+  const long atOnce[] = {one.ruledOutAtOnce, two.ruledOutAtOnce, twoCross.ruledOutAtOnce, three.ruledOutAtOnce,
+                         threeCross.ruledOutAtOnce, four.ruledOutAtOnce, fourCross.ruledOutAtOnce};
+  for (int k = 0; k < 7; ++k) EXPECT_GT(atOnce[k], ruledOut[k] / 3) << "family " << k;
 }
 
 // One equation a x^2 + b x + c, all times 2^e, from x = 0 with b = c = 1:

@@ -33,14 +33,15 @@
 //
 // A search that halves far, from a step that overshoots by far, would ask
 // the bound at each halving in turn. Its first halvings are ruled out
-// together instead: with T(lambda) = |c1| lambda + |c2| lambda^2 +
-// |c3| lambda^3 + D(lambda), lambda times the cubic is at least
-// c4 lambda^4 - (T - D), and (c4 lambda^4 - T) / lambda^4 grows with lambda
-// (D / lambda^4 falls, with D = (2^-23 K (X + lambda S))^2). So where
-// c4 lambda^4 > T at some lambda = 2^-j, every trial from 2^-1 to 2^-j fails.
-// The largest such j is estimated from the exponents alone and then checked
-// once, with a margin of 2 over the rounding of T (a few units in the last
-// place of an extended real).
+// together instead. With n(c) = max(0, -c), the negative part, and
+// T(lambda) = n(c1) lambda + n(c2) lambda^2 + n(c3) lambda^3 + D(lambda),
+// lambda times the cubic is at least c4 lambda^4 - (T - D) for lambda > 0,
+// and (c4 lambda^4 - T) / lambda^4 grows with lambda (D / lambda^4 falls,
+// with D = (2^-23 K (X + lambda S))^2). So where c4 lambda^4 > T at some
+// lambda = 2^-j, every trial from 2^-1 to 2^-j fails. The largest such j is
+// estimated from the exponents alone and then checked once, with a margin
+// of 2 over the rounding of T (a few units in the last place of an extended
+// real).
 
 #include <algorithm>
 #include <array>
@@ -130,18 +131,30 @@ class LineBound {
     return static_cast<int>((bits >> 52) & 0x7FF) - 1023;
   }
 
+  // An exponent above n(d): that of |d| plus 1 when d is negative, and one
+  // far below everything when it is not (its part of T is zero).
+  [[gnu::always_inline]] static int NegativePartBelow(double d) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &d, sizeof bits);
+    return (bits >> 63) != 0 ? Exponent(d) + 1 : -4096;
+  }
+
+  [[gnu::always_inline]] static long double NegativePart(double d) {
+    return std::max(0.0L, -static_cast<long double>(d));
+  }
+
   // The largest j (at most kMostHalvings, or below 1 for none) at which
   // every part of T is below c4 lambda^4 / 16, judged by exponents: T's
-  // parts are c1 lambda, (c2 + 2 scale^2 S^2) lambda^2, c3 lambda^3 and
-  // 2 scale^2 X^2, since (X + lambda S)^2 <= 2 X^2 + 2 lambda^2 S^2. Only an
-  // estimate: Dominates decides.
+  // parts are n(c1) lambda, (n(c2) + 2 scale^2 S^2) lambda^2, n(c3) lambda^3
+  // and 2 scale^2 X^2, since (X + lambda S)^2 <= 2 X^2 + 2 lambda^2 S^2. Only
+  // an estimate: Dominates decides.
   [[gnu::always_inline]] int DominatedEstimate() const {
     // u is an exponent above the magnitude of a part's coefficient.
     const int e4 = Exponent(c4_), es = Exponent(scale_);
     const int u0 = 2 * es + 2 * Exponent(X_) + 5;
-    const int u1 = Exponent(c1_) + 1;
-    const int u2 = std::max(Exponent(c2_) + 1, 2 * es + 2 * Exponent(S_) + 5) + 1;
-    const int u3 = Exponent(c3_) + 1;
+    const int u1 = NegativePartBelow(c1_);
+    const int u2 = std::max(NegativePartBelow(c2_), 2 * es + 2 * Exponent(S_) + 5) + 1;
+    const int u3 = NegativePartBelow(c3_);
     // 2^(e4 - 4 j) >= 16 2^(u - k j) for a part of lambda^k.
     int j = kMostHalvings;
     j = std::min(j, (e4 - u0 - 4) / 4);
@@ -156,10 +169,8 @@ class LineBound {
   [[gnu::always_inline]] bool Dominates(int j) const {
     const long double lambda = method_steps::kHalved[j], squared = lambda * lambda, cubed = kCubed[j];
     const long double root = scale_ * (X_ + lambda * S_);  // sqrt(D)
-    const long double rest = ((std::fabs(static_cast<long double>(c1_)) * lambda +
-                               std::fabs(static_cast<long double>(c2_)) * squared) +
-                              std::fabs(static_cast<long double>(c3_)) * cubed) +
-                             root * root;
+    const long double rest =
+        ((NegativePart(c1_) * lambda + NegativePart(c2_) * squared) + NegativePart(c3_) * cubed) + root * root;
     return c4_ * (squared * squared) > rest * 2;
   }
 

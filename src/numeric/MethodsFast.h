@@ -70,10 +70,10 @@ class FixedLineSearch : public FixedNewton<N, System> {
       const SearchBlock run =
           Fresh(this->system_).FullSteps(this->point_, room - made, tol, this->step_, this->J_, this->f_);
       made += run.made;
-      // The residuals kept from a search are not those of a point the kernel moved to.
+      // The residuals that a search kept are those of the point it reached,
+      // not of one that the kernel moved on to.
       if (run.made > 0) known_ = false;
       if (!run.halving) return {made, run.within, run.givenBack};
-      known_ = false;
       if (!Search(1)) return {made, false, true};
       ++made;
       if (AllWithin(this->f_, tol)) return {made, true, false};

@@ -139,8 +139,12 @@ class LineBound {
     return (bits >> 63) != 0 ? Exponent(d) + 1 : -4096;
   }
 
+  // n(d), told negative by its sign bit: a comparison of the double would
+  // be compiled as an SSE one, and that unit's flags are not watched.
   [[gnu::always_inline]] static long double NegativePart(double d) {
-    return std::max(0.0L, -static_cast<long double>(d));
+    std::uint64_t bits;
+    std::memcpy(&bits, &d, sizeof bits);
+    return (bits >> 63) != 0 ? -static_cast<long double>(d) : 0.0L;
   }
 
   // The largest j (at most kMostHalvings, or below 1 for none) at which

@@ -547,6 +547,10 @@ TEST(BasinMapper, PassesArriveCoarseFirstAndTheLastIsTheFullMap) {
   ASSERT_NE(last, nullptr);
   EXPECT_FALSE(mapper.Busy());
   ASSERT_EQ(passes.size(), 4u);
+  // Two consecutive passes' callbacks may run at once on two workers, so
+  // they may arrive in either order (as the mapper says); the passes are
+  // computed one after the other, coarse first, and Latest is the last done.
+  std::sort(passes.begin(), passes.end(), [](const auto& a, const auto& b) { return a->pass < b->pass; });
   const int widths[] = {25, 50, 100, 200};
   for (std::size_t p = 0; p < passes.size(); ++p) {
     EXPECT_EQ(passes[p]->generation, gen);

@@ -17,6 +17,8 @@ void TLineStore::Clear() {
   std::vector<Chunk>().swap(chunks_);
   std::vector<LineRef>().swap(lines_);
   lines_.push_back(LineRef{});
+  std::vector<long>().swap(starts_);
+  startsValid_ = 0;
 }
 
 QStringView TLineStore::Line(long i) const {
@@ -44,6 +46,8 @@ TLineStore::LineRef TLineStore::Add(QStringView text) {
 }
 
 std::vector<TLineStore::LineRef> TLineStore::Replace(long first, long count, std::vector<LineRef> refs) {
+  // The lines from `first` on may start elsewhere now.
+  startsValid_ = std::min(startsValid_, first + 1);
   const auto begin = lines_.begin() + first;
   std::vector<LineRef> old(begin, begin + count);
   const auto common = std::min<std::size_t>(old.size(), refs.size());
@@ -66,4 +70,21 @@ QString TLineStore::Text() const {
     text += Line(i);
   }
   return text;
+}
+
+long TLineStore::StartOf(long i) const {
+  if (i >= startsValid_) {
+    starts_.resize(lines_.size());
+    for (long k = startsValid_; k <= i; ++k)
+      starts_[static_cast<std::size_t>(k)] =
+          k == 0 ? 0 : starts_[static_cast<std::size_t>(k - 1)] + lines_[static_cast<std::size_t>(k - 1)].length + 1;
+    startsValid_ = i + 1;
+  }
+  return starts_[static_cast<std::size_t>(i)];
+}
+
+long TLineStore::LineAt(long offset) const {
+  StartOf(Count() - 1);
+  const auto after = std::upper_bound(starts_.begin(), starts_.begin() + Count(), offset);
+  return std::max(0L, static_cast<long>(after - starts_.begin()) - 1);
 }

@@ -34,6 +34,14 @@ class TLineStore {
   // All lines joined by "\n".
   QString Text() const;
 
+  // Where line i starts in Text(), the size of Text(), and the line holding
+  // an offset (at the end of a line, that line). The starts are worked out
+  // only when asked, from the first line changed since: a listing that only
+  // grows costs nothing until something (a screen reader) asks.
+  long StartOf(long i) const;
+  long Characters() const { return StartOf(Count() - 1) + static_cast<long>(lines_.back().length); }
+  long LineAt(long offset) const;
+
  private:
   struct Chunk {
     std::unique_ptr<QChar[]> data;
@@ -42,4 +50,6 @@ class TLineStore {
   };
   std::vector<Chunk> chunks_;
   std::vector<LineRef> lines_;
+  mutable std::vector<long> starts_;  // of lines below startsValid_
+  mutable long startsValid_ = 0;
 };

@@ -16,6 +16,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ui/ResultsBoxAccessible.h"
+
 namespace {
 
 // The space a plain text box leaves between its frame and its text.
@@ -33,22 +35,29 @@ TResultsBox::TResultsBox(QWidget* parent) : QAbstractScrollArea(parent) {
   viewport()->setAutoFillBackground(true);
   verticalScrollBar()->setSingleStep(1);
   UpdateScrollBar();
+  results_box_accessible::Install();
 }
 
 TResultsBox::~TResultsBox() = default;
 
 void TResultsBox::setPlainText(const QString& text) {
+  const QString before = results_box_accessible::Listening() ? toPlainText() : QString();
   store_.Clear();
   undo_.clear();
   redo_.clear();
   caret_ = anchor_ = {};
   topLine_ = 0;
-  AppendAtEnd(text, false);
+  AppendAtEnd(text, false, false);
   caret_ = anchor_ = {};
   verticalScrollBar()->setValue(0);
+  results_box_accessible::TextChanged(this, 0, before, text);
+  results_box_accessible::CaretMoved(this);
 }
 
-void TResultsBox::AppendAtEnd(QStringView text, bool newLine) {
+void TResultsBox::AppendAtEnd(QStringView text, bool newLine) { AppendAtEnd(text, newLine, true); }
+
+void TResultsBox::AppendAtEnd(QStringView text, bool newLine, bool told) {
+  const long end = told && results_box_accessible::Listening() ? CharacterCount() : 0;
   qsizetype begin = 0;
   bool first = true;
   for (;;) {
@@ -71,6 +80,45 @@ void TResultsBox::AppendAtEnd(QStringView text, bool newLine) {
   UpdateScrollBar();
   EnsureCaretVisible();
   viewport()->update();
+  if (told && results_box_accessible::Listening()) {
+    QString appended = newLine ? QStringLiteral("\n") : QString();
+    appended += text;
+    results_box_accessible::TextChanged(this, end, {}, appended);
+    results_box_accessible::CaretMoved(this);
+  }
+}
+
+void TResultsBox::SetSelection(Position anchor, Position caret) {
+  const auto inText = [this](Position p) {
+    p.line = std::clamp(p.line, 0L, store_.Count() - 1);
+    p.column = std::clamp(p.column, 0L, static_cast<long>(store_.Line(p.line).size()));
+    return p;
+  };
+  anchor_ = inText(anchor);
+  MoveCaret(inText(caret), true);
+}
+
+TResultsBox::Position TResultsBox::PositionOf(long offset) const {
+  offset = std::clamp(offset, 0L, CharacterCount());
+  const long line = store_.LineAt(offset);
+  return {line, offset - store_.StartOf(line)};
+}
+
+QRect TResultsBox::CharacterRect(Position p) const {
+  if (p.line < topLine_) return {};
+  int y = kMargin;
+  for (long line = topLine_; line < p.line; ++line) {
+    y += LineHeight(line);
+    if (y >= viewport()->height()) return {};
+  }
+  const std::unique_ptr<QTextLayout> layout = Layout(p.line);
+  const QTextLine row = layout->lineForTextPosition(static_cast<int>(p.column));
+  if (!row.isValid()) return {};
+  const qreal x = row.cursorToX(static_cast<int>(p.column));
+  const qreal next = p.column < store_.Line(p.line).size() ? row.cursorToX(static_cast<int>(p.column) + 1) : x + 1;
+  const QRect inViewport(static_cast<int>(kMargin + x), static_cast<int>(y + row.y()),
+                         std::max(1, static_cast<int>(next - x)), static_cast<int>(std::ceil(row.height())));
+  return QRect(viewport()->mapTo(this, inViewport.topLeft()), inViewport.size());
 }
 
 TResultsBox::Position TResultsBox::DocumentEnd() const {
@@ -78,8 +126,9 @@ TResultsBox::Position TResultsBox::DocumentEnd() const {
   return {last, static_cast<long>(store_.Line(last).size())};
 }
 
-QString TResultsBox::SelectedText() const {
-  const Position from = Start(), to = End();
+QString TResultsBox::SelectedText() const { return Between(Start(), End()); }
+
+QString TResultsBox::Between(Position from, Position to) const {
   if (from.line == to.line) return store_.Line(from.line).mid(from.column, to.column - from.column).toString();
   QString text = store_.Line(from.line).mid(from.column).toString();
   for (long i = from.line + 1; i < to.line; ++i) text += u'\n' + store_.Line(i).toString();
@@ -115,6 +164,9 @@ void TResultsBox::undo() { Revert(undo_, redo_); }
 void TResultsBox::redo() { Revert(redo_, undo_); }
 
 void TResultsBox::Replace(Position from, Position to, QStringView text) {
+  const bool told = results_box_accessible::Listening();
+  const long offset = told ? OffsetOf(from) : 0;
+  const QString removed = told ? Between(from, to) : QString();
   const QStringView last = store_.Line(to.line);
   QString joined = store_.Line(from.line).left(from.column).toString();
   joined += text;
@@ -144,6 +196,10 @@ void TResultsBox::Replace(Position from, Position to, QStringView text) {
   EnsureCaretVisible();
   RestartBlink();
   viewport()->update();
+  if (told) {
+    results_box_accessible::TextChanged(this, offset, removed, text.toString());
+    results_box_accessible::CaretMoved(this);
+  }
 }
 
 void TResultsBox::InsertText(QStringView text) {
@@ -157,6 +213,9 @@ void TResultsBox::DeleteSelection() {
 
 void TResultsBox::Revert(std::vector<Edit>& from, std::vector<Edit>& to) {
   if (readOnly_ || from.empty()) return;
+  // An undo is told as the whole text changed: it is rare, and its lines
+  // may lie anywhere.
+  const QString before = results_box_accessible::Listening() ? toPlainText() : QString();
   Edit edit = std::move(from.back());
   from.pop_back();
   Edit back;
@@ -171,6 +230,10 @@ void TResultsBox::Revert(std::vector<Edit>& from, std::vector<Edit>& to) {
   UpdateScrollBar();
   EnsureCaretVisible();
   viewport()->update();
+  if (results_box_accessible::Listening()) {
+    results_box_accessible::TextChanged(this, 0, before, toPlainText());
+    results_box_accessible::CaretMoved(this);
+  }
 }
 
 TResultsBox::Position TResultsBox::NextChar(Position p) const {
@@ -274,6 +337,7 @@ void TResultsBox::MoveCaret(Position to, bool select) {
   EnsureCaretVisible();
   RestartBlink();
   viewport()->update();
+  results_box_accessible::CaretMoved(this);
 }
 
 void TResultsBox::keyPressEvent(QKeyEvent* event) {

@@ -54,7 +54,20 @@ class TResultsBox : public QAbstractScrollArea {
   bool tabChangesFocus() const { return true; }
 
   Position Caret() const { return caret_; }
+  Position Anchor() const { return anchor_; }
   bool HasSelection() const { return caret_ != anchor_; }
+  // Selects from `anchor` to `caret` (each brought into the text), the
+  // caret shown.
+  void SetSelection(Position anchor, Position caret);
+
+  // Places as offsets into toPlainText(), for assistive tools.
+  long CharacterCount() const { return store_.Characters(); }
+  long OffsetOf(Position p) const { return store_.StartOf(p.line) + p.column; }
+  Position PositionOf(long offset) const;
+  // The place of the character at p on the box, empty where it is not shown;
+  // and the place at a point of the box.
+  QRect CharacterRect(Position p) const;
+  Position PositionAtPoint(QPoint point) const { return PositionAt(viewport()->mapFrom(this, point)); }
   QString SelectedText() const;
   void selectAll();
   void copy() const;
@@ -94,6 +107,9 @@ class TResultsBox : public QAbstractScrollArea {
     Position caretBefore, anchorBefore, caretAfter;
   };
 
+  // `told`: assistive tools hear of the lines appended.
+  void AppendAtEnd(QStringView text, bool newLine, bool told);
+  QString Between(Position from, Position to) const;
   void Replace(Position from, Position to, QStringView text);
   void InsertText(QStringView text);
   void DeleteSelection();

@@ -1,7 +1,9 @@
 // The results box as a user works in it, on the offscreen platform: keys,
 // the mouse, the clipboard, undo of the user's own edits, wrapping at its
-// width, its scroll bar and its context menu.
+// width, its scroll bar, its context menu, and what a screen reader reads
+// of it.
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -13,6 +15,7 @@
 #include <memory>
 #include <vector>
 
+#include "ui/ResultsBoxAccessible.h"
 #include "ui/ResultsBoxWidget.h"
 
 // A key press as a table row gives it.
@@ -103,6 +106,8 @@ class ResultsBoxTest : public QObject {
   void aReadOnlyBoxTakesNoEdits();
   void contextMenuOffersWhatCanBeDone_data();
   void contextMenuOffersWhatCanBeDone();
+  void aScreenReaderReadsAndSelectsTheText();
+  void aScreenReaderHearsOfChanges();
 };
 
 void ResultsBoxTest::keysEditAndMove_data() {
@@ -371,6 +376,108 @@ void ResultsBoxTest::contextMenuOffersWhatCanBeDone() {
     }
     QCOMPARE(shown.box.toPlainText(), QString());
   }
+}
+
+// Every way of reading the text by offsets gives what toPlainText holds,
+// also after edits in the middle, which move the offsets of the lines after.
+void CheckReadsAsTheText(QAccessibleTextInterface* text, const TResultsBox& box) {
+  const QString whole = box.toPlainText();
+  QCOMPARE(text->characterCount(), whole.size());
+  QCOMPARE(text->text(0, static_cast<int>(whole.size())), whole);
+  for (int from = 0; from <= whole.size(); ++from) {
+    QCOMPARE(box.OffsetOf(box.PositionOf(from)), from);
+    QCOMPARE(text->text(from, std::min<int>(from + 7, static_cast<int>(whole.size()))), whole.mid(from, 7));
+  }
+}
+
+void ResultsBoxTest::aScreenReaderReadsAndSelectsTheText() {
+  ShownBox shown("Newton-Raphson\nX = 1\n\nsolved in 5 iterations");
+  QVERIFY(shown.Ready());
+  QAccessibleInterface* box = QAccessible::queryAccessibleInterface(&shown.box);
+  QVERIFY(box != nullptr);
+  QCOMPARE(box->role(), QAccessible::EditableText);
+  QVERIFY(box->state().multiLine);
+  QCOMPARE(box->text(QAccessible::Value), shown.box.toPlainText());
+  QAccessibleTextInterface* text = box->textInterface();
+  QVERIFY(text != nullptr);
+  CheckReadsAsTheText(text, shown.box);
+  // Offsets past either end are brought into the text.
+  QCOMPARE(text->text(-5, 3), QString("New"));
+  text->setCursorPosition(-3);
+  QCOMPARE(text->cursorPosition(), 0);
+  text->setCursorPosition(1000);
+  QCOMPARE(text->cursorPosition(), 44);
+  QCOMPARE(text->text(42, 80), QString("ns"));
+
+  // A selection across lines, set and read back, is the box's own.
+  text->setSelection(0, 9, 19);
+  QCOMPARE(shown.box.SelectedText(), shown.box.toPlainText().mid(9, 10));
+  int start = -1, end = -1;
+  QCOMPARE(text->selectionCount(), 1);
+  text->selection(0, &start, &end);
+  QCOMPARE(start, 9);
+  QCOMPARE(end, 19);
+  text->setCursorPosition(16);
+  QCOMPARE(text->selectionCount(), 0);
+  QCOMPARE(text->cursorPosition(), 16);
+  QCOMPARE(shown.box.Caret().line, 1L);
+  QCOMPARE(shown.box.Caret().column, 1L);
+
+  // The first character is where the box draws it, and found there again.
+  const QRect first = text->characterRect(0);
+  QVERIFY(!first.isEmpty());
+  QCOMPARE(text->offsetAtPoint(first.topLeft() + QPoint(1, first.height() / 2)), 0);
+
+  // Typed in the middle: the lines after move on, and are read where they are now.
+  Press(shown.box, TypedText("Y"));
+  CheckReadsAsTheText(text, shown.box);
+  Press(shown.box, Keys{{Qt::Key_Return, Qt::NoModifier, "\r"}});
+  CheckReadsAsTheText(text, shown.box);
+}
+
+namespace {
+std::vector<QString> heard;
+void Hear(QAccessibleEvent* event) {
+  switch (event->type()) {
+    case QAccessible::TextInserted: {
+      const auto* e = static_cast<QAccessibleTextInsertEvent*>(event);
+      heard.push_back(QString("insert %1 %2").arg(e->changePosition()).arg(e->textInserted()));
+      break;
+    }
+    case QAccessible::TextUpdated: {
+      const auto* e = static_cast<QAccessibleTextUpdateEvent*>(event);
+      heard.push_back(QString("update %1 %2 -> %3").arg(e->changePosition()).arg(e->textRemoved(), e->textInserted()));
+      break;
+    }
+    case QAccessible::TextRemoved: {
+      const auto* e = static_cast<QAccessibleTextRemoveEvent*>(event);
+      heard.push_back(QString("remove %1 %2").arg(e->changePosition()).arg(e->textRemoved()));
+      break;
+    }
+    case QAccessible::TextCaretMoved:
+      heard.push_back(QString("caret %1").arg(static_cast<QAccessibleTextCursorEvent*>(event)->cursorPosition()));
+      break;
+    default: break;
+  }
+}
+}  // namespace
+
+void ResultsBoxTest::aScreenReaderHearsOfChanges() {
+  ShownBox shown("ab\ncd");
+  QVERIFY(shown.Ready());
+  heard.clear();
+  results_box_accessible::SetListener(Hear);
+  shown.box.AppendAtEnd(u"ef", true);
+  shown.box.AppendAtEnd(u"g", false);
+  Press(shown.box, Keys{{Qt::Key_Home}});
+  Press(shown.box, TypedText("x"));
+  Press(shown.box, Keys{{Qt::Key_Backspace}});
+  shown.box.setPlainText("new");
+  results_box_accessible::SetListener(nullptr);
+  const std::vector<QString> expected = {"insert 5 \nef", "caret 8", "insert 8 g", "caret 9",
+                                         "caret 6",       "insert 6 x", "caret 7",   "remove 6 x",
+                                         "caret 6",       "update 0 ab\ncd\nefg -> new", "caret 0"};
+  QCOMPARE(heard, expected);
 }
 
 QTEST_MAIN(ResultsBoxTest)

@@ -59,14 +59,7 @@ class Accessible : public QAccessibleWidget, public QAccessibleTextInterface {
   QString text(int start, int end) const override {
     const long count = Box()->CharacterCount();
     const long from = std::clamp<long>(start, 0, count), to = std::clamp<long>(end, from, count);
-    if (from == to) return {};
-    const Position a = Box()->PositionOf(from), b = Box()->PositionOf(to);
-    QString text = Box()->Line(a.line).mid(a.column, a.line == b.line ? b.column - a.column : -1).toString();
-    for (long line = a.line + 1; line <= b.line; ++line) {
-      text += u'\n';
-      text += Box()->Line(line).left(line == b.line ? b.column : -1);
-    }
-    return text;
+    return Box()->Between(Box()->PositionOf(from), Box()->PositionOf(to));
   }
   int characterCount() const override { return static_cast<int>(Box()->CharacterCount()); }
 

@@ -57,7 +57,8 @@ void TResultsBox::setPlainText(const QString& text) {
 void TResultsBox::AppendAtEnd(QStringView text, bool newLine) { AppendAtEnd(text, newLine, true); }
 
 void TResultsBox::AppendAtEnd(QStringView text, bool newLine, bool told) {
-  const long end = told && results_box_accessible::Listening() ? CharacterCount() : 0;
+  const bool tell = told && results_box_accessible::Listening();
+  const long end = tell ? CharacterCount() : 0;
   qsizetype begin = 0;
   bool first = true;
   for (;;) {
@@ -80,7 +81,7 @@ void TResultsBox::AppendAtEnd(QStringView text, bool newLine, bool told) {
   UpdateScrollBar();
   EnsureCaretVisible();
   viewport()->update();
-  if (told && results_box_accessible::Listening()) {
+  if (tell) {
     QString appended = newLine ? QStringLiteral("\n") : QString();
     appended += text;
     results_box_accessible::TextChanged(this, end, {}, appended);

@@ -69,6 +69,8 @@ class TResultsBox : public QAbstractScrollArea {
   QRect CharacterRect(Position p) const;
   Position PositionAtPoint(QPoint point) const { return PositionAt(viewport()->mapFrom(this, point)); }
   QString SelectedText() const;
+  // The text from `from` to `to` (in that order), lines joined by "\n".
+  QString Between(Position from, Position to) const;
   void selectAll();
   void copy() const;
   void cut();
@@ -109,7 +111,6 @@ class TResultsBox : public QAbstractScrollArea {
 
   // `told`: assistive tools hear of the lines appended.
   void AppendAtEnd(QStringView text, bool newLine, bool told);
-  QString Between(Position from, Position to) const;
   void Replace(Position from, Position to, QStringView text);
   void InsertText(QStringView text);
   void DeleteSelection();

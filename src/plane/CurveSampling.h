@@ -3,6 +3,7 @@
 // parametrised curve, clipping to the rectangle, lines and graphs. For the
 // curve files of this folder only.
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstddef>
@@ -127,6 +128,48 @@ void GraphInto(const G& g, long double t0, long double t1, bool flip, const Plan
   widened.vmax += slack;
   if (t0 == t1) return;
   ClipInto(Sample(at, static_cast<double>(t0), static_cast<double>(t1), flatness, rect), widened, out);
+}
+
+// The ellipse a = ra cos t, b = rb sin t in its own frame, closed; `place`
+// as for the hyperbola below.
+template <typename Place>
+void EllipseInto(long double ra, long double rb, const Place& place, const PlaneRect& rect, double flatness,
+                 std::vector<Polyline>& out) {
+  const auto at = [&](double t) {
+    const long double lt = static_cast<long double>(t);
+    return place(ra * std::cos(lt), rb * std::sin(lt));
+  };
+  ClosedInto(Sample(at, 0.0, 2 * M_PI, flatness, rect), rect, out);
+}
+
+// A hyperbola p a'^2 + q b'^2 = 1 along its frame's axes (p and q of
+// opposite signs) as a^2 / sa^2 - b^2 / sb^2 = 1: its branches open along
+// the first axis when p is positive, along the second otherwise.
+struct HyperbolaAxes {
+  bool alongFirst;
+  long double sa, sb;
+};
+
+inline HyperbolaAxes HyperbolaAxesOf(long double p, long double q) {
+  const bool alongFirst = p > 0;
+  return {alongFirst, std::sqrt(alongFirst ? p : q), std::sqrt(alongFirst ? -q : -p)};
+}
+
+// The two branches of the hyperbola a^2 / sa^2 - b^2 / sb^2 = 1 in its own
+// frame, a = +-sa cosh t and b = sb sinh t, out to where a reaches aReach or
+// b reaches bReach (a little beyond, so that the ends are clipped, not cut
+// short); `place(a, b)` puts a point of that frame in the plane.
+template <typename Place>
+void HyperbolaBranchesInto(long double sa, long double sb, long double aReach, long double bReach,
+                           const Place& place, const PlaneRect& rect, double flatness, std::vector<Polyline>& out) {
+  const long double tMax = std::min(std::acosh(aReach / sa), std::asinh(bReach / sb)) * 1.001L + 1e-6L;
+  for (const int side : {-1, 1}) {
+    const auto at = [&](double t) {
+      const long double lt = static_cast<long double>(t);
+      return place(side * sa * std::cosh(lt), sb * std::sinh(lt));
+    };
+    ClipInto(Sample(at, static_cast<double>(-tMax), static_cast<double>(tMax), flatness, rect), rect, out);
+  }
 }
 
 // A conic with its u v term (f != 0): classified by the invariants of its

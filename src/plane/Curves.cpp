@@ -167,34 +167,30 @@ std::vector<Polyline> ConicPolylines(const Conic& k, const PlaneRect& rect, doub
     case ConicClass::Ellipse:
     case ConicClass::Circle: {
       const long double ru = std::sqrt(shape.r / k.a), rv = std::sqrt(shape.r / k.c);
-      const auto at = [&](double t) {
-        return CurvePoint{static_cast<double>(shape.u0 + ru * std::cos(static_cast<long double>(t))),
-                          static_cast<double>(shape.v0 + rv * std::sin(static_cast<long double>(t)))};
+      const auto place = [&](long double a, long double b) {
+        return CurvePoint{static_cast<double>(shape.u0 + a), static_cast<double>(shape.v0 + b)};
       };
-      ClosedInto(Sample(at, 0.0, 2 * M_PI, flatness, rect), rect, out);
+      EllipseInto(ru, rv, place, rect, flatness, out);
       break;
     }
     case ConicClass::Hyperbola: {
       // Branches open along the axis whose square has the sign of r.
-      const long double p = shape.r / k.a, q = shape.r / k.c;
-      const bool alongU = p > 0;
-      const long double sa = std::sqrt(alongU ? p : q), sb = std::sqrt(alongU ? -q : -p);
+      const HyperbolaAxes axes = HyperbolaAxesOf(shape.r / k.a, shape.r / k.c);
+      const bool alongU = axes.alongFirst;
+      const long double sa = axes.sa, sb = axes.sb;
       const long double c0 = alongU ? shape.u0 : shape.v0, c1 = alongU ? shape.v0 : shape.u0;
       const long double aMax = alongU ? std::max(std::fabs(rect.umin - c0), std::fabs(rect.umax - c0))
                                       : std::max(std::fabs(rect.vmin - c0), std::fabs(rect.vmax - c0));
       const long double bMax = alongU ? std::max(std::fabs(rect.vmin - c1), std::fabs(rect.vmax - c1))
                                       : std::max(std::fabs(rect.umin - c1), std::fabs(rect.umax - c1));
       if (aMax < sa) break;
-      const long double tMax = std::min(std::acosh(aMax / sa), std::asinh(bMax / sb)) * 1.001L + 1e-6L;
-      for (const int side : {-1, 1}) {
-        const auto at = [&](double t) {
-          const long double lt = static_cast<long double>(t);
-          const long double a = c0 + side * sa * std::cosh(lt), b = c1 + sb * std::sinh(lt);
-          return alongU ? CurvePoint{static_cast<double>(a), static_cast<double>(b)}
-                        : CurvePoint{static_cast<double>(b), static_cast<double>(a)};
-        };
-        ClipInto(Sample(at, static_cast<double>(-tMax), static_cast<double>(tMax), flatness, rect), rect, out);
-      }
+      const auto place = [&](long double a, long double b) {
+        a = c0 + a;
+        b = c1 + b;
+        return alongU ? CurvePoint{static_cast<double>(a), static_cast<double>(b)}
+                      : CurvePoint{static_cast<double>(b), static_cast<double>(a)};
+      };
+      HyperbolaBranchesInto(sa, sb, aMax, bMax, place, rect, flatness, out);
       break;
     }
     case ConicClass::Parabola:

@@ -163,29 +163,20 @@ void RotatedConicInto(const Conic& k, const PlaneRect& rect, double flatness, st
   switch (shape.cls) {
     case ConicClass::Ellipse: {
       const long double rs = std::sqrt(shape.r / x.l1), rt = std::sqrt(shape.r / x.l2);
-      const auto at = [&](double t) {
-        const long double lt = static_cast<long double>(t);
-        return At(u0, v0, x, rs * std::cos(lt), rt * std::sin(lt));
-      };
-      ClosedInto(Sample(at, 0.0, 2 * M_PI, flatness, rect), rect, out);
+      EllipseInto(rs, rt, [&](long double a, long double b) { return At(u0, v0, x, a, b); }, rect, flatness, out);
       break;
     }
     case ConicClass::Hyperbola: {
       // Branches open along the axis whose eigenvalue has the sign of r.
-      const long double p = shape.r / x.l1, q = shape.r / x.l2;
-      const bool alongS = p > 0;
-      const long double sa = std::sqrt(alongS ? p : q), sb = std::sqrt(alongS ? -q : -p);
+      const HyperbolaAxes axes = HyperbolaAxesOf(shape.r / x.l1, shape.r / x.l2);
+      const bool alongS = axes.alongFirst;
+      const long double sa = axes.sa, sb = axes.sb;
       const long double reach = Reach(rect, u0, v0);
       if (!(reach >= sa)) break;
-      const long double tMax = std::min(std::acosh(reach / sa), std::asinh(reach / sb)) * 1.001L + 1e-6L;
-      for (const int side : {-1, 1}) {
-        const auto at = [&](double t) {
-          const long double lt = static_cast<long double>(t);
-          const long double a = side * sa * std::cosh(lt), b = sb * std::sinh(lt);
-          return alongS ? At(u0, v0, x, a, b) : At(u0, v0, x, b, a);
-        };
-        ClipInto(Sample(at, static_cast<double>(-tMax), static_cast<double>(tMax), flatness, rect), rect, out);
-      }
+      const auto place = [&](long double a, long double b) {
+        return alongS ? At(u0, v0, x, a, b) : At(u0, v0, x, b, a);
+      };
+      HyperbolaBranchesInto(sa, sb, reach, reach, place, rect, flatness, out);
       break;
     }
     case ConicClass::TwoLines:

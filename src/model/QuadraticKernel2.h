@@ -265,11 +265,11 @@ inline constexpr double kHalf = 0.5;
 // backtracking line search from `point`, as long as each full step passes
 // the sufficient decrease: each tries x + s, and takes it. When one fails,
 // the iteration is left begun for the driver to halve, with the point it
-// started from in `point`, and its Jacobian, residuals and step there in
-// J, f and `step`. Finds the x87 stack empty and leaves it so.
+// started from in `point`, and its residuals and step there in f and
+// `step`. Finds the x87 stack empty and leaves it so.
 [[gnu::always_inline]] inline fast_newton::SearchBlock FullSteps(const System2& s, long double (&point)[2], int room,
                                                                 const long double& tol, long double (&step)[2],
-                                                                long double (&J)[2][2], long double (&f)[2]) {
+                                                                long double (&f)[2]) {
   int made = 0;
   unsigned ending;
   unsigned within;
@@ -281,9 +281,7 @@ inline constexpr double kHalf = 0.5;
       "fldt (%[point])\n\t"  // x0 x1
       ".p2align 4\n\t"
       "1:\n\t"
-      ROOTWISE_KERNEL2_INVERSE_AND_F0(ROOTWISE_KERNEL2_KEEP("(%[J])"), ROOTWISE_KERNEL2_KEEP("16(%[J])"),
-                                      ROOTWISE_KERNEL2_KEEP("32(%[J])"), ROOTWISE_KERNEL2_KEEP("48(%[J])"),
-                                      ROOTWISE_KERNEL2_KEEP("(%[f])"))
+      ROOTWISE_KERNEL2_INVERSE_AND_F0("", "", "", "", ROOTWISE_KERNEL2_KEEP("(%[f])"))
       "setae %b[within]\n\t"
       "fmul %%st(0), %%st\n\t"
       "fstpt %[square]\n\t"  // R01 R11 s0 s1 x0 x1
@@ -361,7 +359,7 @@ inline constexpr double kHalf = 0.5;
                            "jmp 3f\n\t")
       : [made] "+r"(made), [ending] "=&r"(ending), [within] "=&q"(within), [scratch] "=&q"(scratch),
         [zero] "=m"(zero), [square] "=m"(square)
-      : [point] "r"(point), [step] "r"(step), [J] "r"(J), [f] "r"(f), [s] "r"(&s), [room] "r"(room), [tol] "m"(tol),
+      : [point] "r"(point), [step] "r"(step), [f] "r"(f), [s] "r"(&s), [room] "r"(room), [tol] "m"(tol),
         [thr] "m"(kPivotThreshold), [half] "m"(kHalf), [share] "m"(kFullStepShare), [T] "i"(kTwice),
         [L] "i"(kLin), [Q] "i"(kQuad), [C] "i"(kCons), [exhausted] "i"(kExhausted), [withinEnd] "i"(kWithin),
         [givenBack] "i"(kGivenBack), [halving] "i"(kHalving)
@@ -399,9 +397,8 @@ struct System2WithSearchKernel {
   }
   [[gnu::always_inline]] long double CoefficientSum() const { return s.CoefficientSum(); }
   [[gnu::always_inline]] fast_newton::SearchBlock FullSteps(long double (&point)[2], int room, const long double& tol,
-                                                            long double (&step)[2], long double (&J)[2][2],
-                                                            long double (&f)[2]) const {
-    return quadratic_kernel::FullSteps(s, point, room, tol, step, J, f);
+                                                            long double (&step)[2], long double (&f)[2]) const {
+    return quadratic_kernel::FullSteps(s, point, room, tol, step, f);
   }
 };
 

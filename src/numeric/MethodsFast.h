@@ -53,27 +53,26 @@ class FixedLineSearch : public FixedNewton<N, System> {
 
   [[gnu::always_inline]] bool Move() { return Search(0); }
 
-  // A system may offer FullSteps(point, room, tol, step, J, f): from point,
-  // up to room iterations (at least one) exactly as this method makes them
+  // A system may offer FullSteps(point, room, tol, step, f): from point, up
+  // to room iterations (at least one) exactly as this method makes them
   // while each full step passes, with the ending of Iterations, or else the
-  // iteration after those made begun, its full step failed, and its step,
-  // Jacobian and residuals written out. Such an iteration is finished here,
-  // from its first halving; one whose search fails is given back undone, for
-  // the driver to end.
+  // iteration after those made begun, its full step failed, and its step
+  // and residuals written out. Such an iteration is finished here, from its
+  // first halving; one whose search fails is given back undone, for the
+  // driver to end. Its Jacobian, which only the bound of the halvings reads,
+  // is made again here: writing it out of every iteration would cost more.
   [[gnu::always_inline]] NewtonBlock Block(int room, const long double& tol)
-    requires requires(const System& s, long double (&p)[N], long double (&J)[N][N], const long double& t) {
-      s.FullSteps(p, 1, t, p, J, p);
-    }
+    requires requires(const System& s, long double (&p)[N], const long double& t) { s.FullSteps(p, 1, t, p, p); }
   {
     int made = 0;
     for (;;) {
-      const SearchBlock run =
-          Fresh(this->system_).FullSteps(this->point_, room - made, tol, this->step_, this->J_, this->f_);
+      const SearchBlock run = Fresh(this->system_).FullSteps(this->point_, room - made, tol, this->step_, this->f_);
       made += run.made;
       // The residuals that a search kept are those of the point it reached,
       // not of one that the kernel moved on to.
       if (run.made > 0) known_ = false;
       if (!run.halving) return {made, run.within, run.givenBack};
+      Fresh(this->system_).Jacobian(this->point_, this->J_);
       if (!Search(1)) return {made, false, true};
       ++made;
       if (AllWithin(this->f_, tol)) return {made, true, false};

@@ -118,7 +118,7 @@ class FixedLineSearch : public FixedNewton<N, System> {
           if (usable) h = bound_.FirstUnsure();
         }
         if (usable)
-          while (h <= kMostHalvings && bound_.Rejects(h)) ++h;
+          while (h <= kMostHalvings && Fresh(bound_).Rejects(h)) ++h;
         return h;
       };
     } else {

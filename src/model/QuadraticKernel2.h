@@ -55,13 +55,13 @@ inline constexpr double kHalf = 0.5;
 // inverse, F0 and the first terms of the step, and the comparison of |F0|
 // with the tolerance, whose flags the kernel reads next. A pivot that the
 // loop would treat otherwise jumps to 9, 8 or 7 with 1, 3 or 4 values above
-// the point. The stack is shown after each group, top first.
-#define ROOTWISE_KERNEL2_INVERSE_AND_F0(keepA, keepB, keepC, keepD, keepF0) \
+// the point. The stack is shown after each group, top first. `keepF0` is
+// inserted where F0 is on top of the stack.
+#define ROOTWISE_KERNEL2_INVERSE_AND_F0(keepF0)                               \
   /* The Jacobian's first column and the first pivot: a = 2 q00 x0 + l00. */ \
   "fld %%st(0)\n\t"                                                          \
   "fmull %c[T](%[s])\n\t"                                                    \
   "faddl %c[L](%[s])\n\t" /* a x0 x1 */                                      \
-  keepA                                                                      \
   "fld %%st(0)\n\t"                                                          \
   "fabs\n\t"                                                                 \
   "fldt %[thr]\n\t"                                                          \
@@ -72,7 +72,6 @@ inline constexpr double kHalf = 0.5;
   "fld %%st(2)\n\t"                                                          \
   "fmull %c[T]+8(%[s])\n\t"                                                  \
   "faddl %c[L]+8(%[s])\n\t"                                                  \
-  keepB                                                                      \
   "fdiv %%st(1), %%st\n\t" /* W01 a x0 x1 */                                 \
   "fld1\n\t"                                                                 \
   "fdiv %%st(2), %%st\n\t" /* R00 W01 a x0 x1 */                             \
@@ -86,7 +85,6 @@ inline constexpr double kHalf = 0.5;
   "fld %%st(2)\n\t"                                                          \
   "fmull %c[T]+16(%[s])\n\t"                                                 \
   "faddl %c[L]+16(%[s])\n\t" /* c R00 W01 x0 x1 */                           \
-  keepC                                                                      \
   "fld %%st(0)\n\t"                                                          \
   "fabs\n\t"                                                                 \
   "fldt %[thr]\n\t"                                                          \
@@ -98,7 +96,6 @@ inline constexpr double kHalf = 0.5;
   "fld %%st(4)\n\t"                                                          \
   "fmull %c[T]+24(%[s])\n\t"                                                 \
   "faddl %c[L]+24(%[s])\n\t"                                                 \
-  keepD                                                                      \
   "fld %%st(1)\n\t"                                                          \
   "fmul %%st(4), %%st\n\t"                                                   \
   "faddp\n\t" /* W11 f R00 W01 x0 x1 */                                      \
@@ -160,9 +157,8 @@ inline constexpr double kHalf = 0.5;
   "fldt %[tol]\n\t"                                                          \
   "fcomip %%st(1), %%st\n\t" /* |F0| R01 R11 s0 s1 x0 x1 */
 
-// The rest of the step, from R01 R11 s0 s1 x0 x1: F1 and its terms.
-// Each keep is inserted where the value it names is on top of the stack:
-// the entries of the Jacobian, F0 and F1.
+// The rest of the step, from R01 R11 s0 s1 x0 x1: F1 and its terms, with
+// `keepF1` inserted where F1 is on top of the stack.
 #define ROOTWISE_KERNEL2_F1(keepF1) \
   /* F1 = ((q10 x0) x0 + k1) + l10 x0, then ((q11 x1) x1 + F1) + l11 x1. */ \
   "fld %%st(4)\n\t"                                                         \
@@ -233,7 +229,7 @@ inline constexpr double kHalf = 0.5;
       "fldt (%[point])\n\t"  // x0 x1
       ".p2align 4\n\t"  // as compilers align their loops
       "1:\n\t"
-      ROOTWISE_KERNEL2_INVERSE_AND_F0("", "", "", "", "")
+      ROOTWISE_KERNEL2_INVERSE_AND_F0("")
       "fstp %%st(0)\n\t"
       "setae %b[within]\n\t"  // R01 R11 s0 s1 x0 x1
       ROOTWISE_KERNEL2_F1("")
@@ -281,7 +277,7 @@ inline constexpr double kHalf = 0.5;
       "fldt (%[point])\n\t"  // x0 x1
       ".p2align 4\n\t"
       "1:\n\t"
-      ROOTWISE_KERNEL2_INVERSE_AND_F0("", "", "", "", ROOTWISE_KERNEL2_KEEP("(%[f])"))
+      ROOTWISE_KERNEL2_INVERSE_AND_F0(ROOTWISE_KERNEL2_KEEP("(%[f])"))
       "setae %b[within]\n\t"
       "fmul %%st(0), %%st\n\t"
       "fstpt %[square]\n\t"  // R01 R11 s0 s1 x0 x1

@@ -20,6 +20,12 @@
 
 namespace {
 
+// A map's time as the median of five runs: a single run on a busy machine
+// moves the ratios between maps by a tenth and more.
+void MapTimed(benchmark::internal::Benchmark* b) {
+  b->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+}
+
 plane::BasinRequest DefaultMap(int size) {
   plane::BasinRequest r;
   LoadDefaultCase();
@@ -59,7 +65,7 @@ void BM_DetCurveTraced512(benchmark::State& state) {
   state.counters["points"] = static_cast<double>(points);
   if (points < 512) state.SkipWithError("the traced curve is missing");
 }
-BENCHMARK(BM_DetCurveTraced512)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DetCurveTraced512)->Apply(MapTimed);
 
 void BM_BasinMapSingle512(benchmark::State& state) {
   const plane::BasinRequest r = DefaultMap(512);
@@ -71,7 +77,7 @@ void BM_BasinMapSingle512(benchmark::State& state) {
   }
   if (roots != 2) state.SkipWithError("the map did not find the two roots");
 }
-BENCHMARK(BM_BasinMapSingle512)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BasinMapSingle512)->Apply(MapTimed);
 
 void BM_BasinMapAllCores512(benchmark::State& state) {
   const plane::BasinRequest r = DefaultMap(512);
@@ -81,7 +87,7 @@ void BM_BasinMapAllCores512(benchmark::State& state) {
   }
   state.counters["threads"] = static_cast<double>(std::thread::hardware_concurrency());
 }
-BENCHMARK(BM_BasinMapAllCores512)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BasinMapAllCores512)->Apply(MapTimed);
 
 // The same map with a cross term too small to move any start's path: what
 // taking cross terms costs the map on the same view, the x87 kernel for two
@@ -97,7 +103,7 @@ void BM_BasinMapCrossSingle512(benchmark::State& state) {
   }
   if (roots != 2) state.SkipWithError("the map did not find the two roots");
 }
-BENCHMARK(BM_BasinMapCrossSingle512)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BasinMapCrossSingle512)->Apply(MapTimed);
 
 // The floor of a map: the quiet solves of its starts alone, on its snapshot
 // prepared as a map prepares it, with nothing kept, on one thread.
@@ -115,7 +121,7 @@ void BM_BasinMapSolvesOnly512(benchmark::State& state) {
     benchmark::DoNotOptimize(iterations);
   }
 }
-BENCHMARK(BM_BasinMapSolvesOnly512)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BasinMapSolvesOnly512)->Apply(MapTimed);
 
 // The largest map the window asks for, on all cores.
 void BM_BasinMapAllCores2048(benchmark::State& state) {
@@ -179,7 +185,7 @@ void BM_BasinMapGsl512(benchmark::State& state) {
   gsl_multiroot_fdfsolver_free(solver);
   gsl_set_error_handler(previous);
 }
-BENCHMARK(BM_BasinMapGsl512)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BasinMapGsl512)->Apply(MapTimed);
 
 // The map by each method on one thread (argument: the MethodKind), with the
 // share of its starts that fail at the case's limit of 10 and the mean
@@ -202,7 +208,7 @@ void MapByMethod(benchmark::State& state, const plane::BasinRequest& request) {
   state.counters["iterations a start"] = static_cast<double>(iterations) / (512.0 * 512.0);
 }
 void BM_BasinMapMethod512(benchmark::State& state) { MapByMethod(state, DefaultMap(512)); }
-BENCHMARK(BM_BasinMapMethod512)->ArgName("method")->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BasinMapMethod512)->ArgName("method")->DenseRange(0, 3)->Apply(MapTimed);
 
 // The same near the root (1.25, 1.56), where every start converges and the
 // line search's full step passes in every iteration: what a search costs
@@ -215,12 +221,7 @@ void BM_BasinMapMethodNearRoot512(benchmark::State& state) {
   r.rect.vmax = 1.8L;
   MapByMethod(state, r);
 }
-BENCHMARK(BM_BasinMapMethodNearRoot512)
-    ->ArgName("method")
-    ->Arg(0)
-    ->Arg(2)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK(BM_BasinMapMethodNearRoot512)->ArgName("method")->Arg(0)->Arg(2)->Apply(MapTimed);
 
 // From Cancel to the last worker stopping, with every worker busy on starts
 // that each take the full 1,000 iterations.

@@ -124,6 +124,12 @@ void TPlaneCanvas::focusInEvent(QFocusEvent* event) {
   focusedByClick_ = event->reason() == Qt::MouseFocusReason;
 }
 
+void TPlaneCanvas::ReportPointer(const QPointF& at) {
+  pointerSide_ = at.x() < width() / 2.0 ? 0 : 1;
+  const ViewPoint p = PlaneAt(at);
+  emit PointerAt(p.x, p.y);
+}
+
 void TPlaneCanvas::mouseMoveEvent(QMouseEvent* event) {
   const QPoint at = event->position().toPoint();
   if (pressed_ && (event->buttons() & Qt::LeftButton)) {
@@ -141,9 +147,7 @@ void TPlaneCanvas::mouseMoveEvent(QMouseEvent* event) {
     }
   }
   if (AreaAt(event->position()).contains(event->position())) {
-    pointerSide_ = event->position().x() < width() / 2.0 ? 0 : 1;
-    const ViewPoint p = PlaneAt(event->position());
-    emit PointerAt(p.x, p.y);
+    ReportPointer(event->position());
   } else {
     emit PointerLeft();
   }
@@ -176,7 +180,14 @@ void TPlaneCanvas::wheelEvent(QWheelEvent* event) {
     update();
     emit ViewChanged();
   }
-  if (limit != ViewLimit::None) emit ZoomLimitReached(limit == ViewLimit::Narrowest);
+  // The status line says where zooming stopped, or else reads the point
+  // under the pointer again: a limit's message must not outlast a zoom the
+  // other way.
+  if (limit != ViewLimit::None) {
+    emit ZoomLimitReached(limit == ViewLimit::Narrowest);
+  } else if (area.contains(event->position())) {
+    ReportPointer(event->position());
+  }
 }
 
 void TPlaneCanvas::keyPressEvent(QKeyEvent* event) {

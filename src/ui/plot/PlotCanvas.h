@@ -59,6 +59,8 @@ class TPlaneCanvas : public QWidget {
 
  private:
   ViewPoint PlaneAt(const QPointF& widgetPoint) const;
+  // The plane point under the pointer, on its side of Compare, to the window.
+  void ReportPointer(const QPointF& widgetPoint);
   void FitMinimumSize();
   // The plane area a widget point falls in (in a split, its half's).
   QRectF AreaAt(const QPointF& widgetPoint) const;

@@ -354,6 +354,14 @@ void PlotWindowTest::wheelStopsAtTheZoomLimits() {
   QVERIFY(!plot->PictureImage(QSize(800, 500)).isNull());
   // The point under the pointer stays in view.
   QVERIFY(r.Contains(u, v));
+  // A turn the other way zooms again, and the status line reads the point
+  // under the pointer instead of the limit.
+  QWheelEvent back(at, PlotUi(plot).Canvas->mapToGlobal(at), QPoint(), QPoint(0, -120 * notches), Qt::NoButton,
+                   Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(PlotUi(plot).Canvas, &back);
+  QVERIFY(PlotUi(plot).Canvas->View().Rect() != r);
+  QVERIFY2(PlotUi(plot).StatusLbl->text().startsWith(QStringLiteral("X = ")),
+           qPrintable(PlotUi(plot).StatusLbl->text()));
 }
 
 void PlotWindowTest::stepButtonsWalkTheTrace() {
